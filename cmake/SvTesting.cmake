@@ -1,0 +1,41 @@
+# Test registration shared by every folder.
+#
+# sv_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>])
+#   builds one QtTest (or plain) executable and registers it with CTest. Each test
+#   runs through run-test.sh with a HOME, TMPDIR and XDG_CONFIG_HOME of its own and
+#   QT_QPA_PLATFORM=offscreen, so `ctest -j` is safe.
+#
+# sv_add_tests_in(<folder> LABEL <label> [LIBS <targets...>] [SUPPORT <files...>])
+#   one test per <folder>/tst_*.cpp, each also built with the SUPPORT files.
+
+set(SV_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+set(SV_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-test.sh)
+
+function(sv_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if(TARGET Qt5::Test)
+    target_link_libraries(${name} PRIVATE Qt5::Test)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    SV_BIN_DIR="${SV_BIN_DIR}"
+    SV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SV_TEST_DIR})
+  add_test(NAME ${name}
+           COMMAND ${SV_TEST_RUNNER} ${SV_TEST_DIR}/homes/${name} $<TARGET_FILE:${name}>)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+function(sv_add_tests_in folder)
+  cmake_parse_arguments(T "" "LABEL" "LIBS;SUPPORT" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    sv_add_test(${name} LABEL ${T_LABEL} SOURCES ${src} ${T_SUPPORT} LIBS ${T_LIBS})
+  endforeach()
+endfunction()
