@@ -1,0 +1,77 @@
+// The agent's two logs: the plain log (standard error and the log file) and the error log
+// (the log stream only, each line behind the local time).
+#include "../platform.h"
+
+#include <cstdarg>
+#include <ctime>
+
+namespace {
+FILE *err_stream;  // standard error unless redirected
+FILE *log_file;    // the -L file, when open
+
+FILE *stderr_stream()
+{
+    return err_stream ? err_stream : stderr;
+}
+
+FILE *log_stream()
+{
+    return log_file ? log_file : stderr_stream();
+}
+} // namespace
+
+void amb_OS_set_stderr(FILE *stream)
+{
+    err_stream = stream;
+}
+
+int amb_OS_open_log(const char *path)
+{
+    FILE *f = fopen(path, "w");
+    if (!f)
+        return -1;
+    amb_OS_close_log();
+    log_file = f;
+    return 0;
+}
+
+void amb_OS_close_log()
+{
+    if (log_file)
+        fclose(log_file);
+    log_file = nullptr;
+}
+
+int amb_log(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (log_file) {
+        va_list copy;
+        va_copy(copy, args);
+        vfprintf(log_file, format, copy);
+        va_end(copy);
+        fflush(log_file);
+    }
+    vfprintf(stderr_stream(), format, args);
+    va_end(args);
+    return 1;
+}
+
+int amb_OS_log_error(const char *format, ...)
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    FILE *out = log_stream();
+    fprintf(out, "%02u:%02u:%02u.%03u: ", unsigned(local.tm_hour), unsigned(local.tm_min), unsigned(local.tm_sec),
+            unsigned(ts.tv_nsec / 1000000));
+    va_list args;
+    va_start(args, format);
+    vfprintf(out, format, args);
+    va_end(args);
+    if (out != stderr)
+        fflush(out);
+    return 1;
+}

@@ -1,0 +1,30 @@
+// Process entry of the desktop agent.
+#include "../platform.h"
+#include "../startup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Sockets must never get the numbers 0 to 2, which the agent's tables read as "none".
+void keep_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", O_RDWR);
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    keep_standard_descriptors();
+    const char *which = nullptr;
+    if (amb_OS_install_signals(&which) != 0)
+        amb_log("Daskel could not setup %s handler\n", which);
+    else
+        amb_main(argc, argv);
+    amb_OS_releaseQoS();
+    amb_OS_close_log();
+    return 0;
+}

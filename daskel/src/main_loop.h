@@ -1,0 +1,14 @@
+// The agent's select loop.
+#pragma once
+
+#include <cstdint>
+#include <sys/select.h>
+
+// Runs the loop until a termination signal asks the agent to stop.
+void amb_proc();
+// One turn of the loop: a fast-path source tick, or one select with its dispatch.
+void amb_proc_turn();
+// One pass over the entries whose sockets select found readable; 0.
+int amb_recv_data(fd_set *readable);
+// Runs the head timer after popping it, by its type.
+void amb_dispatch_timer(uint32_t key, int type);

@@ -1,0 +1,79 @@
+// Test helpers: a real daskel process on loopback, a plain UDP client, and requests built
+// byte by byte from the message header layout.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace harness {
+
+quint32 be32(const QByteArray &bytes, int offset);
+qint32 be32s(const QByteArray &bytes, int offset);
+void putBe32(QByteArray &bytes, int offset, quint32 value);
+// 16-bit ones'-complement sum of the whole message (a zero pad byte at an odd end).
+quint16 onesSum(const QByteArray &bytes);
+
+// A request as the main program sends it: signature CC..E2, header words, payload,
+// 16 zero trailer bytes.
+QByteArray request(quint32 cw, quint32 tn, quint32 token = 0, quint32 flow = 0,
+                   const QByteArray &payload = QByteArray());
+// Reserve payload: tag (128 bytes), tag length, broker address and service, 64 zero bytes.
+QByteArray reservePayload(const QByteArray &tag);
+QByteArray indexPayload(quint32 index);
+
+// The command response's status code and system error number.
+struct Response {
+    bool received = false;
+    QByteArray bytes;
+    quint32 cw = 0;
+    quint32 tn = 0;
+    qint32 status = 0;
+    qint32 sysErrno = 0;
+};
+Response parse(const QByteArray &datagram);
+
+class UdpClient {
+public:
+    UdpClient();
+    ~UdpClient();
+    bool send(const QByteArray &datagram, quint16 port);
+    // One datagram, or an empty array after timeoutMs.
+    QByteArray receive(int timeoutMs = 2000);
+    Response exchange(const QByteArray &datagram, quint16 port, int timeoutMs = 2000);
+    // Drops whatever is waiting.
+    void drain();
+    quint16 localPort() const;
+
+private:
+    int sock_ = -1;
+};
+
+class Agent {
+public:
+    Agent();
+    ~Agent();
+    // Starts daskel with the arguments in a working folder of its own and waits until it runs.
+    bool start(const QStringList &args);
+    // Runs daskel to its end (options that end the program); returns its exit code.
+    int run(const QStringList &args, int timeoutMs = 10000);
+    // Stops it with SIGTERM; its exit code, or -1 when it did not end in time.
+    int stop(int timeoutMs = 5000);
+    QString workDir() const { return dir_.path(); }
+    QString standardError();
+    QString standardOutput();
+    QProcess &process() { return proc_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess proc_;
+    QByteArray err_, out_;
+};
+
+QString daskelPath();
+
+} // namespace harness
