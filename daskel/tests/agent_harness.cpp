@@ -207,6 +207,18 @@ QString Agent::standardError()
     return QString::fromLatin1(err_);
 }
 
+bool Agent::waitForError(const QString &text, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!standardError().contains(text)) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        proc_.waitForReadyRead(50);
+    }
+    return true;
+}
+
 QString Agent::standardOutput()
 {
     out_ += proc_.readAllStandardOutput();

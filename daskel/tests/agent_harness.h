@@ -65,6 +65,8 @@ public:
     int stop(int timeoutMs = 5000);
     QString workDir() const { return dir_.path(); }
     QString standardError();
+    // Waits until the agent's standard error holds the text.
+    bool waitForError(const QString &text, int timeoutMs = 3000);
     QString standardOutput();
     QProcess &process() { return proc_; }
 
