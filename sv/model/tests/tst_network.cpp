@@ -190,6 +190,11 @@ private slots:
         QCOMPARE(r.eapTtlsValidateCertificate, true);
         QCOMPARE(r.leapUsername, s.leapUsername);
         QCOMPARE(secretsOf(read), secretsOf(network));
+
+        // The records are properties too, for the dialogs and scripts.
+        QCOMPARE(read.property("security").value<SecurityData>().keyType, s.keyType);
+        QVERIFY(read.setProperty("addressing", QVariant::fromValue(AddressingData())));
+        QVERIFY(!read.addressing().isStatic);
     }
 
     void missingAttributesGiveEmptyValues()
