@@ -85,7 +85,16 @@ void AmbProtocol::disconnectFromHost()
     stopTimers();
     m_token = 0;
     m_transactionCounter = 0;
+    if (m_socket->isConnected()) {
+        m_socket->disconnectFromHost(); // its disconnected() fails the queue
+        return;
+    }
+    // No disconnected() will come, and the stopped timers would leave the
+    // queued futures waiting for ever.
     m_socket->disconnectFromHost();
+    QList<Transaction *> pending;
+    pending.swap(m_queue);
+    failAll(pending);
 }
 
 void AmbProtocol::sendMessage(AmbMessage *message, AmbFuture *future, int timeout, int interval)

@@ -85,6 +85,16 @@ private slots:
         }
     }
 
+    void zeroIntervalSendsOnce()
+    {
+        Conversation c;
+        AmbReleaseRequest request;
+        QSignalSpy timedOut(request.future(), &AmbFuture::timeout);
+        c.protocol.sendRequest(&request, 200, 0);
+        QVERIFY(timedOut.wait());
+        QCOMPARE(c.peer.received().size(), 1);
+    }
+
     void transactionsAreNumberedInTurnAndAfterReconnect()
     {
         Conversation c;
@@ -286,6 +296,20 @@ private slots:
         QCOMPARE(firstFailed[0][0].toString(), QStringLiteral("PROTOCOL ERROR: disconnect with pending transactions"));
         QTest::qWait(600);
         QCOMPARE(c.peer.received().size(), 1);
+    }
+
+    void disconnectWithoutConnectionStillFailsTheQueue()
+    {
+        AmbProtocol protocol;
+        AmbReleaseRequest request;
+        QSignalSpy failed(request.future(), &AmbFuture::error);
+        QSignalSpy disconnected(&protocol, &AmbProtocol::disconnected);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("trying to send when not connected$"));
+        protocol.sendRequest(&request);
+        protocol.disconnectFromHost();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed[0][0].toString(), QStringLiteral("PROTOCOL ERROR: disconnect with pending transactions"));
+        QCOMPARE(disconnected.count(), 0);
     }
 
     void deletingTheProtocolFailsPendingFutures()
