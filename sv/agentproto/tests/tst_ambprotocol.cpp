@@ -102,7 +102,6 @@ private slots:
         AmbReleaseRequest first;
         AmbReleaseRequest second;
         AmbStatusRequest third;
-        QSignalSpy done(third.future(), &AmbFuture::timeout);
         QSignalSpy firstDone(first.future(), &AmbFuture::completed);
         QSignalSpy secondDone(second.future(), &AmbFuture::completed);
         c.protocol.sendRequest(&first, 2000, 1000);
@@ -117,7 +116,7 @@ private slots:
         QCOMPARE(c.peer.received()[0].message.transactionNum(), 1u);
         QCOMPARE(c.peer.received()[1].message.transactionNum(), 2u);
         QCOMPARE(c.peer.received()[2].message.transactionNum(), 3u);
-        QVERIFY(QTest::qWaitFor([&] { return third.future()->state() != AmbFuture::Active; }));
+        QVERIFY(QTest::qWaitFor([&] { return third.future()->state() == AmbFuture::Complete; }));
 
         // Re-connecting the connected socket keeps it but restarts the numbering.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("trying to connect when not disconnected"));
@@ -125,7 +124,7 @@ private slots:
         c.protocol.sendRequest(&first, 2000, 1000);
         QVERIFY(c.peer.waitForDatagrams(4));
         QCOMPARE(c.peer.received()[3].message.transactionNum(), 1u);
-        QVERIFY(firstDone.wait() || firstDone.count() == 2);
+        QVERIFY(QTest::qWaitFor([&] { return firstDone.count() == 2; }));
 
         c.protocol.disconnectFromHost();
         c.protocol.connectToHost(c.peer.address(), c.peer.port());
