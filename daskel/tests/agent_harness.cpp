@@ -151,7 +151,18 @@ Agent::Agent()
 {
     proc_.setWorkingDirectory(dir_.path());
     proc_.setProgram(daskelPath());
+    // Files, not pipes: the agent must never wait for the test to read its log.
+    proc_.setStandardErrorFile(dir_.filePath(QStringLiteral("stderr.txt")));
+    proc_.setStandardOutputFile(dir_.filePath(QStringLiteral("stdout.txt")));
 }
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 Agent::~Agent()
 {
@@ -174,7 +185,7 @@ bool Agent::start(const QStringList &args)
             return true;
         if (proc_.state() == QProcess::NotRunning)
             return false;
-        proc_.waitForReadyRead(100);
+        proc_.waitForFinished(20);
     }
     return false;
 }
@@ -185,8 +196,6 @@ int Agent::run(const QStringList &args, int timeoutMs)
     proc_.start();
     if (!proc_.waitForFinished(timeoutMs))
         return -1;
-    standardError();
-    standardOutput();
     return proc_.exitStatus() == QProcess::NormalExit ? proc_.exitCode() : -1;
 }
 
@@ -197,14 +206,12 @@ int Agent::stop(int timeoutMs)
     proc_.terminate();
     if (!proc_.waitForFinished(timeoutMs))
         return -1;
-    standardError();
     return proc_.exitStatus() == QProcess::NormalExit ? proc_.exitCode() : -1;
 }
 
 QString Agent::standardError()
 {
-    err_ += proc_.readAllStandardError();
-    return QString::fromLatin1(err_);
+    return QString::fromLatin1(readFile(dir_.filePath(QStringLiteral("stderr.txt"))));
 }
 
 bool Agent::waitForError(const QString &text, int timeoutMs)
@@ -214,15 +221,14 @@ bool Agent::waitForError(const QString &text, int timeoutMs)
     while (!standardError().contains(text)) {
         if (t.elapsed() > timeoutMs)
             return false;
-        proc_.waitForReadyRead(50);
+        proc_.waitForFinished(20);
     }
     return true;
 }
 
 QString Agent::standardOutput()
 {
-    out_ += proc_.readAllStandardOutput();
-    return QString::fromLatin1(out_);
+    return QString::fromLatin1(readFile(dir_.filePath(QStringLiteral("stdout.txt"))));
 }
 
 } // namespace harness

@@ -73,7 +73,6 @@ public:
 private:
     QTemporaryDir dir_;
     QProcess proc_;
-    QByteArray err_, out_;
 };
 
 QString daskelPath();

@@ -91,6 +91,13 @@ private slots:
         putBe32(payload, 396, 20);
         putBe32(payload, 408, 3);     // control entry's layer: UDP
         putBe32(payload, 412, PORT);  // control entry's port
+        // The interface count and mask are the interface layer's; the mask covers the count.
+        const quint32 count = be32(answer, 464);
+        const quint32 mask = be32(answer, 468);
+        QVERIFY(count <= 32);
+        QVERIFY(count == 32 || mask < (1u << count));
+        putBe32(payload, 420, count);
+        putBe32(payload, 424, mask);
         expected += payload;
         appendTrailer(expected);
 

@@ -87,7 +87,7 @@ private slots:
             return r.received ? r.status : NONE;
         };
         // Interface-info requests (36) are numbered; every answer here is -820.
-        const QByteArray p = indexPayload(3);
+        const QByteArray p = indexPayload(1000);
         const QByteArray five = client.exchange(request(0x24, 5000005, 0, 0, p), port).bytes;
         QCOMPARE(parse(five).status, -820);
         QCOMPARE(client.exchange(request(0x24, 5000005, 0, 0, p), port).bytes, five);  // repeat
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(numbered.waitForError(
             "amb_check_transaction_number: Invalid transaction number 5000004 - last_transaction_number 5000005"));
         // Same number, another control word: new.
-        QCOMPARE(outcome(request(0x8A, 5000005, 0, 0, p)), -811);
+        QCOMPARE(outcome(request(0x8A, 5000005, 0, 0, p)), -811);  // scan of interface 1000
         // Wrap-around: 3 after 0xFFFFFFF0 is new.
         QCOMPARE(outcome(request(0x24, 0xFFFFFFF0, 0, 0, p)), -820);
         QCOMPARE(outcome(request(0x24, 3, 0, 0, p)), -820);
@@ -110,7 +110,7 @@ private slots:
         QTest::addColumn<quint32>("flow");
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<int>("expected");
-        const QByteArray index1 = indexPayload(1);
+        const QByteArray index1 = indexPayload(1000);  // beyond any interface table
         QTest::newRow("set-up flow 0") << 133u << 0u << QByteArray(68, '\0') << -811;
         QTest::newRow("destroy flow 0 (all)") << 134u << 0u << QByteArray() << 0;
         QTest::newRow("destroy unknown flow") << 134u << 5u << QByteArray() << -812;
@@ -120,6 +120,7 @@ private slots:
         QTest::newRow("listen flow 0") << 137u << 0u << QByteArray() << -812;
         QTest::newRow("listen unknown flow") << 137u << 9u << QByteArray() << -812;
         QTest::newRow("interface info, no such interface") << 36u << 0u << index1 << -820;
+        QTest::newRow("interface info, largest index") << 36u << 0u << indexPayload(0xFFFFFFFF) << -820;
         QTest::newRow("interface info, index 0") << 36u << 0u << indexPayload(0) << -820;
         QTest::newRow("interface info, no payload") << 36u << 0u << QByteArray() << -811;
         QTest::newRow("interface change, no such interface") << 37u << 0u << index1 << -820;
@@ -128,7 +129,7 @@ private slots:
         QTest::newRow("scan, no such interface") << 138u << 0u << index1 << -811;
         QTest::newRow("OID, no interface layer") << 38u << 0u << index1 << -820;
         QTest::newRow("OID, 4-byte payload") << 38u << 0u << index1.left(4) << -811;
-        QTest::newRow("WiFi connect, no such interface") << 64u << 0u << index1 << -811;
+        QTest::newRow("WiFi connect, no such interface") << 64u << 0u << index1 + QByteArray(300, '\0') << -811;
         QTest::newRow("WiFi disconnect, no such interface") << 65u << 0u << index1 << -811;
         QTest::newRow("WiFi disconnect, 2-byte payload") << 65u << 0u << index1.left(2) << -811;
         QTest::newRow("statistics clear-all") << 32u << 0u << QByteArray() << NONE;

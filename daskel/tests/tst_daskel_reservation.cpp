@@ -55,9 +55,9 @@ private slots:
         QCOMPARE(status().mid(180, 20), QByteArray("labpc:tester:4242:sv"));
 
         // A request that needs the token: a wrong one is dropped, the right one answered.
-        QVERIFY(!client.exchange(request(0x24, ++tn, OTHER, 0, indexPayload(1)), PORT, SILENCE_MS).received);
-        r = client.exchange(request(0x24, ++tn, TOKEN, 0, indexPayload(1)), PORT);
-        QCOMPARE(r.status, -820);  // no interface 1
+        QVERIFY(!client.exchange(request(0x24, ++tn, OTHER, 0, indexPayload(1000)), PORT, SILENCE_MS).received);
+        r = client.exchange(request(0x24, ++tn, TOKEN, 0, indexPayload(1000)), PORT);
+        QCOMPARE(r.status, -820);  // no interface 1000
 
         // Release needs no token and frees the agent for anyone.
         r = client.exchange(request(0x84, ++tn), PORT);
@@ -91,7 +91,7 @@ private slots:
     void repeatedRequestGetsCachedAnswerAtItsSource()
     {
         const quint32 n = ++tn;
-        const QByteArray req = request(0x24, n, 0, 0, indexPayload(7));
+        const QByteArray req = request(0x24, n, 0, 0, indexPayload(1000));
         const QByteArray first = client.exchange(req, PORT).bytes;
         QCOMPARE(parse(first).status, -820);
 

@@ -1,0 +1,88 @@
+// A running agent under a burst of random, truncated and oversized datagrams keeps serving.
+#include "agent_harness.h"
+
+#include <QtTest>
+
+#include <random>
+
+using namespace harness;
+
+namespace {
+constexpr quint16 PORT = 19230;
+constexpr quint32 TOKEN = 0x600D;
+} // namespace
+
+class TestDaskelRobustness : public QObject {
+    Q_OBJECT
+
+private slots:
+    void burstOfBadDatagrams()
+    {
+        Agent agent;
+        QVERIFY(agent.start({"-a", QString::number(PORT), "-n", "steady"}));
+        UdpClient client;
+        QCOMPARE(client.exchange(request(0x82, 1, TOKEN, 0, reservePayload("holder")), PORT).status, 0);
+
+        std::mt19937 rng(20101216);
+        auto byte = [&rng]() { return char(rng() & 0xFF); };
+        // Every request but the release (which anyone may send) in random forms.
+        const QList<quint32> words = {0x80, 0x82, 0x85, 0x86, 0x87, 0x88, 0x89, 0x24, 0x25, 0x23, 0x26,
+                                      0x40, 0x41, 0x8A, 0x20, 0x22, 0x21, 0x11, 0x12, 0x38, 0x3E, 0x8B, 0x01};
+        UdpClient noise;
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray d;
+            switch (i % 4) {
+            case 0:  // random bytes of random length
+                d.resize(int(rng() % 1500));
+                for (char &c : d)
+                    c = byte();
+                break;
+            case 1: {  // a valid request cut short
+                QByteArray payload(int(rng() % 300), '\0');
+                for (char &c : payload)
+                    c = byte();
+                d = request(words[int(rng() % words.size())], rng(), rng() % 2 ? TOKEN : rng(), rng() % 4, payload);
+                d.truncate(int(rng() % (d.size() + 1)));
+                break;
+            }
+            case 2: {  // a valid header with random fields and a lying payload length
+                d = request(words[int(rng() % words.size())], rng(), TOKEN, rng() % 3, QByteArray(int(rng() % 80), 'p'));
+                putBe32(d, 20, rng());
+                d[int(rng() % 16)] = byte();
+                break;
+            }
+            default:  // larger than the agent's buffer
+                d = QByteArray(4097 + int(rng() % 4000), byte());
+                break;
+            }
+            noise.send(d, PORT);
+        }
+        noise.drain();
+
+        // Still alive, still reserved by the holder, and a status answer byte-correct.
+        QByteArray s = client.exchange(request(0x80, 2), PORT).bytes;
+        QCOMPARE(s.size(), 540);
+        QCOMPARE(onesSum(s), quint16(0x3704));
+        QCOMPARE(s.mid(48, 6), QByteArray("steady"));
+        QCOMPARE(be32(s, 32), TOKEN);
+        QCOMPARE(be32(s, 40) & 0xFF, 1u);
+        QCOMPARE(agent.process().state(), QProcess::Running);
+        QCOMPARE(client.exchange(request(0x84, 3), PORT).status, 0);
+        QCOMPARE(agent.stop(), 0);
+    }
+
+    void oversizedDatagramIsDropped()
+    {
+        Agent agent;
+        QVERIFY(agent.start({"-a", QString::number(PORT + 1)}));
+        UdpClient client;
+        // A status request padded beyond 4096 bytes is not handled; the next one is.
+        QVERIFY(!client.exchange(request(0x80, 1) + QByteArray(5000, '\0'), PORT + 1, 300).received);
+        QVERIFY(agent.waitForError("ERROR: bad payload length 5060 in received UDP packet\n"));
+        QCOMPARE(client.exchange(request(0x80, 2) + QByteArray(4036, '\0'), PORT + 1).bytes.size(), 540);
+        QCOMPARE(agent.stop(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDaskelRobustness)
+#include "tst_daskel_robustness.moc"
