@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <csignal>
+
 using namespace harness;
 
 namespace {
@@ -199,6 +201,28 @@ private slots:
         // The plain log goes to standard error too; the error log only to the file.
         QVERIFY(agent.standardError().contains("Daskel in Running state\n"));
         QVERIFY(!agent.standardError().contains("CTL_CAP_REQ"));
+    }
+
+    void terminationSignals_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void terminationSignals()
+    {
+        QFETCH(int, signalNumber);
+        Agent agent;
+        QVERIFY(agent.start({"-a", QString::number(PORT + 13)}));
+        QCOMPARE(kill(pid_t(agent.process().processId()), signalNumber), 0);
+        QVERIFY(agent.process().waitForFinished(5000));
+        QCOMPARE(agent.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(agent.process().exitCode(), 0);
+        // The port is free again at once.
+        Agent next;
+        QVERIFY(next.start({"-a", QString::number(PORT + 13)}));
+        QCOMPARE(next.stop(), 0);
     }
 
     void unwritableLogFile()
