@@ -1,9 +1,11 @@
 // Interface, scan, OID and WiFi requests (control words 35 to 38, 64, 65 and 138): the checks
-// of capability, payload and interface index. Past them the interface layer answers; this
-// agent has no interface layer yet, so a request that passes them reports the layer missing.
+// of capability, payload and interface index. Past them the interface layer answers
+// (if_answers.cpp, wifi_connect.cpp).
 #include "control.h"
+#include "if_answers.h"
 #include "platform.h"
 #include "state.h"
+#include "wifi_connect.h"
 #include "wire.h"
 
 namespace {
@@ -49,8 +51,7 @@ int amb_ctl_scan_results(const amb_request &r)
         amb_OS_log_error("%s: CTL_SCAN_RESULTS_REQ: Invalid interface index (%d)\n", "handle_pkt", int(index));
         return refuse(r, AMB_ERR_BAD_PARAM);
     }
-    amb_OS_log_error("%s: CTL_SCAN_RESULTS_REQ: amb_OS_getScanResults failed\n", "handle_pkt");
-    return refuse(r, AMB_ERR_SCAN);
+    return amb_answer_scan_results(r, index, amb_get32(r.payload + 4), amb_get32(r.payload + 8));
 }
 
 int amb_ctl_if_info(const amb_request &r)
@@ -63,8 +64,7 @@ int amb_ctl_if_info(const amb_request &r)
         amb_OS_log_error("%s: CTL_IF_INFO_REQ: Invalid interface index (%d)\n", "handle_pkt", int(index));
         return refuse(r, AMB_ERR_GENERAL);
     }
-    amb_OS_log_error("%s: Interface stats class not initialized\n", "amb_OS_getInterfaceWlanStats");
-    return refuse(r, AMB_ERR_GENERAL);
+    return amb_answer_if_info(r, index);
 }
 
 int amb_ctl_if_change(const amb_request &r)
@@ -75,19 +75,18 @@ int amb_ctl_if_change(const amb_request &r)
     if (!payload_holds(r, 4, "CTL_IF_CHANGE_INFO_REQ"))
         return 0;
     uint32_t index = amb_get32(r.payload);
-    if (!index_valid(index))
+    if (!index_valid(index)) {
         amb_OS_log_error("%s: CTL_IF_INFO_REQ: Invalid interface index (%d)\n", "handle_pkt", int(index));
-    else
-        amb_OS_log_error("%s: Interface stats class not initialized\n", "amb_OS_getInterfaceWlanStats");
-    return refuse(r, AMB_ERR_GENERAL);
+        return refuse(r, AMB_ERR_GENERAL);
+    }
+    return amb_answer_if_change(r, index);
 }
 
 int amb_ctl_oid(const amb_request &r)
 {
     if (!payload_holds(r, 8, "CTL_OID_REQ"))
         return 0;
-    amb_OS_log_error("%s: CTL_OID_REQ failed \n", "handle_pkt");
-    return refuse(r, AMB_ERR_GENERAL);
+    return amb_answer_oid(r, amb_get32(r.payload), amb_get32(r.payload + 4));
 }
 
 int amb_ctl_scan(const amb_request &r)
@@ -103,28 +102,30 @@ int amb_ctl_scan(const amb_request &r)
                          int(amb_num_ifs));
         return refuse(r, AMB_ERR_BAD_PARAM);
     }
-    return refuse(r, AMB_ERR_GENERAL);
+    return amb_answer_scan(r, index);
 }
 
-static int wifi_request(const amb_request &r, const char *name)
+// The interface index of a WiFi request is checked like the others: -811 out of range.
+static int wifi_request(const amb_request &r, const char *name, int payload_min,
+                        int (*handle)(const amb_request &, uint32_t))
 {
     amb_OS_log_error("%s: %s called\n", "handle_pkt", name);
-    if (!payload_holds(r, 4, name))
+    if (!payload_holds(r, payload_min, name))
         return 0;
     uint32_t index = amb_get32(r.payload);
     if (!index_valid(index)) {
         amb_OS_log_error("%s: %s: if_index(%d) > numIfs(%d)\n", "handle_pkt", name, int(index), int(amb_num_ifs));
         return refuse(r, AMB_ERR_BAD_PARAM);
     }
-    return refuse(r, AMB_ERR_GENERAL);
+    return handle(r, index);
 }
 
 int amb_ctl_wifi_connect(const amb_request &r)
 {
-    return wifi_request(r, "CTL_CLNT_CONNECT");
+    return wifi_request(r, "CTL_CLNT_CONNECT", connect_req::MIN_SIZE, amb_wifi_connect);
 }
 
 int amb_ctl_wifi_disconnect(const amb_request &r)
 {
-    return wifi_request(r, "CTL_CLNT_DISCONNECT");
+    return wifi_request(r, "CTL_CLNT_DISCONNECT", 4, amb_wifi_disconnect);
 }

@@ -4,9 +4,11 @@
 #include "wire.h"
 #include "control.h"
 #include "fdlist.h"
+#include "iflayer.h"
 #include "platform.h"
 #include "state.h"
 #include "timers.h"
+#include "wifi_connect.h"
 
 #include <cstring>
 
@@ -82,6 +84,8 @@ int amb_ctl_reserve(const amb_request &r)
     }
     amb_status |= AMB_STATUS_RESERVED;
     amb_timer_init();
+    amb_OS_armInterfacePoll();
+    amb_save_fallback_networks();
     amb_refresh_source = 0;
     amb_OS_pollInterfaces();
     amb_answer(r, AMB_OK);
@@ -94,6 +98,7 @@ int amb_ctl_release(const amb_request &r)
     amb_close_all_flows(false);
     amb_clear_reservation();
     amb_timer_init();
+    amb_OS_armInterfacePoll();
     amb_reset_state();
     amb_clear_all_flow_stats();
     amb_OS_releaseQoS();

@@ -1,32 +1,130 @@
-// The interface layer of this machine. The agent does not read the machine's interfaces
-// yet: its table stays empty, and an enumeration succeeds with no interfaces, so that
-// reservations and traffic never depend on it.
+// The interface layer of this machine: one process-wide layer object, chosen by the platform
+// version, over the WLAN back-end of the simulated radio; the common code reaches it through
+// these wrappers, each of which does nothing and returns 0 without the object.
+#include "../iflayer.h"
+#include "../iftable.h"
 #include "../platform.h"
 #include "../state.h"
+#include "../timers.h"
+#include "../wlan/simbackend.h"
+#include "ifstats_vista.h"
+#include "ifstats_xp.h"
+#include "osversion.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr uint64_t POLL_INTERVAL_US = 1000000;
+
+SimWlanBackend backend;
+std::unique_ptr<InterfaceStats> layer;
+
+void poll_tick(uint32_t)
+{
+    amb_clock_update();
+    if (layer)
+        layer->checkAllIfChanges();
+    amb_timer_add(0, POLL_INTERVAL_US, AMB_TIMER_IF_POLL);
+}
+
+}  // namespace
 
 int amb_OS_initInterface()
 {
-    return 0;
+    try {
+        if (amb_OS_isXP()) {
+            amb_log("Invoking XP handler\n");
+            layer = std::make_unique<InterfaceStatsXP>(backend);
+        } else {
+            amb_log("Invoking Native Wifi handler\n");
+            layer = std::make_unique<InterfaceStatsVista>(backend);
+        }
+    } catch (const std::exception &) {
+        amb_OS_log_error("%s: caught exception\n", "amb_OS_initInterface");
+        return 0;
+    }
+    amb_OS_armInterfacePoll();
+    return 1;
 }
 
 void amb_OS_destroyInterface()
 {
+    layer.reset();
+}
+
+void amb_OS_armInterfacePoll()
+{
+    if (!layer)
+        return;
+    amb_timer_handlers[AMB_TIMER_IF_POLL] = poll_tick;
+    amb_timer_add(0, POLL_INTERVAL_US, AMB_TIMER_IF_POLL);
 }
 
 int amb_OS_freeInterfaceTable()
 {
-    return 1;
+    if (layer)
+        return layer->freeInterfaceTable();
+    amb_zero_if_table();
+    return 0;
 }
 
 int amb_OS_enumerateAllInterfaces()
 {
-    amb_OS_freeInterfaceTable();
-    amb_OS_log_error("Total number of interfaces = %d\n", int(amb_num_ifs));
-    amb_OS_log_error("Total number of active interfaces = %d\n", int(amb_num_active_ifs));
-    return 1;
+    if (!layer)
+        return 0;
+    layer->freeInterfaceTable();
+    return layer->enumerateAllInterfaces();
 }
 
 int amb_OS_pollInterfaces()
 {
-    return 0;
+    return layer ? layer->checkAllIfChanges() : 0;
+}
+
+int amb_OS_getInterfaceBssid(uint32_t index, uint8_t *bssid)
+{
+    return layer ? layer->getInterfaceBssid(index, bssid) : 0;
+}
+
+int amb_OS_getInterfaceSsid(uint32_t index, uint8_t *ssid)
+{
+    return layer ? layer->getInterfaceSsid(index, ssid) : 0;
+}
+
+int amb_OS_connectToAP(uint32_t index, const uint8_t (*bssids)[6], uint32_t count, const uint8_t *ssid,
+                       uint32_t ssid_len)
+{
+    return layer ? layer->doConnectToAP(index, bssids, count, ssid, ssid_len) : 0;
+}
+
+int amb_OS_scanInterface(uint32_t index)
+{
+    return layer ? layer->scanInterface(index) : 0;
+}
+
+int amb_OS_getScanResults(uint32_t index, uint32_t start, uint32_t end)
+{
+    return layer ? layer->getScanResults(index, start, end) : 0;
+}
+
+int amb_OS_getOidValue(uint32_t index, uint32_t oid, uint8_t *buf, uint32_t len, uint32_t *returned)
+{
+    *returned = 0;
+    return layer ? layer->getOidValue(index, oid, buf, len, returned) : 0;
+}
+
+int amb_OS_getInterfaceLinkSpeed(uint32_t index, uint32_t *kbps)
+{
+    return layer ? layer->getInterfaceLinkSpeed(index, kbps) : 0;
+}
+
+int amb_OS_getInterfaceWlanStats(uint32_t index)
+{
+    if (!layer) {
+        amb_OS_log_error("%s: Interface stats class not initialized\n", "amb_OS_getInterfaceWlanStats");
+        return 0;
+    }
+    return layer->getWlanIfL2Info(index);
 }

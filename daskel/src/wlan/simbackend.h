@@ -37,8 +37,9 @@ private:
     SimAdapter *radio(const std::string &name);
 };
 
-// The driver's value of one OID for a described radio (the synthesised records); false when
-// the driver does not support the OID or the radio cannot answer it now.
-bool sim_radio_oid(const SimAdapter &radio, uint32_t oid, std::vector<uint8_t> &value);
+// The driver's value of one OID for a described radio (the synthesised records; a BSSID list
+// is cut to the records that fit in limit bytes); false when the driver does not support the
+// OID or the radio cannot answer it now.
+bool sim_radio_oid(const SimAdapter &radio, uint32_t oid, uint32_t limit, std::vector<uint8_t> &value);
 // The driver's BSSID list for these BSSes, cut to the records that fit in limit bytes.
 std::vector<uint8_t> sim_bssid_list(const std::vector<SimBss> &bsses, uint32_t limit);
