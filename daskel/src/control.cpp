@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "state.h"
 #include "timers.h"
+#include "traffic.h"
 #include "wire.h"
 
 #include <algorithm>
@@ -51,10 +52,18 @@ struct Handler {
     bool counted;  // counted as a received control packet before it runs
 };
 
-// Control words not listed here pass the header check but have no handling in this agent
-// yet (test traffic, flow start, stop, statistics read, flow set-up, handshake, relayed
-// requests, register answers); they count as unknown commands.
+// Control words not listed here pass the header check but have no handling of their own;
+// they count as unknown commands.
 const Handler handlers[] = {
+    {CTL_DATA, amb_ctl_data, false},
+    {CTL_DATA_LOOP, amb_ctl_data, false},
+    {CTL_DATA_TS, amb_ctl_data, false},
+    {CTL_DATA_LOOP_TS, amb_ctl_data, false},
+    {CTL_TRAFFIC, amb_ctl_data, false},
+    {CTL_TX_STRT, amb_ctl_tx_start, true},
+    {CTL_TX_STOP, amb_ctl_tx_stop, true},
+    {CTL_STAT_RD, amb_ctl_stat_read, true},
+    {CTL_LEARNING, amb_ctl_learning, false},
     {CTL_STAT_CLR_ALL, amb_ctl_stat_clear_all, true},
     {CTL_STAT_CLR, amb_ctl_stat_clear, true},
     {CTL_SCAN_RESULTS_REQ, amb_ctl_scan_results, true},
@@ -175,7 +184,9 @@ int handle_pkt(int index, int length, const sockaddr_storage *peer, uint8_t *msg
     }
     if (check == 1 && !amb_reread) {
         amb_count_ctlpkt(length);
-        amb_resend_last_resp(peer);
+        // A set-up that waits for its connection answers once, when it stands.
+        if (!amb_setup_answer_pending(cw, r.tn))
+            amb_resend_last_resp(peer);
         return 0;
     }
     fd_list[index].last_cw = cw;

@@ -41,6 +41,8 @@ int amb_check_transaction_number(int index, uint32_t cw, uint32_t tn);
 void amb_count_ctlpkt(int length);
 // Answers the request with a command response to its source (status, the system error number).
 void amb_answer(const amb_request &request, int status, int sys_errno = 0);
+// The flow entry (1 to the last) that holds the request's flow number, or -1 after the log line.
+int amb_request_flow_entry(const amb_request &r);
 
 // Handlers, by module.
 int amb_ctl_status(const amb_request &r);
@@ -53,6 +55,11 @@ int amb_ctl_flow_destroy(const amb_request &r);
 int amb_ctl_flow_connect(const amb_request &r);
 int amb_ctl_flow_disconnect(const amb_request &r);
 int amb_ctl_flow_listen(const amb_request &r);
+int amb_ctl_data(const amb_request &r);
+int amb_ctl_tx_start(const amb_request &r);
+int amb_ctl_tx_stop(const amb_request &r);
+int amb_ctl_stat_read(const amb_request &r);
+int amb_ctl_learning(const amb_request &r);
 int amb_ctl_scan_results(const amb_request &r);
 int amb_ctl_if_info(const amb_request &r);
 int amb_ctl_if_change(const amb_request &r);

@@ -35,6 +35,9 @@ int get_free_repos_index()
 void reset_fd_entry(int index)
 {
     fd_list_entry &e = fd_list[index];
+    // A handshake of the flow that is going must not send hellos for the entry's next flow.
+    if (e.flow_id != 0)
+        amb_timer_remove(e.flow_id, AMB_TIMER_FLOW_CONNECT);
     memset(&e, 0, sizeof e);
     e.last_rx_seq = 255;
     e.interval = UINT64_MAX;

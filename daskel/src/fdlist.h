@@ -56,7 +56,7 @@ struct fd_list_entry {
     uint32_t bind_port;
     uint32_t byte_limit;
     uint32_t loopback_marker;
-    uint32_t received_count;
+    uint64_t received_count;
     uint32_t established;
     uint32_t conn_state;
     uint32_t flow_flags;

@@ -1,5 +1,5 @@
 // Requests on an existing flow: destroy, connect, disconnect and listen (control words 134
-// to 137), and the guard of the flow set-up. Flow number 0 never reaches the control entry.
+// to 137). Flow number 0 never reaches the control entry.
 #include "control.h"
 #include "fdlist.h"
 #include "platform.h"
@@ -8,10 +8,7 @@
 
 #include <cerrno>
 
-namespace {
-
-// The flow entry that holds the request's flow number, or -1 after the log line.
-int flow_entry(const amb_request &r)
+int amb_request_flow_entry(const amb_request &r)
 {
     int index = r.flow == 0 ? -1 : get_index_for_flow(r.flow);
     if (index < 1 || index > amb_last_flow_index()) {
@@ -21,6 +18,8 @@ int flow_entry(const amb_request &r)
     }
     return index;
 }
+
+namespace {
 
 // Closes the entry's sockets when it has any; 0, or -1 with errno kept.
 int close_entry(int index)
@@ -33,17 +32,6 @@ int close_entry(int index)
 
 } // namespace
 
-int amb_ctl_flow_setup(const amb_request &r)
-{
-    if (r.flow != 0)
-        return amb_ctl_unknown(r);  // flow set-up comes with the traffic flows
-    amb_count_ctlpkt(r.length);
-    amb_OS_log_error("%s: CTL_FLOW_SETUP called for flow_id(%lu)\n", "handle_pkt", 0ul);
-    amb_OS_log_error("%s: CTL_FLOW_SETUP - ERROR: flow id 0 is not a flow\n", "handle_pkt");
-    amb_answer(r, AMB_ERR_BAD_PARAM);
-    return 0;
-}
-
 int amb_ctl_flow_destroy(const amb_request &r)
 {
     amb_OS_log_error("%s: CTL_FLOW_DES called for flow_id %lu\n", "handle_pkt", static_cast<unsigned long>(r.flow));
@@ -52,7 +40,7 @@ int amb_ctl_flow_destroy(const amb_request &r)
         amb_answer(r, AMB_OK);
         return 0;
     }
-    int index = flow_entry(r);
+    int index = amb_request_flow_entry(r);
     if (index < 0) {
         amb_answer(r, AMB_ERR_NO_FLOW);
         return 0;
@@ -69,7 +57,7 @@ int amb_ctl_flow_destroy(const amb_request &r)
 int amb_ctl_flow_connect(const amb_request &r)
 {
     amb_OS_log_error("%s: CTL_CONNECT called for flow_id %lu\n", "handle_pkt", static_cast<unsigned long>(r.flow));
-    int index = flow_entry(r);
+    int index = amb_request_flow_entry(r);
     if (index < 0) {
         amb_answer(r, AMB_ERR_NO_FLOW);
         return 0;
@@ -88,7 +76,7 @@ int amb_ctl_flow_connect(const amb_request &r)
 int amb_ctl_flow_disconnect(const amb_request &r)
 {
     amb_OS_log_error("%s: CTL_DISCONNECT called for flow_id %lu\n", "handle_pkt", static_cast<unsigned long>(r.flow));
-    int index = flow_entry(r);
+    int index = amb_request_flow_entry(r);
     if (index < 0) {
         amb_answer(r, AMB_ERR_NO_FLOW);
         return 0;
@@ -105,7 +93,7 @@ int amb_ctl_flow_disconnect(const amb_request &r)
 int amb_ctl_flow_listen(const amb_request &r)
 {
     amb_OS_log_error("%s: CTL_LISTEN called for flow_id %lu\n", "handle_pkt", static_cast<unsigned long>(r.flow));
-    int index = flow_entry(r);
+    int index = amb_request_flow_entry(r);
     if (index < 0) {
         amb_answer(r, AMB_ERR_NO_FLOW);
         return 0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -31,13 +32,21 @@ constexpr layer_ops udp_ops = {
     nullptr, amb_UDP_connect, amb_UDP_send,
 };
 
-// Raw IP and TCP join with the traffic flows; until then their table is empty and
-// setup_funct_ptrs refuses them.
-constexpr layer_ops no_ops = {};
+constexpr layer_ops ip_ops = {
+    amb_sock_startup, amb_sock_cleanup, amb_IP_open, amb_UDP_close, amb_IP_set_target,
+    amb_IP_set_address, amb_IP_recv, amb_IP_send, ok0, amb_IP_dump, nullptr,
+    nullptr, nullptr, amb_IP_send,
+};
+
+constexpr layer_ops tcp_ops = {
+    amb_sock_startup, amb_sock_cleanup, amb_TCP_open, amb_TCP_close, amb_TCP_set_target,
+    amb_UDP_set_address, amb_TCP_recv, amb_TCP_send, ok0, amb_TCP_dump, amb_TCP_listen,
+    amb_TCP_accept, amb_TCP_connect, amb_TCP_send,
+};
 
 } // namespace
 
-layer_ops amb_layer_table[AMB_LAYER_COUNT] = {placeholder_ops, placeholder_ops, no_ops, udp_ops, no_ops};
+layer_ops amb_layer_table[AMB_LAYER_COUNT] = {placeholder_ops, placeholder_ops, ip_ops, udp_ops, tcp_ops};
 
 int setup_funct_ptrs(int index, int layer)
 {
@@ -67,6 +76,21 @@ void amb_dump_bytes(const uint8_t *buf, int length)
         amb_log("%02x ", buf[i]);
     }
     amb_log("\n");
+}
+
+int amb_bind_or_close(int sock, uint32_t bind_addr, uint32_t port, const char *failure)
+{
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = bind_addr;
+    addr.sin_port = htons(uint16_t(port));
+    if (bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+        return sock;
+    int err = errno;
+    amb_OS_log_error("%s", failure);
+    close(sock);
+    errno = err;
+    return -1;
 }
 
 int amb_check_socket_limit(int sock, const char *who)

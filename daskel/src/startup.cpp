@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "state.h"
 #include "timers.h"
+#include "traffic.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -69,10 +70,8 @@ int open_control_channel()
 int set_up_mode()
 {
     fd_list_entry &control = fd_list[0];
-    if (amb_mode != AMB_MODE_INBAND) {
-        amb_OS_log_error("ERROR: the command-line source, sink and loopback runs are not available in this agent\n");
-        return -1;
-    }
+    if (amb_mode != AMB_MODE_INBAND)
+        return amb_set_up_run();
     if (amb_target) {
         int port = control.ops.set_target(amb_target->c_str(), &control.peer);
         if (port == 0) {
@@ -121,9 +120,12 @@ void amb_main(int argc, char **argv)
         amb_unregister_and_exit(0);
     }
 
+    amb_traffic_init();
+    amb_start_run();
     amb_proc();
 
     amb_OS_destroyInterface();
+    amb_write_result_reports();
     close_control();
 }
 

@@ -56,18 +56,8 @@ int amb_UDP_open(uint32_t bind_addr, uint32_t port)
         close(sock);
         return -1;
     }
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = bind_addr;
-    addr.sin_port = htons(uint16_t(port == 0 ? AMB_DEFAULT_PORT : port));
-    if (bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        int err = errno;
-        amb_OS_log_error("ERROR: Cannot bind the UDP socket to the specified port number\n");
-        close(sock);
-        errno = err;
-        return -1;
-    }
-    return sock;
+    return amb_bind_or_close(sock, bind_addr, port == 0 ? AMB_DEFAULT_PORT : port,
+                             "ERROR: Cannot bind the UDP socket to the specified port number\n");
 }
 
 int amb_UDP_close(int index)
