@@ -1,0 +1,6 @@
+#include "interfacequerycommand.h"
+
+InterfaceQueryCommand::InterfaceQueryCommand(QObject *parent)
+    : ProtocolCommand(parent)
+{
+}
