@@ -1,18 +1,7 @@
-// The agent's monotonic clock, behind a source that tests can replace.
+// The agent's clock, in µs or ms from the monotonic time source (clock_source.cpp).
 #include "../platform.h"
 
-#include <ctime>
 #include <sys/prctl.h>
-
-uint64_t amb_clock_monotonic_ns()
-{
-    timespec ts;
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
-        return 0;
-    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
-
-amb_clock_source_fn amb_clock_source = amb_clock_monotonic_ns;
 
 uint64_t amb_clock(int unit)
 {

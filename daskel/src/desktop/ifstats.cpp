@@ -1,13 +1,12 @@
 #include "ifstats.h"
 
+#include "../if_enum.h"
 #include "../platform.h"
 #include "../state.h"
 #include "../timers.h"
 #include "../wlan/ndis.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 void amb_log_mac(const char *format, const uint8_t *mac)
@@ -61,7 +60,7 @@ int InterfaceStats::enumerateAllInterfaces()
             if (a.if_type != AMB_IFTYPE_LOOPBACK)
                 addInterface(a);
     if (listed)
-        addAdapterInfoAddresses(adapters);
+        amb_add_adapter_info_addresses(adapters);
     classifyInterfaces();
     amb_OS_log_error("Total number of interfaces = %d\n", int(amb_num_ifs));
     amb_OS_log_error("Total number of active interfaces = %d\n", int(amb_num_active_ifs));
@@ -70,68 +69,15 @@ int InterfaceStats::enumerateAllInterfaces()
 
 void InterfaceStats::addInterface(const NetAdapter &a)
 {
-    for (uint32_t i = 1; i <= amb_num_ifs; ++i)
-        if (a.name == amb_if_table[i].adapter_name)
-            return;
-    if (amb_num_ifs >= uint32_t(amb_if_max))
+    if (amb_if_index_of(a.name) != 0)
         return;
-    uint32_t i = amb_num_ifs + 1;
-    if_entry &e = amb_if_table[i];
-    memset(&e, 0, sizeof e);
-    amb_OS_log_error("Adapter name or GUID: %s\n", a.name.c_str());
-
-    snprintf(e.description, sizeof e.description, "%s", a.description.c_str());
-    amb_OS_log_error("Interface description in unicode (%d) = %s\n", int(strlen(e.description)), e.description);
-    e.name_len = uint32_t(strnlen(e.description, AMB_IF_NAME_MAX - 1));
-    memcpy(e.name, e.description, e.name_len);
-    amb_OS_log_error("Description: %s\n", e.name);
-    amb_OS_log_error("Description len : %d\n", int(e.name_len));
-
-    snprintf(e.adapter_name, sizeof e.adapter_name, "%s", a.name.c_str());
-    amb_num_ifs = i;  // the entry is in range for its own set-up from here on
+    uint32_t i = amb_append_if_entry(a, AMB_DESCRIPTION_MAX - 1);
+    if (i == 0)
+        return;
     openAdapterDevice(i);
-
-    e.type = a.if_type == AMB_IFTYPE_ETHERNET ? AMB_IF_ETHERNET
-           : a.if_type == AMB_IFTYPE_WIRELESS ? AMB_IF_WIRELESS : AMB_IF_OTHER;
-    amb_OS_log_error("IfType = 0x%x\n", unsigned(a.if_type));
-    memcpy(e.mac, a.mac.data(), 6);
-    amb_log_mac("MAC Addr = %02x:%02x:%02x:%02x:%02x:%02x\n", e.mac);
-    if (a.ipv4 != 0) {
-        e.addr = amb_ipv4_record(a.ipv4);
-        amb_OS_log_error("ipAddr = 0x%x\n", ntohl(a.ipv4));
-    }
-    e.caps |= AMB_IF_CAP_DHCP;
-    amb_OS_log_error("dhcpEnabled = %d\n", 1);
-    if (a.dns != 0) {
-        e.dns = amb_ipv4_record(a.dns);
-        amb_OS_log_error("dnsServer = 0x%x\n", ntohl(a.dns));
-    } else {
-        amb_OS_log_error("No DNS server returned\n");
-    }
-    getInterfaceLinkSpeed(i, &e.link_speed);
-    amb_OS_log_error("linkSpeed = %d\n", int(e.link_speed));
-    if (a.up()) {
-        amb_num_active_ifs += 1;
-        amb_if_mask |= 1u << (i - 1);
-    }
-}
-
-void InterfaceStats::addAdapterInfoAddresses(const std::vector<NetAdapter> &adapters)
-{
-    for (const NetAdapter &a : adapters) {
-        for (uint32_t i = 1; i <= amb_num_ifs; ++i) {
-            if_entry &e = amb_if_table[i];
-            if (a.name != e.adapter_name)
-                continue;
-            if (a.dhcp) {
-                e.caps |= AMB_IF_CAP_DHCP;
-                if (a.dhcp_server != 0)
-                    e.dhcp_server = amb_ipv4_record(a.dhcp_server);
-            }
-            if (a.gateway != 0)
-                e.gateway = amb_ipv4_record(a.gateway);
-        }
-    }
+    getInterfaceLinkSpeed(i, &amb_if_table[i].link_speed);
+    amb_OS_log_error("linkSpeed = %d\n", int(amb_if_table[i].link_speed));
+    amb_count_if_active(i, a);
 }
 
 void InterfaceStats::classifyInterfaces()

@@ -81,7 +81,6 @@ private:
     void updateActiveInterfaces(uint32_t index, uint32_t l3);
     void addInterface(const NetAdapter &adapter);
     void classifyInterfaces();
-    void addAdapterInfoAddresses(const std::vector<NetAdapter> &adapters);
     void openAdapterDevice(uint32_t index);
     void closeAdapterDevices();
     void releaseTable();
