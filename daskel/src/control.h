@@ -68,6 +68,7 @@ int amb_ctl_scan(const amb_request &r);
 int amb_ctl_wifi_connect(const amb_request &r);
 int amb_ctl_wifi_disconnect(const amb_request &r);
 int amb_ctl_repos_request(const amb_request &r);
+int amb_ctl_register_resp(const amb_request &r);
 int amb_ctl_ignore(const amb_request &r);
 // Messages without a handling of their own: counted as unknown commands, no answer.
 int amb_ctl_unknown(const amb_request &r);

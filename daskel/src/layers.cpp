@@ -1,6 +1,7 @@
 #include "layers.h"
 
 #include "platform.h"
+#include "repos_relay.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,7 +30,7 @@ constexpr layer_ops placeholder_ops = {
 constexpr layer_ops udp_ops = {
     amb_sock_startup, amb_sock_cleanup, amb_UDP_open, amb_UDP_close, amb_UDP_set_target,
     amb_UDP_set_address, amb_UDP_recv, amb_UDP_send, ok0, amb_UDP_dump, amb_UDP_listen,
-    nullptr, amb_UDP_connect, amb_UDP_send,
+    nullptr, amb_UDP_connect, amb_common_pre_send,
 };
 
 constexpr layer_ops ip_ops = {

@@ -1,11 +1,19 @@
-// Reservation & relay server requests that reach an agent that is not the server.
+// Reservation & relay server requests (54, 56, 58, 60, 62): the server role handles them;
+// any other agent takes a relay message as a relayed request for itself and refuses the rest.
 #include "control.h"
 #include "platform.h"
+#include "repos_relay.h"
+#include "repos_server.h"
+#include "settings.h"
 #include "wire.h"
 
 int amb_ctl_repos_request(const amb_request &r)
 {
+    if (amb_repos_role)
+        return amb_repos_server_dispatch(r);
     switch (r.cw) {
+    case CTL_REPOS_RELAY_REQ:
+        return amb_handle_relay_msg(r);
     case CTL_REPOS_UNREG_REQ:
         amb_OS_log_error("%s: Got unexpected Repository unregister request.\n", "handle_pkt");
         break;
@@ -18,5 +26,5 @@ int amb_ctl_repos_request(const amb_request &r)
     default:
         break;
     }
-    return 0;
+    return AMB_ERR_BAD_PARAM;
 }

@@ -6,6 +6,7 @@
 #include "fdlist.h"
 #include "iflayer.h"
 #include "platform.h"
+#include "repos_client.h"
 #include "state.h"
 #include "timers.h"
 #include "wifi_connect.h"
@@ -84,6 +85,7 @@ int amb_ctl_reserve(const amb_request &r)
     }
     amb_status |= AMB_STATUS_RESERVED;
     amb_timer_init();
+    amb_repos_rearm_timer();
     amb_OS_armInterfacePoll();
     amb_save_fallback_networks();
     amb_refresh_source = 0;
@@ -98,6 +100,7 @@ int amb_ctl_release(const amb_request &r)
     amb_close_all_flows(false);
     amb_clear_reservation();
     amb_timer_init();
+    amb_repos_rearm_timer();
     amb_OS_armInterfacePoll();
     amb_reset_state();
     amb_clear_all_flow_stats();

@@ -4,6 +4,8 @@
 #include "layers.h"
 #include "main_loop.h"
 #include "platform.h"
+#include "repos_channel.h"
+#include "repos_client.h"
 #include "settings.h"
 #include "state.h"
 #include "timers.h"
@@ -103,8 +105,10 @@ void amb_main(int argc, char **argv)
     if (open_control_channel() == -1)
         return;
 
-    if (amb_repos_role || amb_repos_server)
-        amb_log("WARNING: this agent has no reservation & relay server support; -y, -z and -u are ignored\n");
+    if ((amb_repos_role || amb_repos_server) && amb_repos_open_channel(fd_list[0].bind_addr) == -1) {
+        close_control();
+        return;
+    }
     amb_adv_port = amb_layer == AMB_LAYER_TCP ? amb_repos_port : amb_ctrl_addr;
 
     if (set_up_mode() == -1) {
@@ -114,23 +118,26 @@ void amb_main(int argc, char **argv)
     amb_now = amb_clock(0) + amb_clock_offset;
     amb_OS_init_timing();
     amb_OS_initInterface();
-    amb_log("Daskel in Running state\n");
-    if (amb_unregister) {
-        close_control();
+    amb_log(amb_repos_role ? "Daskel and Repository in Running state\n" : "Daskel in Running state\n");
+    if (amb_unregister)
         amb_unregister_and_exit(0);
-    }
+    register_endpt();
 
     amb_traffic_init();
     amb_start_run();
     amb_proc();
 
+    // Signed off while the interface table still holds the registered addresses.
+    unregister_endpt();
     amb_OS_destroyInterface();
     amb_write_result_reports();
     close_control();
+    amb_repos_close_channel();
 }
 
 void amb_unregister_and_exit(int)
 {
+    unregister_endpt();
     amb_OS_releaseQoS();
     amb_OS_close_log();
     exit(0);

@@ -181,7 +181,8 @@ bool Agent::start(const QStringList &args)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000) {
-        if (standardError().contains(QLatin1String("Daskel in Running state")))
+        // "Daskel in Running state", or "Daskel and Repository in Running state" for a server.
+        if (standardError().contains(QLatin1String(" in Running state")))
             return true;
         if (proc_.state() == QProcess::NotRunning)
             return false;
