@@ -259,6 +259,14 @@ private slots:
         }
         QCOMPARE(be32s(entries[6], 64), -35);
 
+        // A repeated request gets the cached answer, unchanged.
+        QByteArray last(76, '\0');
+        putBe32(last, 0, p.radioIndex);
+        putBe32(last, 4, 16);
+        putBe32(last, 8, 23);
+        const QByteArray answer = ask(p, 0x23, last).bytes;
+        QCOMPARE(client.exchange(request(0x23, p.tn, TOKEN, 0, last), p.port).bytes, answer);
+
         // A page never holds more than eight entries, whatever the end index asks for.
         QByteArray wide(76, '\0');
         putBe32(wide, 0, p.radioIndex);
@@ -367,12 +375,13 @@ private slots:
                     continue;
                 found = true;
                 QCOMPARE(be32(r.bytes, 48), 1u);
-                QCOMPARE(bytes(r.bytes, 56, 6).toHex(':').toUpper(), ni.hardwareAddress().toLatin1());
+                const QString mac = ni.hardwareAddress().isEmpty() ? "00:00:00:00:00:00" : ni.hardwareAddress();
+                QCOMPARE(bytes(r.bytes, 56, 6).toHex(':').toUpper(), mac.toLatin1());
                 QCOMPARE(ipv4At(r.bytes, 296), v4);
                 if (!v4.isEmpty() && (ni.flags() & QNetworkInterface::IsRunning))
                     QCOMPARE(be32(r.bytes, 396), 2u);
             }
-            QVERIFY2(found, qPrintable(ni.name()));
+            QVERIFY2(found || bare.count == 32, qPrintable(ni.name()));  // a full table keeps the first 32
         }
         for (quint32 i = 1; i <= bare.count; ++i)
             QVERIFY(text(ask(bare, 0x24, indexPayload(i)).bytes, 68, 196) != "lo");
