@@ -24,7 +24,10 @@
 //   cipher = none|wep40|wep104|wep|tkip|ccmp                   (default none)
 //   connect = accept|refuse       whether a connect request is taken (default accept)
 //   connect-outcome = success|fail   how an accepted connect ends (default success)
-//   connect-delay = <ms>          time until it ends (default 0)
+//   connect-delay = <ms>          time until it ends (default 0); meanwhile the radio is
+//                                 associating. A connect names an SSID that a bss line lists
+//                                 (its profile); it joins the strongest BSS of that SSID among
+//                                 the BSSIDs it allows, and fails when there is none.
 //   bss ssid=<text> bssid=<mac> rssi=<dBm> freq=<kHz> rates=<hex codes, comma-separated>
 //       cap=<0xNNNN> privacy=0|1 type=infra|ibss|any
 //                                 one scanned BSS per line, in scan order; privacy defaults
