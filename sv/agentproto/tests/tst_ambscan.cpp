@@ -442,6 +442,27 @@ private slots:
         QCOMPARE(r.pageRequests().last().first, quint32(8 * (ScanResponseCommand::MaxEntries - 1)));
     }
 
+    // Pages whose datagram ends after three entries while their count word
+    // claims 2^32-1: the entries present are taken, nothing is made up.
+    void truncatedOverCountPagesOverTheWire()
+    {
+        ScanRun r;
+        r.agent.pageOverride = [](const AmbMessage &request, quint32 start) {
+            QList<Answer::ScanEntry> entries;
+            for (int i = 0; i < 8; ++i)
+                entries << ScanAgent::entry(int(start) + i);
+            const QByteArray datagram = Answer::withPayload(request, AmbControl::CTL_SCAN_RESULTS_RESP,
+                                                            Answer::scanPagePayload(10, entries, 0xFFFFFFFF));
+            return datagram.left(AmbMessage::HeaderSize + 16 + 3 * 148 + 20);
+        };
+        QVERIFY(r.run());
+        QCOMPARE(r.pageRequests(), (Pages{{0, 7}, {8, 15}}));
+        QStringList ssids;
+        for (const BssidEntry &e : r.scan.bssidEntries())
+            ssids << e.ssid();
+        QCOMPARE(ssids, (QStringList{"net0", "net1", "net2", "net8", "net9", "net10"}));
+    }
+
     void refusedFirstPageEndsTheScanWithTheDeviceError()
     {
         ScanRun r;
