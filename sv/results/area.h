@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class Result;
+class Site;
+class QDomElement;
+
+using ResultList = QList<Result *>;
+
+// One floor area of a site: its drawing with unit name, scale and radius of
+// influence, and the assessments measured on it.
+class Area : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Site *site READ site)
+    Q_PROPERTY(ResultList results READ results)
+    Q_PROPERTY(QImage drawing READ drawing WRITE setDrawing)
+    Q_PROPERTY(QString drawingName READ drawingName WRITE setDrawingName)
+    Q_PROPERTY(QString unitName READ unitName WRITE setUnitName)
+    Q_PROPERTY(qreal drawingScale READ drawingScale WRITE setDrawingScale)
+    Q_PROPERTY(qreal radiusOfInfluence READ radiusOfInfluence WRITE setRadiusOfInfluence)
+
+public:
+    // Starts with the default drawing.
+    explicit Area(QObject *parent = nullptr);
+
+    Site *site() const;
+    // The results in the order they were made.
+    ResultList results() const;
+    QImage drawing() const { return m_drawing; }
+    // Stores the image without comparing it.
+    void setDrawing(const QImage &drawing);
+    QString drawingName() const { return m_drawingName; }
+    // The file the drawing was last loaded from.
+    QString drawingPath() const { return m_drawingPath; }
+    QString unitName() const { return m_unitName; }
+    qreal drawingScale() const { return m_drawingScale; }
+    qreal radiusOfInfluence() const { return m_radiusOfInfluence; }
+
+    // The drawing is embedded as PNG; the path is only the second source on reading.
+    void save(QDomElement &element) const;
+    void parse(const QDomElement &element, const QString &version);
+
+signals:
+    void changed();
+    void resultsChanged();
+    void drawingChanged(const QImage &drawing);
+    void drawingNameChanged(const QString &name);
+    void unitNameChanged(const QString &units);
+    void scaleChanged(qreal scale);
+    void radiusChanged(qreal radius);
+
+public slots:
+    Result *createResult();
+    // Deletes the result later when it belongs to this area.
+    void removeResult(Result *result);
+    void setDefaultGrid();
+    // An unreadable file changes nothing.
+    void loadDrawing(const QString &fileName);
+    void setDrawingName(const QString &name);
+    void setUnitName(const QString &units);
+    void setDrawingScale(qreal scale);
+    void setRadiusOfInfluence(qreal radius);
+
+private:
+    void readDrawing(const QDomElement &element);
+
+    QImage m_drawing;
+    QString m_drawingName = QStringLiteral("Default Grid");
+    QString m_drawingPath;
+    QString m_unitName = QStringLiteral("ft");
+    qreal m_drawingScale = 10.0;
+    qreal m_radiusOfInfluence = 10.0;
+    mutable ResultList m_resultsCache;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "location.h"
+#include "quantity.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+class QDebug;
+class QDomElement;
+
+// One measured value of one metric in one cycle, copied like a value.
+// The copy constructor copies the tags; assignment leaves the target's tags alone.
+class Measurement : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isNull READ isNull)
+    Q_PROPERTY(bool isValid READ isValid)
+    Q_PROPERTY(bool isMissing READ isMissing)
+    Q_PROPERTY(bool isValue READ isValue)
+    Q_PROPERTY(qreal value READ value)
+    Q_PROPERTY(Quantity::Units units READ units)
+    Q_PROPERTY(int cycle READ cycle WRITE setCycle)
+    Q_PROPERTY(QDateTime dateTime READ dateTime WRITE setDateTime)
+    Q_PROPERTY(Location location READ location WRITE setLocation)
+    Q_PROPERTY(Quantity quantity READ quantity WRITE setQuantity)
+    Q_PROPERTY(QString metric READ metric WRITE setMetric)
+    Q_PROPERTY(QString primaryClient READ primaryClient WRITE setPrimaryClient)
+    Q_PROPERTY(QString secondaryClient READ secondaryClient WRITE setSecondaryClient)
+    Q_PROPERTY(QString bssid READ bssid WRITE setBssid)
+    Q_PROPERTY(QString usedBssid READ usedBssid WRITE setUsedBssid)
+
+public:
+    using Tags = QHash<QString, QString>;
+
+    explicit Measurement(QObject *parent = nullptr);
+    Measurement(const Measurement &other);
+    Measurement &operator=(const Measurement &other);
+
+    bool isNull() const { return m_quantity.isNull(); }
+    bool isValid() const { return m_quantity.isValid(); }
+    bool isMissing() const { return m_quantity.isMissing(); }
+    bool isValue() const { return m_quantity.isValue(); }
+    qreal value() const { return m_quantity.value(); }
+    Quantity::Units units() const { return m_quantity.units(); }
+
+    int cycle() const { return m_cycle; }
+    void setCycle(int cycle) { m_cycle = cycle; }
+    // Local time.
+    QDateTime dateTime() const { return QDateTime::fromMSecsSinceEpoch(m_msecsSinceEpoch); }
+    void setDateTime(const QDateTime &dateTime) { m_msecsSinceEpoch = dateTime.toMSecsSinceEpoch(); }
+    Location location() const { return m_location; }
+    void setLocation(const Location &location) { m_location = location; }
+    Quantity quantity() const { return m_quantity; }
+    void setQuantity(const Quantity &quantity) { m_quantity = quantity; }
+    QString metric() const { return m_metric; }
+    void setMetric(const QString &metric) { m_metric = metric; }
+    QString primaryClient() const { return m_primaryClient; }
+    void setPrimaryClient(const QString &client) { m_primaryClient = client; }
+    QString secondaryClient() const { return m_secondaryClient; }
+    void setSecondaryClient(const QString &client) { m_secondaryClient = client; }
+    QString bssid() const { return m_bssid; }
+    void setBssid(const QString &bssid) { m_bssid = bssid; }
+    QString usedBssid() const { return m_usedBssid; }
+    void setUsedBssid(const QString &bssid) { m_usedBssid = bssid; }
+
+    // An empty value removes the tag.
+    void setTag(const QString &name, const QString &value);
+    QString tag(const QString &name) const { return m_tags.value(name); }
+    bool hasTag(const QString &name) const { return m_tags.contains(name); }
+    Tags tags() const { return m_tags; }
+
+    void save(QDomElement &element) const;
+    // Brings records of older files up to date while reading; never fails.
+    void parse(const QDomElement &element, const QString &version);
+
+public slots:
+    // Every field but the tags returns to its initial value.
+    void clear();
+
+private:
+    qint64 secondsSinceEpoch() const { return m_msecsSinceEpoch / 1000; }
+
+    int m_cycle = -1;
+    // Kept as a number: converting every record from and to local time costs more than
+    // reading the whole file.
+    qint64 m_msecsSinceEpoch;
+    Location m_location;
+    Quantity m_quantity;
+    QString m_metric;
+    QString m_primaryClient;
+    QString m_secondaryClient;
+    QString m_bssid;
+    QString m_usedBssid;
+    Tags m_tags;
+};
+
+using MeasurementValues = QList<Measurement>;
+using MeasurementList = QList<Measurement *>;
+
+QDebug operator<<(QDebug debug, const Measurement &measurement);
+
+Q_DECLARE_METATYPE(Measurement)
+Q_DECLARE_METATYPE(MeasurementValues)

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "accesspoint.h"
+#include "location.h"
+#include "measurement.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Area;
+class ClientResult;
+class Config;
+class Station;
+class QDomElement;
+
+// One assessment of one area: the configuration it was measured with, one location
+// per measurement cycle, every measured value, the client stations and access points
+// seen, and the ecosystem groups and devices that took part. Where the file shows an
+// order (stations, access points) it is the order of first arrival.
+class Result : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QDateTime time READ time)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(Area *area READ area WRITE setArea)
+    Q_PROPERTY(Config *config READ config WRITE setConfig)
+    Q_PROPERTY(LocationList location READ locations)
+    Q_PROPERTY(MeasurementList measurements READ measurements)
+    Q_PROPERTY(AccessPointList accessPoints READ accessPoints)
+
+public:
+    // The format of an assessment's time and of its default name.
+    static const QString timeFormat;
+
+    explicit Result(QObject *parent = nullptr);
+    ~Result() override;
+
+    QDateTime time() const { return m_time; }
+    QString name() const { return m_name; }
+    // Emits changed(), also when the name stays the same.
+    void setName(const QString &name);
+    Area *area() const { return m_area; }
+    // The area becomes the parent.
+    void setArea(Area *area);
+    Config *config() const { return m_config; }
+    // Copies the given configuration; no pointer to it is kept.
+    void setConfig(Config *config);
+    LocationList locations() const { return m_locations; }
+    MeasurementList measurements() const { return m_measurements; }
+    // The highest cycle closed so far.
+    int cycleCount() const { return m_cycleCount; }
+
+    // The location of cycle 1, 2, ...; null outside them.
+    Location *location(int cycle) const;
+    Station *station(const QString &client) const;
+    QList<Station *> stations() const;
+    QStringList clients() const { return m_clientKeys; }
+    ClientResult *clientResult(const QString &client) const { return m_clients.value(client); }
+    // The latest record of the BSSID, or null.
+    AccessPoint *accessPoint(const QString &bssid) const;
+    // The latest record of every BSSID.
+    AccessPointList accessPoints() const;
+    QList<AccessPoint *> accessPointHistory(const QString &bssid) const { return m_accessPoints.value(bssid); }
+    QStringList ecosystemGroups() const { return m_ecosystemGroups; }
+    QStringList ecosystemDevices() const { return m_ecosystemDevices; }
+
+    void save(QDomElement &element) const;
+    void parse(const QDomElement &element, const QString &version);
+
+signals:
+    void changed();
+    void locationsUpdated();
+    void measurementsUpdated();
+    void accessPointsUpdated();
+    void measured(int cycle);
+
+public slots:
+    LocationList locationsRange(int pos, int length = -1) const;
+    MeasurementList measurementsRange(int pos, int length = -1) const;
+    void addLocation(Location *location);
+    void removeLastMeasurement();
+    // Removes cycle n and renumbers the cycles after it.
+    void removeMeasurement(int cycle);
+    void addMeasurement(const Measurement &measurement);
+    void addMeasurements(const MeasurementValues &values);
+    void addAccessPoint(const AccessPoint &record);
+    // Takes over the record, which arrives without parent, possibly from another thread.
+    void addStation(Station *station);
+    void addEcosystemGroup(QString group);
+    void addEcosystemDevice(const QString &device);
+    void measureStart(int cycle);
+    void measureEnd(int cycle);
+    void surveyEnd();
+
+private:
+    void adoptMeasurement(Measurement *measurement);
+    void indexMeasurement(Measurement *measurement);
+
+    QDateTime m_time;
+    QString m_name;
+    Area *m_area = nullptr;
+    Config *m_config = nullptr;
+    LocationList m_locations;
+    MeasurementList m_measurements;
+    // Clients in the order their first station record arrived.
+    QHash<QString, ClientResult *> m_clients;
+    QStringList m_clientKeys;
+    // Owned without QObject parent: the records may come from the worker thread.
+    QHash<QString, Station *> m_stations;
+    QHash<QString, QList<AccessPoint *>> m_accessPoints;
+    QStringList m_bssids;
+    QStringList m_ecosystemGroups;
+    QStringList m_ecosystemDevices;
+    int m_cycleCount = 0;
+};
+
+using ResultList = QList<Result *>;

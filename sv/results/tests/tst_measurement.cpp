@@ -1,0 +1,334 @@
+#include "measurement.h"
+
+#include <QDomDocument>
+#include <QtTest>
+
+// Records and their elements in the project file, with the rules for older files.
+class TestMeasurement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshRecord();
+    void assignmentLeavesTagsCopyTakesThem();
+    void clearKeepsTags();
+    void emptyTagValueRemovesTag();
+    void debugTexts();
+    void locationElement();
+    void writtenAndReadBack_data();
+    void writtenAndReadBack();
+    void nullQuantitySurvivesTheFile();
+    void tagsAreWrittenInNameOrder();
+    void rewritingChangesNothing_data();
+    void rewritingChangesNothing();
+    void legacyElements_data();
+    void legacyElements();
+    void elementWithoutAttributes();
+};
+
+static QDomElement element(const QString &xml)
+{
+    static QDomDocument document; // keeps the nodes alive
+    document.setContent(xml);
+    return document.documentElement();
+}
+
+static QDomElement saved(const Measurement &measurement)
+{
+    static QDomDocument document;
+    QDomElement item = document.createElement(QStringLiteral("measurement"));
+    measurement.save(item);
+    return item;
+}
+
+using Tags = Measurement::Tags;
+
+void TestMeasurement::freshRecord()
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    Measurement measurement;
+    QCOMPARE(measurement.cycle(), -1);
+    QVERIFY(measurement.location().isNull());
+    QVERIFY(measurement.isNull());
+    QVERIFY(!measurement.isValid());
+    QVERIFY(measurement.metric().isEmpty());
+    QVERIFY(measurement.tags().isEmpty());
+    QVERIFY(measurement.dateTime() >= before);
+}
+
+void TestMeasurement::assignmentLeavesTagsCopyTakesThem()
+{
+    Measurement tagged;
+    tagged.setTag("metric", "Ecosystem Upstream Tx Rate");
+    tagged.setCycle(4);
+
+    Measurement assigned;
+    assigned = tagged;
+    QCOMPARE(assigned.cycle(), 4);
+    QVERIFY(assigned.tags().isEmpty());
+
+    const Measurement copied(tagged);
+    QCOMPARE(copied.tags(), tagged.tags());
+    QCOMPARE(copied.parent(), nullptr);
+}
+
+void TestMeasurement::clearKeepsTags()
+{
+    Measurement measurement;
+    measurement.setTag("ecosystem device", "box");
+    measurement.setCycle(3);
+    measurement.setQuantity(Quantity(1, Quantity::Bits));
+    measurement.clear();
+    QCOMPARE(measurement.cycle(), -1);
+    QVERIFY(measurement.isNull());
+    QCOMPARE(measurement.tag("ecosystem device"), QStringLiteral("box"));
+}
+
+void TestMeasurement::emptyTagValueRemovesTag()
+{
+    Measurement measurement;
+    measurement.setTag("metric", "x");
+    QVERIFY(measurement.hasTag("metric"));
+    measurement.setTag("metric", QString());
+    QVERIFY(!measurement.hasTag("metric"));
+}
+
+void TestMeasurement::debugTexts()
+{
+    Measurement measurement;
+    measurement.setCycle(2);
+    measurement.setMetric("SNR");
+    measurement.setQuantity(Quantity(30, Quantity::CCI));
+    measurement.setPrimaryClient("laptop");
+    measurement.setBssid("00:11:22:33:44:55");
+    QString text;
+    QDebug(&text) << measurement << Location() << Location(QPointF(1, 2), nullptr);
+    QCOMPARE(text.trimmed(), QStringLiteral("Msmt(2,SNR,Qty(30 dB),laptop,00:11:22:33:44:55) Loc(null) Loc(QPointF(1,2))"));
+}
+
+void TestMeasurement::locationElement()
+{
+    static QDomDocument document;
+    QDomElement item = document.createElement("location");
+    Location(QPointF(0, 0), nullptr).save(item);
+    QVERIFY(!item.hasAttributes());
+
+    Location(QPointF(12.25, 0.1), nullptr).save(item);
+    Location read;
+    read.parse(item, "1.2");
+    QCOMPARE(read.point(), QPointF(12.25, 0.1));
+
+    Location partial(QPointF(5, 6), nullptr);
+    partial.parse(element("<location x=\"7\" y=\"\"/>"), "1.2");
+    QCOMPARE(partial.point(), QPointF(7, 6));
+
+    Location empty;
+    empty.parse(element("<location/>"), "1.2");
+    QVERIFY(empty.isNull());
+}
+
+void TestMeasurement::writtenAndReadBack_data()
+{
+    QTest::addColumn<Quantity>("quantity");
+    QTest::addColumn<Tags>("tags");
+    QTest::addColumn<Tags>("tagsRead");
+
+    const Tags none;
+    const Tags device{{"ecosystem device", "Ecosystem device"}};
+    const Tags ecosystem{{"ecosystem device", "QT4807"}, {"grouping", "Laptop_1"}};
+    QTest::newRow("value, no tags") << Quantity(54000000, Quantity::BitsPerSecond) << none << device;
+    QTest::newRow("value with tags") << Quantity(0.1, Quantity::Seconds) << ecosystem << ecosystem;
+    QTest::newRow("missing") << Quantity(Quantity::RSSI) << none << device;
+    QTest::newRow("full precision") << Quantity(1.0 / 3.0, Quantity::Percent) << none << device;
+}
+
+void TestMeasurement::writtenAndReadBack()
+{
+    QFETCH(Quantity, quantity);
+    QFETCH(Tags, tags);
+    QFETCH(Tags, tagsRead);
+
+    Measurement written;
+    written.setCycle(3);
+    written.setQuantity(quantity);
+    written.setLocation(Location(QPointF(120.5, 88.25), nullptr));
+    written.setMetric("Downstream Data Goodput");
+    written.setPrimaryClient("laptop-1 [10.0.0.5:18100]");
+    written.setSecondaryClient("Server");
+    written.setBssid("00:11:22:33:44:55");
+    written.setUsedBssid("00:11:22:33:44:66");
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        written.setTag(it.key(), it.value());
+
+    Measurement read;
+    read.parse(saved(written), "1.2");
+    QCOMPARE(read.cycle(), 3);
+    QVERIFY(read.quantity() == quantity);
+    QCOMPARE(read.location().point(), written.location().point());
+    QCOMPARE(read.dateTime().toSecsSinceEpoch(), written.dateTime().toSecsSinceEpoch());
+    QCOMPARE(read.metric(), written.metric());
+    QCOMPARE(read.primaryClient(), written.primaryClient());
+    QCOMPARE(read.secondaryClient(), written.secondaryClient());
+    QCOMPARE(read.bssid(), written.bssid());
+    QCOMPARE(read.usedBssid(), written.usedBssid());
+    QCOMPARE(read.tags(), tagsRead);
+}
+
+void TestMeasurement::nullQuantitySurvivesTheFile()
+{
+    Measurement written;
+    written.setCycle(1);
+    Quantity null;
+    null.setUnits(Quantity::BitsPerSecond);
+    written.setQuantity(null);
+
+    const QDomElement item = saved(written);
+    // Older readers see the value 0, as before.
+    QCOMPARE(item.attribute("isMissing"), QStringLiteral("0"));
+    QCOMPARE(item.attribute("value"), QStringLiteral("0"));
+
+    Measurement read;
+    read.parse(item, "1.2");
+    QVERIFY(read.isNull());
+    QCOMPARE(read.units(), Quantity::BitsPerSecond);
+}
+
+void TestMeasurement::tagsAreWrittenInNameOrder()
+{
+    Measurement measurement;
+    const QStringList names{"metric", "grouping", "ecosystem device", "zone", "a"};
+    for (const QString &name : names)
+        measurement.setTag(name, name + " value");
+    const QDomElement tags = saved(measurement).firstChildElement("tags");
+    QStringList written;
+    for (QDomElement tag = tags.firstChildElement("tag"); !tag.isNull(); tag = tag.nextSiblingElement("tag"))
+        written << tag.attribute("name");
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(written, sorted);
+}
+
+void TestMeasurement::rewritingChangesNothing_data()
+{
+    QTest::addColumn<QString>("metric");
+    QTest::addColumn<Tags>("tags");
+    QTest::addColumn<int>("writtenTags"); // -1: no tags element
+
+    const QString device = "ecosystem device";
+    QTest::newRow("untagged") << "SNR" << Tags() << -1;
+    QTest::newRow("default device only") << "SNR" << Tags{{device, "Ecosystem device"}} << -1;
+    QTest::newRow("untagged upstream rate") << "Ecosystem Upstream Tx Rate" << Tags() << 0;
+    QTest::newRow("upstream rate with metric")
+        << "Ecosystem Upstream Rx Rate" << Tags{{"metric", "Ecosystem Upstream Rx Rate"}} << 1;
+    QTest::newRow("own device") << "Ecosystem Traffic" << Tags{{device, "QT4807"}} << 1;
+    QTest::newRow("grouping") << "Ecosystem Connected Client Count"
+                              << Tags{{device, "Ecosystem device"}, {"grouping", "Laptop_1"}} << 1;
+}
+
+// What the reader adds (the default ecosystem device, the metric of tagless upstream
+// rates) is left out by the writer, so a file saved again is the same file.
+void TestMeasurement::rewritingChangesNothing()
+{
+    QFETCH(QString, metric);
+    QFETCH(Tags, tags);
+    QFETCH(int, writtenTags);
+
+    Measurement record;
+    record.setMetric(metric);
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        record.setTag(it.key(), it.value());
+
+    static QDomDocument document;
+    QDomElement first = document.createElement("measurement");
+    record.save(first);
+    const QDomElement tagsElement = first.firstChildElement("tags");
+    QCOMPARE(tagsElement.isNull() ? -1 : tagsElement.elementsByTagName("tag").size(), writtenTags);
+
+    Measurement read;
+    read.parse(first, "1.2");
+    QDomElement second = document.createElement("measurement");
+    read.save(second);
+    QString a, b;
+    QTextStream streamA(&a), streamB(&b);
+    first.save(streamA, 0);
+    second.save(streamB, 0);
+    streamA.flush();
+    streamB.flush();
+    QCOMPARE(b, a);
+    Measurement readAgain;
+    readAgain.parse(second, "1.2");
+    QCOMPARE(readAgain.tags(), read.tags());
+}
+
+void TestMeasurement::legacyElements_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<Tags>("tags");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<double>("value");
+
+    const QString ecosystemDevice = "ecosystem device";
+    QTest::newRow("rx rate without tags")
+        << "<measurement metric=\"Ecosystem Upstream Rx Rate\" value=\"5\"/>"
+        << Tags{{"metric", "Ecosystem Upstream Rx Rate"}, {ecosystemDevice, "Ecosystem device"}} << false << 5.0;
+    QTest::newRow("tx rate without tags")
+        << "<measurement metric=\"Ecosystem Upstream Tx Rate\"/>"
+        << Tags{{"metric", "Ecosystem Upstream Tx Rate"}, {ecosystemDevice, "Ecosystem device"}} << false << 0.0;
+    QTest::newRow("rx rate with empty tags")
+        << "<measurement metric=\"Ecosystem Upstream Rx Rate\"><tags/></measurement>"
+        << Tags{{ecosystemDevice, "Ecosystem device"}} << false << 0.0;
+    QTest::newRow("PDA at the start")
+        << "<measurement><tags><tag name=\"grouping\" value=\"PDA_Laptop_PDA_x\"/></tags></measurement>"
+        << Tags{{"grouping", "Smartphone_Laptop_Smartphone_x"}, {ecosystemDevice, "Ecosystem device"}} << false << 0.0;
+    QTest::newRow("PDA not at the start")
+        << "<measurement><tags><tag name=\"grouping\" value=\"Laptop_PDA_\"/></tags></measurement>"
+        << Tags{{"grouping", "Laptop_PDA_"}, {ecosystemDevice, "Ecosystem device"}} << false << 0.0;
+    QTest::newRow("tags at any depth, empty value removes")
+        << "<measurement><tags><group><tag name=\"a\" value=\"1\"/></group>"
+           "<tag name=\"b\" value=\"2\"/><tag name=\"b\" value=\"\"/></tags></measurement>"
+        << Tags{{"a", "1"}, {ecosystemDevice, "Ecosystem device"}} << false << 0.0;
+    QTest::newRow("own ecosystem device kept")
+        << "<measurement><tags><tag name=\"ecosystem device\" value=\"QT4807\"/></tags></measurement>"
+        << Tags{{ecosystemDevice, "QT4807"}} << false << 0.0;
+    QTest::newRow("missing drops its value")
+        << "<measurement isMissing=\"1\" value=\"12\"/>"
+        << Tags{{ecosystemDevice, "Ecosystem device"}} << true << 0.0;
+}
+
+void TestMeasurement::legacyElements()
+{
+    QFETCH(QString, xml);
+    QFETCH(Tags, tags);
+    QFETCH(bool, missing);
+    QFETCH(double, value);
+    Measurement read;
+    read.parse(element(xml), "1.2");
+    QCOMPARE(read.tags(), tags);
+    QCOMPARE(read.isMissing(), missing);
+    QCOMPARE(read.value(), value);
+}
+
+void TestMeasurement::elementWithoutAttributes()
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    Measurement read;
+    read.parse(element("<measurement/>"), "1.2");
+    QCOMPARE(read.cycle(), -1);
+    QVERIFY(read.isValue());
+    QCOMPARE(read.value(), 0.0);
+    QCOMPARE(read.units(), Quantity::None);
+    QVERIFY(read.dateTime().toSecsSinceEpoch() >= before);
+    QVERIFY(read.location().isNull());
+    QVERIFY(read.metric().isEmpty());
+    QCOMPARE(read.tags(), (Tags{{"ecosystem device", "Ecosystem device"}}));
+
+    Measurement odd;
+    odd.parse(element("<measurement units=\"furlongs\" datetime=\"soon\" cycle=\"x\"/>"), "1.2");
+    QCOMPARE(int(odd.units()), -1);
+    QCOMPARE(odd.cycle(), 0);
+    QCOMPARE(odd.dateTime(), QDateTime::fromSecsSinceEpoch(0));
+    QCOMPARE(saved(odd).attribute("units"), QString());
+}
+
+QTEST_GUILESS_MAIN(TestMeasurement)
+#include "tst_measurement.moc"
