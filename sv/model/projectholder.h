@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Project;
+
+// Holds the current project and replaces it as a whole: new, opened from a file or
+// recovered from the autosave copy. The model root builds on it.
+class ProjectHolder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectHolder(QObject *parent = nullptr);
+
+    Project *project() const { return m_project; }
+    // Makes the project current, announces it and deletes the previous one.
+    void setProject(Project *project);
+
+signals:
+    // The project was replaced, or saved under another file name.
+    void projectChanged();
+
+public slots:
+    void createProject();
+    void openProject(const QString &fileName);
+    void openAutosave(const QString &fileName);
+    // An empty name saves under the project's own file name.
+    void saveProject(const QString &fileName);
+    void saveProject();
+    // Writes a copy without touching the project's file name or flags; no notice.
+    void autosave(const QString &fileName);
+
+protected:
+    // Runs when a new project has become current, before projectChanged(): the
+    // place to select what the rest of the program works on in it.
+    virtual void projectInstalled(Project *project);
+
+private:
+    template <typename Fill>
+    void replaceProject(Fill fill);
+
+    Project *m_project = nullptr;
+};
