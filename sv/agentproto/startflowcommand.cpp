@@ -1,0 +1,6 @@
+#include "startflowcommand.h"
+
+StartFlowCommand::StartFlowCommand(QObject *parent)
+    : FlowRequestCommand(new AmbFlowStartRequest, parent)
+{
+}
