@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ambflowsetuprequest.h"
+#include "ambprotocol.h"
 #include "ambstat.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
-class AmbProtocol;
 class Command;
 class ProtocolCommand;
 class DestroyFlowCommand;
@@ -51,6 +51,8 @@ public:
 
     State state() const { return m_state; }
     AmbStat stats() const;
+    // The agent's protocol, null once it is destroyed.
+    AmbProtocol *protocol() const { return m_protocol; }
 
     quint32 flowNumber() const { return m_flowNumber; }
     // Also the flow number of every command that is Ready.

@@ -328,7 +328,9 @@ private slots:
     void protocolDestroyedLeavesFlowWithout()
     {
         auto flow = newFlow();
+        QCOMPARE(flow->protocol(), m_protocol.get());
         m_protocol.reset();
+        QCOMPARE(flow->protocol(), nullptr);
         FlowWatch watch(*flow);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("protocol is not set"));
         flow->stop();
