@@ -115,6 +115,15 @@ void amb_start_run()
         amb_proc_end();
 }
 
+void amb_check_run_channel()
+{
+    if (amb_mode == AMB_MODE_INBAND || run_finished || !amb_entry_free(0))
+        return;
+    run_finished = true;
+    amb_OS_log_error("ERROR: the connection of the %s run has closed\n", amb_mode == AMB_MODE_SOURCE ? "source" : "sink");
+    amb_proc_end();
+}
+
 void amb_finish_run(const char *who, const char *what)
 {
     if (run_finished)

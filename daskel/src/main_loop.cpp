@@ -275,6 +275,9 @@ void amb_proc_turn()
     if (n == 0) {
         if (amb_timer_active_head == 0)
             return;
+        // The wait has passed: the clock moves on, so that a timer the handler arms counts
+        // from now and not from before the wait.
+        amb_clock_update();
         const amb_timer head = amb_timers[amb_timer_active_head];
         amb_timer_pop();
         amb_dispatch_timer(head.key, head.type);
@@ -288,8 +291,10 @@ void amb_proc_turn()
 
 void amb_proc()
 {
-    while (!amb_OS_stop_requested() && !loop_ended)
+    while (!amb_OS_stop_requested() && !loop_ended) {
         amb_proc_turn();
+        amb_check_run_channel();
+    }
 }
 
 void amb_proc_end()

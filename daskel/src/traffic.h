@@ -84,5 +84,7 @@ int amb_set_up_run();
 void amb_start_run();
 // Ends the run: the loop returns and the shut-down writes the result report.
 void amb_finish_run(const char *who, const char *what);
+// Ends a run whose control entry has lost its sockets (a TCP connection closed).
+void amb_check_run_channel();
 // After the loop: the result report to the -w file and, with -p, to the log.
 void amb_write_result_reports();

@@ -40,8 +40,19 @@ void stamp_packet(fd_list_entry &e)
     amb_update_signature(e.msg_buf, e.tx_seq, amb_now * 1000, payload_size(e));
 }
 
-// A packet went out: the sequence, the frames left and the bytes that drive the rate move on.
-void account_sent(int index)
+// The source has stopped: its stop stamp is its last packet's; a command-line run ends.
+void finish_source(int index)
+{
+    flow_stats[index][FS_TX_STOP] = flow_stats[index][FS_TX_END];
+    fd_list[index].running = 0;
+    amb_timer_remove(fd_list[index].flow_id, AMB_TIMER_SOURCE_TICK);
+    if (index == 0 && amb_mode == AMB_MODE_SOURCE)
+        amb_finish_run("amb_proc_src", "Finished sourcing traffic - exiting");
+}
+
+// A packet went out: the sequence, the frames left and the bytes that drive the rate move
+// on. The last frame ends the source at once; false then.
+bool account_sent(int index)
 {
     fd_list_entry &e = fd_list[index];
     amb_count_txpkt(index, int(e.pkt_len));
@@ -49,6 +60,10 @@ void account_sent(int index)
     if (e.frames_left > 0)
         e.frames_left -= 1;
     e.bytes_sent += e.pkt_len;
+    if (e.frames_left > 0)
+        return true;
+    finish_source(index);
+    return false;
 }
 
 void arm_tick(const fd_list_entry &e, uint64_t delay_us)
@@ -151,8 +166,8 @@ int amb_proc_src_start(int index)
     }
     if (sent == 1)
         return 0;
-    account_sent(index);
-    arm_tick(e, e.interval);
+    if (account_sent(index))
+        arm_tick(e, e.interval);
     return 0;
 }
 
@@ -164,10 +179,7 @@ int amb_proc_src(int index)
         e.first_activity = amb_now;
     }
     if (e.frames_left == 0 || e.running != 1) {
-        flow_stats[index][FS_TX_STOP] = flow_stats[index][FS_TX_END];
-        e.running = 0;
-        if (index == 0 && amb_mode == AMB_MODE_SOURCE)
-            amb_finish_run("amb_proc_src", "Finished sourcing traffic - exiting");
+        finish_source(index);
         return 0;
     }
     uint64_t elapsed = amb_now > e.source_start ? amb_now - e.source_start : 0;
@@ -190,15 +202,14 @@ int amb_proc_src(int index)
     }
     if (sent == 1)
         return 0;
-    account_sent(index);
-    arm_tick(e, e.interval > uint64_t(lag) ? e.interval - uint64_t(lag) : 0);
+    if (account_sent(index))
+        arm_tick(e, e.interval > uint64_t(lag) ? e.interval - uint64_t(lag) : 0);
     return 0;
 }
 
 int amb_source_sent_pending(int index)
 {
-    account_sent(index);
-    return amb_proc_src(index);
+    return account_sent(index) ? amb_proc_src(index) : 0;
 }
 
 int amb_send_data_pkt(int index, uint8_t *buf, int length, const sockaddr_storage *peer)

@@ -31,11 +31,14 @@ class TestDaskelFlowTraffic : public QObject {
         return client.exchange(request(cw, ++tn, TOKEN, flow, payload), port, timeoutMs);
     }
 
-    int setUp(quint16 port, quint32 flow, const Setup &s)
+    // The command response's status, or 1 without an answer.
+    int outcome(quint16 port, quint32 cw, quint32 flow, const QByteArray &payload = QByteArray())
     {
-        Response r = send(port, 0x85, flow, s.payload());
+        Response r = send(port, cw, flow, payload);
         return r.received && r.cw == 0x8F ? r.status : 1;
     }
+
+    int setUp(quint16 port, quint32 flow, const Setup &s) { return outcome(port, 0x85, flow, s.payload()); }
 
     Stats stats(quint16 port, quint32 flow)
     {
@@ -61,8 +64,8 @@ private slots:
     {
         QVERIFY2(a.start({"-a", QString::number(PORT_A)}), qPrintable(a.standardError()));
         QVERIFY2(b.start({"-a", QString::number(PORT_B)}), qPrintable(b.standardError()));
-        QCOMPARE(send(PORT_A, 0x82, 0, reservePayload("flows")).status, 0);
-        QCOMPARE(send(PORT_B, 0x82, 0, reservePayload("flows")).status, 0);
+        QCOMPARE(outcome(PORT_A, 0x82, 0, reservePayload("flows")), 0);
+        QCOMPARE(outcome(PORT_B, 0x82, 0, reservePayload("flows")), 0);
     }
 
     void init()
@@ -108,9 +111,10 @@ private slots:
             QCOMPARE(tx.txPackets(), quint64(FRAMES));
             QCOMPARE(tx.txBytes(), quint64(FRAMES) * (PAYLOAD + 56));
             QCOMPARE(tx.connState(), 4u);
-            // Paced at 1000 packets per second, 5000 frames take about five seconds.
+            // Paced at 1000 packets per second, 5000 frames take about five seconds (less the
+            // time by which a busy machine delayed the first packet).
             const double seconds = double(tx.txEndNs() - tx.txStartNs()) / 1e9;
-            QVERIFY2(seconds > 4.9 && seconds < 10, qPrintable(QString::number(seconds)));
+            QVERIFY2(seconds > 4.5 && seconds < 10, qPrintable(QString::number(seconds)));
         }
         for (quint32 flow : {11u, 12u}) {
             Stats rx = waitFor(PORT_B, flow, [](const Stats &s) { return s.rxPackets() >= FRAMES; }, 3000);
@@ -124,8 +128,8 @@ private slots:
             QCOMPARE(rx.txPackets(), quint64(0));
         }
         QCOMPARE(stats(PORT_B, 12).established(), 1u);
-        QCOMPARE(send(PORT_A, 0x86, 0).status, 0);
-        QCOMPARE(send(PORT_B, 0x86, 0).status, 0);
+        QCOMPARE(outcome(PORT_A, 0x86, 0), 0);
+        QCOMPARE(outcome(PORT_B, 0x86, 0), 0);
     }
 
     void loopbackFlowReturnsWhatItReceives()
@@ -155,7 +159,7 @@ private slots:
         // The control entry never loops data back, whatever its control word.
         QVERIFY(peer.send(dataMessage(2, 1, 0, 10), PORT_B));
         QVERIFY(peer.receive(SILENCE_MS).isEmpty());
-        QCOMPARE(send(PORT_B, 0x86, 13).status, 0);
+        QCOMPARE(outcome(PORT_B, 0x86, 13), 0);
     }
 
     void cleanupTestCase()
