@@ -41,9 +41,19 @@ void keep_extremes(uint64_t *s, int64_t vb)
         s[FS_VB_MAX] = static_cast<uint64_t>(vb);
 }
 
-uint64_t magnitude(int64_t v)
+uint64_t distance(uint64_t a, uint64_t b)
 {
-    return v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    return a > b ? a - b : b - a;
+}
+
+// A double as a signed 64-bit count, kept within what the type holds.
+int64_t clamp_to_int64(double v)
+{
+    if (!(v > -9.0e18))
+        return -9000000000000000000LL;
+    if (v > 9.0e18)
+        return 9000000000000000000LL;
+    return int64_t(v);
 }
 
 // Sequence step d from the last counted packet: jitter for an in-sequence packet, losses
@@ -55,10 +65,10 @@ void count_sequence(fd_list_entry &e, uint64_t *s, uint8_t d, uint64_t gap, uint
             s[FS_JITTER] = 0;
             return;
         }
-        int64_t sent_gap = int64_t(stamp_us - e.prev_sig_stamp);
-        int64_t diff = int64_t(gap) - int64_t(magnitude(sent_gap));
+        // D = |local gap| - |sender's gap|; the jitter word moves by |D| - (J + 8) / 16.
+        uint64_t sent_gap = distance(stamp_us, e.prev_sig_stamp);
         uint64_t j = s[FS_JITTER] == UINT64_MAX ? 0 : s[FS_JITTER];
-        s[FS_JITTER] = j - ((j + 8) >> 4) + magnitude(diff);
+        s[FS_JITTER] = j - ((j + 8) >> 4) + distance(gap, sent_gap);
         return;
     }
     s[FS_OOSEQ] += 1;
@@ -82,9 +92,9 @@ void count_mdi(int index, uint64_t *s, int length)
         return;
     }
     uint64_t span = amb_now > s[FS_INTERVAL_START] ? amb_now - s[FS_INTERVAL_START] : 0;
-    int64_t expected = int64_t(double(span) * double(e.byte_rate) / 1e6);
-    int64_t vb1 = int64_t(s[FS_INTERVAL_BYTES]) - expected;
-    int64_t vb2 = vb1 + length;
+    int64_t expected = clamp_to_int64(double(span) * double(e.byte_rate) / 1e6);
+    int64_t vb1 = clamp_to_int64(double(s[FS_INTERVAL_BYTES]) - double(expected));
+    int64_t vb2 = clamp_to_int64(double(vb1) + length);
     s[FS_VB1] = static_cast<uint64_t>(vb1);
     s[FS_VB2] = static_cast<uint64_t>(vb2);
     keep_extremes(s, vb1);
@@ -161,8 +171,9 @@ void amb_mdi_rollup(int index)
     int64_t vb_min = signed_word(s[FS_VB_MIN]);
     uint64_t rate = fd_list[index].byte_rate;
     // A flow without a rate, or an interval of a single packet, has no buffer spread.
-    s[FS_DELAY_FACTOR] = rate == 0 || vb_max < vb_min ? 0
-                                                      : uint64_t((double(vb_max) - double(vb_min)) / double(rate) * 1000.0);
+    s[FS_DELAY_FACTOR] = rate == 0 || vb_max < vb_min
+                             ? 0
+                             : uint64_t(clamp_to_int64((double(vb_max) - double(vb_min)) / double(rate) * 1000.0));
     s[FS_DELAY_FACTOR_SUM] += s[FS_DELAY_FACTOR];
     s[FS_MEDIA_LOSS_RATE] = s[FS_INTERVAL_LOSSES];
     s[FS_MEDIA_LOSS_RATE_SUM] += s[FS_INTERVAL_LOSSES];

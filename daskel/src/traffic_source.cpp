@@ -190,7 +190,8 @@ int amb_proc_src(int index)
     int64_t lag = schedule_lag(e, elapsed);
     if (lag < 0) {
         uint64_t lead = uint64_t(-(lag + 1)) + 1;
-        arm_tick(e, e.interval >= LONG_WAIT_US ? LONG_WAIT_US : e.interval + lead);
+        bool long_wait = e.interval >= LONG_WAIT_US || lead >= LONG_WAIT_US - e.interval;
+        arm_tick(e, long_wait ? LONG_WAIT_US : e.interval + lead);
         return 0;
     }
     stamp_packet(e);
