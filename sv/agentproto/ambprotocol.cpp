@@ -27,20 +27,36 @@ AmbProtocol::AmbProtocol(QObject *parent)
     connect(m_socket, &AmbSocket::disconnected, this, &AmbProtocol::onDisconnect);
     connect(m_socket, &AmbSocket::recvMessage, this, &AmbProtocol::onRecvMessage);
     connect(m_socket, &AmbSocket::socketError, this, &AmbProtocol::onSocketError);
+    setUpTimers();
+    SV_TRACE_DEBUG << objectName() << "using socket" << m_socket->objectName();
+}
+
+AmbProtocol::AmbProtocol(NoSocket, QObject *parent)
+    : QObject(parent),
+      m_intervalTimer(new QTimer(this)),
+      m_timeoutTimer(new QTimer(this)),
+      m_socket(nullptr)
+{
+    setUpTimers();
+    SV_TRACE_DEBUG << "ambprotocol limited init - socket not created.";
+}
+
+void AmbProtocol::setUpTimers()
+{
     m_timeoutTimer->setSingleShot(true);
     // Coarse timers drift by up to 5% per resend, which would lose the last one.
     m_intervalTimer->setTimerType(Qt::PreciseTimer);
     m_timeoutTimer->setTimerType(Qt::PreciseTimer);
     connect(m_intervalTimer, &QTimer::timeout, this, &AmbProtocol::onInterval);
     connect(m_timeoutTimer, &QTimer::timeout, this, &AmbProtocol::onTimeout);
-    SV_TRACE_DEBUG << objectName() << "using socket" << m_socket->objectName();
 }
 
 AmbProtocol::~AmbProtocol()
 {
     SV_TRACE_DEBUG << objectName() << "ambprotocol destructor.";
     m_closing = true;
-    disconnect(m_socket, nullptr, this, nullptr);
+    if (m_socket)
+        disconnect(m_socket, nullptr, this, nullptr);
     stopTimers();
     QList<Transaction *> pending;
     pending.swap(m_queue);
@@ -74,6 +90,8 @@ int AmbProtocol::timeout() const
 
 void AmbProtocol::connectToHost(const QHostAddress &address, quint16 port)
 {
+    if (!m_socket)
+        return; // a relayed protocol uses a socket that its owner connects
     stopTimers();
     m_token = 0;
     m_transactionCounter = 0;

@@ -70,6 +70,11 @@ protected slots:
     virtual void onTimeout();
 
 protected:
+    // For a relayed protocol: the timers only; it has no socket of its own and
+    // keeps its own queue.
+    struct NoSocket {};
+    AmbProtocol(NoSocket, QObject *parent);
+
     struct Transaction
     {
         AmbMessage message;
@@ -87,6 +92,7 @@ protected:
     quint32 m_token = 0;
 
 private:
+    void setUpTimers();
     void enqueue(Transaction *transaction);
     void startTransaction();
     Transaction *takeHead();
