@@ -26,6 +26,9 @@ int amb_UDP_send(int index, const uint8_t *buf, int length, const sockaddr_stora
 int amb_UDP_dump(const uint8_t *buf, int length);
 int amb_UDP_listen(int index);
 int amb_UDP_connect(int index);
+// A receive that failed (errno set): nothing to read is quiet; any other error is logged and
+// closes a flow entry, while the control and repository channels keep listening. -1.
+int amb_UDP_recv_failed(int index);
 
 // TCP layer; a message held whole in the entry's reassembly buffer is handed out without a read.
 int amb_TCP_open(uint32_t bind_addr, uint32_t port);

@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "timers.h"
 #include "traffic.h"
+#include "udp_batch.h"
 #include "wire.h"
 
 #include <cerrno>
@@ -20,8 +21,14 @@ constexpr int FASTPATH_BUDGET = 1000;
 constexpr int RECV_PASSES = 1000;   // passes that drain sink and loopback sockets
 constexpr int TCP_HELD_MAX = 64;    // held TCP messages handed out after one read
 
+// Between back-to-back source ticks the control entry is polled at most this often, so a
+// request waits at most this long behind a burst; a poll before every tick would double the
+// system calls per packet.
+constexpr uint64_t CONTROL_POLL_US = 50;
+
 uint8_t rx_buf[AMB_BUF_SIZE];
 bool loop_ended;
+uint64_t last_control_poll;
 
 struct SocketSet {
     fd_set set;
@@ -148,7 +155,8 @@ bool run_fast_path()
         return false;
 
     fd_list_entry &control = fd_list[0];
-    if (control.socket != 0 && control.ops.recv) {
+    if (control.socket != 0 && control.ops.recv && amb_now - last_control_poll >= CONTROL_POLL_US) {
+        last_control_poll = amb_now;
         const sockaddr_storage *peer = nullptr;
         uint8_t *msg = nullptr;
         int n = control.ops.recv(0, rx_buf, AMB_BUF_SIZE, &peer, &msg);
@@ -183,6 +191,9 @@ void amb_dispatch_timer(uint32_t key, int type)
 
 int amb_recv_data(fd_set *ready)
 {
+    for (int i = 0; i < amb_fd_count; ++i)
+        if (amb_udp_batch_held(i) && fd_list[i].socket > 0 && fd_list[i].socket < FD_SETSIZE)
+            FD_SET(fd_list[i].socket, ready);
     // The first pass reads every ready socket; further passes drain the sink and loopback
     // sockets that keep delivering, each until it has nothing more.
     for (int pass = 0; pass < RECV_PASSES; ++pass) {
@@ -248,8 +259,10 @@ void amb_proc_turn()
     FD_ZERO(&rd.set);
     FD_ZERO(&wr.set);
     int highest = -1;
+    bool held = false;  // a sink holds messages it has read but not yet handled
     for (int i = 0; i < amb_fd_count; ++i) {
         fd_list_entry &e = fd_list[i];
+        held = held || amb_udp_batch_held(i);
         if (e.layer == AMB_LAYER_TCP && e.conn_state == AMB_CONN_CLOSED)
             continue;
         if (e.socket != 0)
@@ -266,13 +279,13 @@ void amb_proc_turn()
 
     uint64_t remaining = amb_timer_active_head ? amb_timers[amb_timer_active_head].remaining : AMB_TIMER_NONE;
     int64_t timeout_us = remaining == AMB_TIMER_NONE ? -1 : int64_t(remaining > INT64_MAX ? INT64_MAX : remaining);
-    int n = amb_OS_select(highest + 1, &rd.set, &wr.set, timeout_us);
+    int n = amb_OS_select(highest + 1, &rd.set, &wr.set, held ? 0 : timeout_us);
     if (n < 0) {
         if (errno != EINTR)
             amb_OS_log_error("%s: ERROR: failed in select %s\n", "amb_proc", strerror(errno));
         return;
     }
-    if (n == 0) {
+    if (n == 0 && !held) {
         if (amb_timer_active_head == 0)
             return;
         // The wait has passed: the clock moves on, so that a timer the handler arms counts

@@ -3,10 +3,12 @@
 
 #include "checksum.h"
 #include "fdlist.h"
+#include "layers.h"
 #include "flow_stats.h"
 #include "platform.h"
 #include "settings.h"
 #include "timers.h"
+#include "udp_batch.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,6 +71,38 @@ bool account_sent(int index)
 void arm_tick(const fd_list_entry &e, uint64_t delay_us)
 {
     amb_timer_add(e.flow_id, delay_us, AMB_TIMER_SOURCE_TICK);
+}
+
+// Packets the schedule has due now: one for each interval the flow is behind, and as many as
+// a batch holds when the rate is unlimited; more than one only over UDP.
+int packets_due(const fd_list_entry &e, int64_t lag)
+{
+    if (e.ops.send != amb_UDP_send)
+        return 1;
+    uint64_t due = e.interval == 0 ? AMB_UDP_BATCH : 1 + uint64_t(lag) / e.interval;
+    if (due > uint64_t(AMB_UDP_BATCH))
+        due = AMB_UDP_BATCH;
+    return int(due < e.frames_left ? due : e.frames_left);
+}
+
+// Sends the due packets, each stamped with its own sequence, in one call; the number sent,
+// 0 when the first would block, -1 on an error.
+int send_burst(int index, int due)
+{
+    static uint8_t burst[AMB_UDP_BATCH][AMB_BUF_SIZE];
+    uint8_t *bufs[AMB_UDP_BATCH];
+    int lens[AMB_UDP_BATCH];
+    fd_list_entry &e = fd_list[index];
+    const int length = int(e.pkt_len);
+    for (int i = 0; i < due; ++i) {
+        memcpy(burst[i], e.msg_buf, size_t(length));
+        amb_update_signature(burst[i], uint8_t(e.tx_seq + i), amb_now * 1000, payload_size(e));
+        if (length % 2 != 0)
+            std::swap(burst[i][length - 2], burst[i][length - 1]);
+        bufs[i] = burst[i];
+        lens[i] = length;
+    }
+    return amb_udp_send_batch(index, bufs, lens, due, &e.peer);
 }
 
 // µs the flow is behind its schedule (negative when ahead). A flow that has achieved no rate
@@ -194,8 +228,19 @@ int amb_proc_src(int index)
         arm_tick(e, long_wait ? LONG_WAIT_US : e.interval + lead);
         return 0;
     }
-    stamp_packet(e);
-    int sent = amb_send_data_pkt(index, e.msg_buf, int(e.pkt_len), &e.peer);
+    int due = packets_due(e, lag);
+    int sent = due > 1 ? send_burst(index, due) : 0;
+    if (sent > 0) {
+        for (int i = 0; i < sent; ++i)
+            if (!account_sent(index))
+                return 0;
+        arm_tick(e, 0);
+        return 0;
+    }
+    if (sent == 0) {
+        stamp_packet(e);
+        sent = amb_send_data_pkt(index, e.msg_buf, int(e.pkt_len), &e.peer);
+    }
     if (sent < 0) {
         amb_OS_log_error("ERROR: Interface failure while sending traffic to target, terminating send\n");
         e.running = 0;

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "settings.h"
 #include "timers.h"
+#include "udp_batch.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -65,6 +66,7 @@ int amb_UDP_close(int index)
     fd_list_entry &e = fd_list[index];
     e.running = 0;
     amb_timer_remove(e.flow_id, AMB_TIMER_SOURCE_TICK);
+    amb_udp_batch_forget(index);
     int result = 0;
     if (e.socket != 0) {
         result = close(e.socket);
@@ -117,23 +119,29 @@ int amb_UDP_set_address(uint32_t length, const uint8_t *bytes, uint32_t port_net
     return int(port_net);
 }
 
+int amb_UDP_recv_failed(int index)
+{
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return -1;
+    amb_OS_log_error("ERROR: failed to receive UDP packet; error %d\n", errno);
+    // The control and repository channels drop the datagram and keep listening.
+    if (!keeps_socket_on_error(index)) {
+        amb_UDP_close(index);
+        fd_list[index].connected = 0;
+        fd_list[index].socket = 0;
+    }
+    return -1;
+}
+
 int amb_UDP_recv(int index, uint8_t *buf, int size, const sockaddr_storage **peer, uint8_t **msg)
 {
+    if (amb_udp_batching(index))
+        return amb_udp_recv_batched(index, buf, size, peer, msg);
     fd_list_entry &e = fd_list[index];
     socklen_t alen = sizeof udp_peer;
     ssize_t n = recvfrom(e.socket, buf, size_t(size), MSG_TRUNC, reinterpret_cast<sockaddr *>(&udp_peer), &alen);
-    if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            return -1;
-        amb_OS_log_error("ERROR: failed to receive UDP packet; error %d\n", errno);
-        // The control and repository channels drop the datagram and keep listening.
-        if (!keeps_socket_on_error(index)) {
-            amb_UDP_close(index);
-            e.connected = 0;
-            e.socket = 0;
-        }
-        return -1;
-    }
+    if (n < 0)
+        return amb_UDP_recv_failed(index);
     if (n > size) {
         amb_OS_log_error("ERROR: bad payload length %d in received UDP packet\n", int(n));
         return -1;

@@ -108,6 +108,26 @@ private slots:
         QVERIFY(sink.standardError().contains(rx[3] + '\n'));
     }
 
+    // Above a million packets a second the interval is 0: the source sends what is due in
+    // batches, every packet with its own sequence number, as fast as it can.
+    void unlimitedSourceSendsEveryFrame()
+    {
+        const int frames = 500;
+        Agent sink, source;
+        QVERIFY(sink.start({"-a", QString::number(SINK), "-m", "sink", "-l", QString::number(frames * 120), "-w",
+                            "sink.txt"}));
+        QCOMPARE(source.run({"-a", QString::number(SOURCE), "-m", "source", "-t", "127.0.0.1:" + QString::number(SINK),
+                             "-r", "30000000", "-s", "64", "-l", QString::number(frames), "-w", "source.txt"}),
+                 0);
+        QCOMPARE(waitForExit(sink, 5000), 0);
+        const QStringList rx = reportLines(sink.workDir() + "/sink.txt");
+        QCOMPARE(flow0(reportLines(source.workDir() + "/source.txt"), "TX Data Packets"), quint64(frames));
+        QCOMPARE(flow0(rx, "RX Data Packets"), quint64(frames));
+        for (const char *name : {"RX 1 Pkt Loss Num", "RX 2 Pkt Loss Num", "RX 3 Pkt Loss Num", "RX 4 Pkt Loss Num",
+                                 "RX 5 Pkt Loss Num"})
+            QCOMPARE(flow0(rx, name), quint64(0));
+    }
+
     void tcpSourceRunEndsWhenItsConnectionCloses()
     {
         Agent sink, source;
