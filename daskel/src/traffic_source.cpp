@@ -3,8 +3,8 @@
 
 #include "checksum.h"
 #include "fdlist.h"
-#include "layers.h"
 #include "flow_stats.h"
+#include "layers.h"
 #include "platform.h"
 #include "settings.h"
 #include "timers.h"

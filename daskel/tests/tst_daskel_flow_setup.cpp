@@ -315,6 +315,32 @@ private slots:
         QCOMPARE(tos, 184);
     }
 
+    // A source without a rate limit keeps its ticks due back to back; requests are still
+    // answered between them.
+    void requestsAreAnsweredWhileASourceRunsFlatOut()
+    {
+        BoundUdp peer(PEER);  // never read: what it cannot hold, it drops
+        Setup s = sink(FLOW_PORT);
+        s.mode = Source;
+        s.flags = StartWhenConnected;
+        s.payloadSize = 64;
+        s.rate = 30000000;
+        s.frames = 100000000;
+        QCOMPARE(setUp(12, s), 0);
+        quint64 before = 0;
+        for (int i = 0; i < 5; ++i) {
+            Stats st = stats(12);
+            QVERIFY(st.valid());
+            QVERIFY(st.txPackets() > before);
+            before = st.txPackets();
+            QTest::qWait(50);
+        }
+        QCOMPARE(send(0x12, 12), 0);
+        const quint64 stopped = stats(12).txPackets();
+        QTest::qWait(100);
+        QCOMPARE(stats(12).txPackets(), stopped);
+    }
+
     void disconnectKeepsStatisticsDestroyClearsThem()
     {
         QCOMPARE(setUp(11, sink(FLOW_PORT)), 0);
