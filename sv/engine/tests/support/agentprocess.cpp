@@ -48,6 +48,7 @@ bool AgentProcess::start(quint16 port, const QStringList &extra)
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath);
+    env.insert(m_environment);
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(m_folder);
     m_process.setStandardOutputFile(QProcess::nullDevice());

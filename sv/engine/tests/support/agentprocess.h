@@ -18,6 +18,8 @@ public:
 
     // Starts with "-a port" and any further arguments; false when it did not start.
     bool start(quint16 port, const QStringList &extra = {});
+    // Taken by the next start.
+    void setEnvironmentValue(const QString &name, const QString &value) { m_environment.insert(name, value); }
     void stop();
     bool restart();
     quint16 port() const { return m_port; }
@@ -27,5 +29,6 @@ private:
     QString m_name;
     quint16 m_port = 0;
     QStringList m_extra;
+    QProcessEnvironment m_environment;
     QProcess m_process;
 };
