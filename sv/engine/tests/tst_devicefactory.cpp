@@ -18,10 +18,10 @@ private:
     AgentProcess *m_agent = nullptr;
     QObject m_manager;
 
-    DeviceFactory *newFactory(quint16 port, RecordingBridge *bridge)
+    DeviceFactory *newFactory(quint16 port, RecordingBridge *bridge, int statusTimeout = 3000)
     {
         auto *factory = new DeviceFactory(&m_manager);
-        factory->device()->setRequestTimeouts(800, 3000, 200);
+        factory->device()->setRequestTimeouts(statusTimeout, 3000, 200);
         factory->setAlias(QStringLiteral("walker"));
         factory->setAddress(QStringLiteral("127.0.0.1"));
         factory->setService(QString::number(port));
@@ -55,6 +55,7 @@ private slots:
         QTRY_VERIFY(factory.isNull());
         QVERIFY(!device.isNull());
         QCOMPARE(bridge.status.name(), QStringLiteral("factory agent"));
+        QTRY_VERIFY_WITH_TIMEOUT(!device->isPending(), 5000); // the refresh of the Reserved step
 
         // The bridge's requests now reach the device.
         emit bridge.z_release();
@@ -70,7 +71,7 @@ private slots:
     void failedAttachDeletesTheDevice()
     {
         RecordingBridge bridge;
-        QPointer<DeviceFactory> factory = newFactory(AgentProcess::unusedUdpPort(), &bridge);
+        QPointer<DeviceFactory> factory = newFactory(AgentProcess::unusedUdpPort(), &bridge, 800);
         QPointer<Device> device = factory->device();
         factory->attach();
         QTRY_VERIFY_WITH_TIMEOUT(factory.isNull(), 5000);
