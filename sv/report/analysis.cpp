@@ -1,0 +1,6 @@
+#include "analysis.h"
+
+Analysis::Analysis(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("analysis"));
+}

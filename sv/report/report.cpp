@@ -1,0 +1,3 @@
+#include "report.h"
+
+Report::Report(QObject *parent) : QObject(parent) {}
