@@ -78,6 +78,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!device->clients().isEmpty() &&
                                      device->clients().size() == device->status()->clientIndexList().size(),
                                  5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!device->isPending(), 5000);
         device->detach();
         QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Detached, 5000);
         delete device;
