@@ -138,6 +138,11 @@ void Runner::restart()
 
 void Runner::handleError(QProcess::ProcessError error)
 {
+    // A launcher ended by restart() is no crash, even when the signal ends it.
+    if (error == QProcess::Crashed && m_restartRequested) {
+        SV_TRACE_DEBUG << "launcher terminated for a restart";
+        return;
+    }
     Info() << launcherErrorText(error);
 }
 

@@ -180,6 +180,7 @@ private slots:
         runner.setRestartDelays(20000, 60000);
         QVERIFY(startFirst(runner, launcher));
         const qint64 firstPid = launcher.starts().at(0).pid;
+        QSignalSpy notices(&m_gui, &Notifications::notify);
         runner.restart("10.0.0.5", "");
         QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 2, 5000);
         QVERIFY(!processExists(firstPid));
@@ -190,6 +191,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 3, 5000);
         QCOMPARE(launcher.starts().at(2).arguments,
                  (QStringList{"--port", "18100", "-z", "10.0.0.5:18222", "--start"}));
+        // The stand-in dies of the signal; a termination asked for is not reported.
+        QCOMPARE(notices.count(), 0);
     }
 
     void destructionTerminatesTheLauncherWithoutRestart()
