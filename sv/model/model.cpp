@@ -4,6 +4,7 @@
 #include "datadirs.h"
 #include "debuglog.h"
 #include "defaults.h"
+#include "devicebridge.h"
 #include "internal.h"
 #include "noticelogger.h"
 #include "notice.h"
@@ -58,6 +59,7 @@ Model::Model(const QString &applicationName, QObject *parent) : ProjectHolder(pa
     m_report = new Report(this);
     m_runner = new Runner(this);
     m_repoBridge = new RepoBridge(worker()->repository(), this);
+    Project::setDeviceMaker([](QObject *devices) -> DeviceRecord * { return new DeviceBridge(devices); });
 }
 
 Model::~Model()

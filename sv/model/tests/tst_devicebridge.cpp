@@ -1,0 +1,252 @@
+#include "devicebridge.h"
+
+#include "engine/manager.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtTest>
+
+// Warnings come from both threads.
+static QMutex warningsLock;
+static QStringList warnings;
+static QtMessageHandler previousHandler = nullptr;
+
+static void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg) {
+        QMutexLocker locker(&warningsLock);
+        warnings << text;
+    }
+    previousHandler(type, context, text);
+}
+
+static void clearWarnings()
+{
+    QMutexLocker locker(&warningsLock);
+    warnings.clear();
+}
+
+// Trace lines quote their texts: the bridge's name, then `text`.
+static bool warned(const QObject &bridge, const QString &text)
+{
+    QMutexLocker locker(&warningsLock);
+    const QString expected = QStringLiteral("WARNING: \"%1\" %2").arg(bridge.objectName(), text);
+    for (const QString &line : warnings)
+        if (line.endsWith(expected))
+            return true;
+    return false;
+}
+
+static const char radio[] = "[adapter wlsim0]\n"
+                            "description = Simulated Survey Adapter\n"
+                            "mac = 02:00:00:00:40:01\nipv4 = 10.30.0.5\ngateway = 10.30.0.1\n"
+                            "dns = 10.30.0.53\ndhcp-server = 10.30.0.2\nlink-speed = 130000\nphy = b,g,n\n"
+                            "ssid = lab\nbssid = 00:11:22:33:55:01\nrssi = -50\nauth = wpa2-psk\n"
+                            "cipher = ccmp\nstate = connected\n";
+
+// A bridge in the GUI thread, the device manager in a worker thread of its own, and a
+// real agent on loopback.
+class TestDeviceBridge : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QProcess m_agent;
+    quint16 m_port = 0;
+    QThread m_thread;
+    Manager *m_manager = nullptr;
+
+    bool startAgent()
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        m_port = probe.localPort();
+        probe.close();
+        const QString radioPath = m_dir.filePath(QStringLiteral("radio.txt"));
+        QSaveFile file(radioPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(radio) < 0 || !file.commit())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath);
+        m_agent.setProcessEnvironment(env);
+        m_agent.setWorkingDirectory(m_dir.path());
+        m_agent.setStandardOutputFile(QProcess::nullDevice());
+        m_agent.setStandardErrorFile(m_dir.filePath(QStringLiteral("agent.err")));
+        m_agent.start(QStringLiteral(SV_BIN_DIR "/daskel"),
+                      {QStringLiteral("-a"), QString::number(m_port), QStringLiteral("-n"),
+                       QStringLiteral("bridge agent"), QStringLiteral("-L"), m_dir.filePath(QStringLiteral("agent.log"))});
+        return m_agent.waitForStarted();
+    }
+
+    static QDomElement saved(const DeviceRecord &record, QDomDocument &document)
+    {
+        QDomElement element = document.createElement(QStringLiteral("device"));
+        record.save(element);
+        return element;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFileInfo(QStringLiteral(SV_BIN_DIR "/daskel")).isExecutable())
+            QSKIP("daskel is not built");
+        qRegisterMetaType<Device::State>("Device::State");
+        qRegisterMetaType<Device::Link>("Device::Link");
+        qRegisterMetaType<Device::Role>("Device::Role");
+        qRegisterMetaType<AmbStatus>("AmbStatus");
+        previousHandler = qInstallMessageHandler(collectWarnings);
+        qputenv("SV_AGENTS", m_dir.filePath(QStringLiteral("agents.cap")).toLocal8Bit());
+        QVERIFY(startAgent());
+        m_manager = new Manager;
+        m_manager->setRequestTimeouts(3000, 3000, 300);
+        m_manager->moveToThread(&m_thread);
+        connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
+        m_thread.start();
+    }
+
+    void cleanupTestCase()
+    {
+        m_thread.quit();
+        m_thread.wait();
+        m_agent.terminate();
+        if (!m_agent.waitForFinished(5000))
+            m_agent.kill();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    void reserveAttachesAndMirrorsTheAgent()
+    {
+        DeviceBridge bridge;
+        bridge.connectManager(m_manager);
+        bridge.setService(QString::number(m_port));
+        QSignalSpy reserved(&bridge, &DeviceBridge::reserved);
+
+        clearWarnings();
+        bridge.reserve();
+        QVERIFY(!bridge.isDetached());
+        bridge.reserve();
+        QVERIFY(warned(bridge, QStringLiteral("attach in progress, ignoring request to reserve")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(bridge.state(), Device::Reserved, 10000);
+        QCOMPARE(reserved.count(), 1);
+        QCOMPARE(bridge.property("state").toString(), QStringLiteral("Reserved"));
+        QCOMPARE(bridge.mappedState(), QStringLiteral("Connected"));
+        QCOMPARE(bridge.name(), QStringLiteral("bridge agent"));
+        QVERIFY(!bridge.isDetached());
+
+        // The record is frozen while attached; the alias is not.
+        QSignalSpy changed(&bridge, &DeviceRecord::changed);
+        clearWarnings();
+        bridge.setAddress(QStringLiteral("10.0.0.9"));
+        bridge.setService(QStringLiteral("18101"));
+        bridge.setProfile(QStringLiteral("Server"));
+        bridge.setRole(DeviceRecord::Stationary);
+        QCOMPARE(bridge.address(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(bridge.service(), QString::number(m_port));
+        QCOMPARE(bridge.profile(), QStringLiteral("Laptop"));
+        QCOMPARE(bridge.role(), DeviceRecord::Survey);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(warned(bridge, QStringLiteral("not detached, address was not set to \"10.0.0.9\"")));
+        QVERIFY(warned(bridge, QStringLiteral("not detached, service was not set to \"18101\"")));
+        QVERIFY(warned(bridge, QStringLiteral("not detached, profile was not set to \"Server\"")));
+        QVERIFY(warned(bridge, QStringLiteral("\"not detached, role was not set to Stationary\"")));
+        bridge.setAlias(QStringLiteral("renamed"));
+        QCOMPARE(bridge.alias(), QStringLiteral("renamed"));
+
+        clearWarnings();
+        bridge.reserve();
+        QVERIFY(warned(bridge, QStringLiteral("is already reserved")));
+
+        bridge.detach();
+        QTRY_COMPARE_WITH_TIMEOUT(bridge.state(), Device::Detached, 10000);
+        QVERIFY(bridge.isDetached());
+        QVERIFY(bridge.name().isEmpty());
+        bridge.setAddress(QStringLiteral("10.0.0.9"));
+        QCOMPARE(bridge.address(), QStringLiteral("10.0.0.9"));
+    }
+
+    void requestsWithoutADeviceAreRefused()
+    {
+        DeviceBridge bridge;
+        clearWarnings();
+        bridge.detach();
+        bridge.release();
+        bridge.refresh();
+        QVERIFY(warned(bridge, QStringLiteral("is not attached, ignoring request to detach")));
+        QVERIFY(warned(bridge, QStringLiteral("is not attached, ignoring request to release")));
+        QVERIFY(warned(bridge, QStringLiteral("is not attached, ignoring refresh request")));
+        QCOMPARE(bridge.mappedState(), QStringLiteral("Disconnected"));
+    }
+
+    void aFailedAttachLeavesTheBridgeDetached()
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        const quint16 silentPort = probe.localPort();
+        DeviceBridge bridge;
+        bridge.connectManager(m_manager);
+        bridge.setService(QString::number(silentPort));
+        bridge.attach();
+        QVERIFY(!bridge.isDetached());
+        QTRY_VERIFY_WITH_TIMEOUT(bridge.isDetached(), 15000);
+        QCOMPARE(bridge.state(), Device::Detached);
+    }
+
+    void saveAndParseRoundTrip_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("survey") << int(DeviceRecord::Survey) << "18100" << "Laptop";
+        QTest::newRow("stationary") << int(DeviceRecord::Stationary) << "18105" << "Server";
+        QTest::newRow("ecosystem") << int(DeviceRecord::Ecosystem) << "5000" << "Laptop";
+    }
+
+    void saveAndParseRoundTrip()
+    {
+        QFETCH(int, role);
+        QFETCH(QString, service);
+        QFETCH(QString, profile);
+        DeviceBridge original;
+        original.setAlias(QStringLiteral("Lab PC"));
+        original.setAddress(QStringLiteral("10.1.2.3"));
+        original.setRole(static_cast<DeviceRecord::Role>(role));
+        original.setService(service);
+        original.setProfile(profile);
+        QDomDocument document;
+        const QDomElement element = saved(original, document);
+        QCOMPARE(element.attribute(QStringLiteral("id")), original.objectName());
+
+        DeviceBridge copy;
+        copy.parse(element, QStringLiteral("1.0"));
+        QCOMPARE(copy.objectName(), original.objectName());
+        QCOMPARE(copy.alias(), QStringLiteral("Lab PC"));
+        QCOMPARE(copy.address(), QStringLiteral("10.1.2.3"));
+        QCOMPARE(copy.service(), service);
+        QCOMPARE(copy.profile(), profile);
+        QCOMPARE(int(copy.role()), role);
+    }
+
+    void legacyRecordsRead()
+    {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("device"));
+        element.setAttribute(QStringLiteral("id"), QStringLiteral("bridge90"));
+        element.setAttribute(QStringLiteral("profile"), QStringLiteral("PDA"));
+        DeviceBridge bridge;
+        bridge.parse(element, QStringLiteral("1.0"));
+        QCOMPARE(bridge.profile(), QStringLiteral("Smartphone"));
+        QCOMPARE(bridge.role(), DeviceRecord::Stationary);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceBridge)
+#include "tst_devicebridge.moc"
