@@ -136,6 +136,8 @@ int send_pending(int index)
     memcpy(message, e.pending_buf, length);
     e.pending_len = 0;
     e.send_pending = 0;
+    if (length == 0)
+        return 0;  // nothing waits: never send an empty datagram
     return e.ops.send_to_peer(index, message, int(length), &e.peer);
 }
 
