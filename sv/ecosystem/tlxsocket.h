@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+// One TCP connection to an ecosystem traffic device's console: the login dialogue,
+// request lines out, and the device's output cut into replies at the prompt.
+class TlxSocket : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 5000;
+    static const QString DefaultUserName;
+
+    explicit TlxSocket(QObject *parent = nullptr);
+
+    QTcpSocket *tcpSocket() const { return m_socket; }
+    QString errorString() const;
+    bool isLoggedIn() const { return m_loggedIn; }
+
+public slots:
+    void login(const QHostAddress &address, quint16 port, const QString &userName);
+    void login(const QHostAddress &address, quint16 port);
+    void login(const QHostAddress &address);
+    // Sends "quit"; the device then closes the connection.
+    void logout();
+    // Writes msg followed by CR LF.
+    void request(const QByteArray &msg);
+
+signals:
+    // Login complete; the type is "Ethernet", "WiFi" or "Unknown".
+    void ready(const QString &deviceType);
+    void disconnected();
+    // One reply: the output before the prompt, CR bytes removed.
+    void response(const QByteArray &data);
+    void socketError(QAbstractSocket::SocketError error);
+
+private slots:
+    void readResponse();
+    void handleError(QAbstractSocket::SocketError error);
+    void disconnectedFromHost();
+
+private:
+    void readBeforeLogin(const QByteArray &bytes);
+
+    QTcpSocket *m_socket;
+    QString m_userName;
+    bool m_loggedIn = false;
+};
