@@ -9,6 +9,8 @@ constexpr uint16_t AMB_CAP_SINK = 0x04;
 constexpr uint16_t AMB_CAP_SOURCE = 0x08;
 constexpr uint16_t AMB_CAP_RESET = 0x10;
 constexpr uint16_t AMB_CAP_IF_REPORT = 0x1000;
+// Set by an agent that runs on an ecosystem traffic device, beside its console.
+constexpr uint16_t AMB_CAP_ECOSYSTEM = 0x2000;
 constexpr uint8_t AMB_STATUS_RESERVED = 0x01;
 constexpr uint8_t AMB_PROTOCOL_VERSION = 3;
 constexpr uint32_t AMB_BINDING_CAPS = 29;  // l2_enet, ip, udp, tcp

@@ -1,6 +1,9 @@
 #include "ecomanager.h"
 
-#include "ecodevice.h"
+#include "model/notice.h"
+#include "model/trace.h"
+
+static int traceLevel = 1;
 
 EcoManager::EcoManager(QObject *parent) : QObject(parent)
 {
@@ -9,10 +12,39 @@ EcoManager::EcoManager(QObject *parent) : QObject(parent)
 
 EcoDevice *EcoManager::createDevice()
 {
-    return new EcoDevice(this);
+    auto *device = new EcoDevice(this);
+    connect(device, &EcoDevice::deviceReady, this, qOverload<>(&EcoManager::onDeviceReady));
+    return device;
 }
 
-QList<EcoDevice *> EcoManager::devices() const
+EcoDeviceList EcoManager::devices() const
 {
     return findChildren<EcoDevice *>();
+}
+
+void EcoManager::onDeviceReady()
+{
+    if (auto *device = qobject_cast<EcoDevice *>(sender()))
+        onDeviceReady(device);
+}
+
+void EcoManager::onDeviceReady(EcoDevice *device)
+{
+    if (!device)
+        return;
+    const QString type = device->deviceType();
+    SV_TRACE_DEBUG << objectName() << "device ready:" << device->objectName() << type;
+    if (type == QLatin1String("Ethernet")) {
+        for (EcoDevice *wifi : devices()) {
+            auto *partner = qobject_cast<EcoDevice *>(wifi->associatedDevice());
+            if (wifi->deviceType() == QLatin1String("WiFi") && partner && partner->alias() == device->alias())
+                emit deviceReady(wifi, device);
+        }
+    } else if (type == QLatin1String("WiFi")) {
+        auto *partner = qobject_cast<EcoDevice *>(device->associatedDevice());
+        if (partner && partner->isReserved())
+            emit deviceReady(device, partner);
+    } else {
+        Warning() << "Device " << device->alias() << " has not been configured to run Ecosystem traffic.";
+    }
 }

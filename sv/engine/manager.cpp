@@ -35,6 +35,11 @@ DeviceList Manager::devices() const
     return findChildren<Device *>();
 }
 
+EcoDeviceList Manager::ecoDevices() const
+{
+    return m_ecoManager->devices();
+}
+
 ClientList Manager::clients() const
 {
     ClientList all;
@@ -64,13 +69,14 @@ void Manager::attach(const QString &alias, const QString &address, const QString
 {
     if (role == Device::Ecosystem) {
         EcoDevice *device = m_ecoManager->createDevice();
-        QMetaObject::invokeMethod(device, "setAlias", Q_ARG(QString, alias));
-        QMetaObject::invokeMethod(device, "setAddress", Q_ARG(QString, address));
-        QMetaObject::invokeMethod(device, "setService", Q_ARG(QString, service));
-        QMetaObject::invokeMethod(device, "setProfile", Q_ARG(QString, profile));
-        QMetaObject::invokeMethod(device, "setBridge", Q_ARG(QObject *, bridge));
-        QMetaObject::invokeMethod(device, "setAssociatedDevice", Q_ARG(QObject *, associatedDevice));
-        QMetaObject::invokeMethod(device, "attach");
+        device->setTimeouts(m_ecoLoginTimeout, m_ecoLogoutTimeout);
+        device->setAlias(alias);
+        device->setAddress(address);
+        device->setService(service);
+        device->setProfile(profile);
+        device->setBridge(bridge);
+        device->setAssociatedDevice(associatedDevice);
+        device->attach();
         return;
     }
     auto *factory = new DeviceFactory(this);
@@ -94,6 +100,12 @@ void Manager::setRequestTimeouts(int statusTimeout, int requestTimeout, int inte
     m_statusTimeout = statusTimeout;
     m_requestTimeout = requestTimeout;
     m_interval = interval;
+}
+
+void Manager::setConsoleTimeouts(int loginTimeout, int logoutTimeout)
+{
+    m_ecoLoginTimeout = loginTimeout;
+    m_ecoLogoutTimeout = logoutTimeout;
 }
 
 void Manager::stopRefreshTimer(bool stop)

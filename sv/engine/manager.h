@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client.h"
+#include "ecomanager.h"
 #include "device.h"
 #include "surveylists.h"
 
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <functional>
 
-class EcoManager;
 class FlowManager;
 class PacketWriter;
 class Surveyor;
@@ -22,6 +22,7 @@ class Manager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<Device *> devices READ devices)
+    Q_PROPERTY(QList<EcoDevice *> ecoDevices READ ecoDevices)
     Q_PROPERTY(QList<Client *> clients READ clients)
 
 public:
@@ -38,6 +39,7 @@ public:
     QTimer *refreshTimer() { return &m_refreshTimer; }
 
     DeviceList devices() const;
+    EcoDeviceList ecoDevices() const;
     // In device creation order, within a device in interface order.
     ClientList clients() const;
     SurveyLists surveyLists() const;
@@ -49,6 +51,8 @@ public:
     void setRunningDevicesSource(std::function<QStringList()> source) { m_runningDevices = std::move(source); }
     // Tests shorten the request waits of the devices created from now on.
     void setRequestTimeouts(int statusTimeout, int requestTimeout, int interval);
+    // Likewise the console login and logout limits of the ecosystem sessions.
+    void setConsoleTimeouts(int loginTimeout, int logoutTimeout);
 
 signals:
     // Hands the refresh over to the GUI thread, where the project's bridges are
@@ -72,4 +76,6 @@ private:
     int m_statusTimeout = 0;
     int m_requestTimeout = 0;
     int m_interval = 0;
+    int m_ecoLoginTimeout = 0;
+    int m_ecoLogoutTimeout = 0;
 };

@@ -6,6 +6,8 @@
 #include "trace.h"
 #include "worker.h"
 
+#include "ecosystem/ecodevice.h"
+#include "engine/ecomanager.h"
 #include "engine/manager.h"
 
 static int traceLevel = 1;
@@ -24,6 +26,8 @@ DeviceBridge::~DeviceBridge()
     SV_TRACE_DEBUG << objectName() << "destroyed";
     if (m_device)
         m_device->deleteLater();
+    if (m_ecoDevice)
+        m_ecoDevice->deleteLater();
 }
 
 void DeviceBridge::connectManager(QObject *manager)
@@ -79,16 +83,26 @@ void DeviceBridge::setAssociatedDevice(DeviceRecord *device)
     DeviceRecord::setAssociatedDevice(device);
 }
 
+QList<ClientBridge *> DeviceBridge::clients() const
+{
+    return findChildren<ClientBridge *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 QObject *DeviceBridge::liveObject() const
 {
-    return m_device;
+    return liveObjectFor(role());
+}
+
+QObject *DeviceBridge::liveObjectFor(Role role) const
+{
+    return role == Ecosystem ? m_ecoDevice : m_device;
 }
 
 void DeviceBridge::requestAttach(bool reserveToo)
 {
     m_attachPending = true;
     auto *other = qobject_cast<DeviceBridge *>(associatedDevice());
-    QObject *otherLive = other ? other->liveObject() : nullptr;
+    QObject *otherLive = other ? other->liveObjectFor(role()) : nullptr;
     emit z_attach(alias(), address(), service(), profile(), static_cast<Device::Role>(role()), this, otherLive,
                   reserveToo);
 }
@@ -145,8 +159,10 @@ void DeviceBridge::z_attached(QObject *device)
 {
     SV_TRACE_DEBUG << objectName() << "device" << (device ? device->objectName() : QString()) << "attached";
     m_attachPending = false;
-    if (qobject_cast<Device *>(device))
+    if (qobject_cast<Device *>(device) && role() != Ecosystem)
         m_device = device;
+    else if (qobject_cast<EcoDevice *>(device) && role() != Survey)
+        m_ecoDevice = device;
 }
 
 void DeviceBridge::z_linkChanged(Device::Link link)
@@ -170,36 +186,76 @@ void DeviceBridge::z_error(const QString &errorString)
 
 void DeviceBridge::z_stateChanged(Device::State state, bool pending)
 {
+    QObject *source = sender();
+    const bool fromEcoDevice = qobject_cast<EcoDevice *>(source) != nullptr;
     m_devicePending = pending;
-    if (state == Device::Detached) {
-        SV_TRACE_DEBUG << objectName() << "device detached";
-        m_attachPending = false;
-        if (m_device && sender() == m_device) {
-            m_device->deleteLater();
-            m_device = nullptr;
-        }
-        m_status = AmbStatus();
-        emit stateChanged();
-    }
-    if (state != m_state) {
+    if (state == Device::Detached)
+        forgetDetachedObject(source);
+    // A stationary host of an ecosystem device shows that device's states once its
+    // status names the capability.
+    if (state != m_state && (fromEcoDevice || role() != Stationary || !hasEcosystemCapability())) {
         m_state = state;
         SV_TRACE_DEBUG << objectName() << "state changed to" << stateKey();
         emit stateChanged();
     }
     if (state == Device::Reserved)
-        emit reserved();
+        reservedBy(source);
 }
 
-// The association is set in the worker thread, on the live device itself.
+void DeviceBridge::forgetDetachedObject(QObject *source)
+{
+    SV_TRACE_DEBUG << objectName() << "device detached";
+    m_attachPending = false;
+    if (qobject_cast<EcoDevice *>(source) && m_ecoDevice) {
+        m_ecoDevice->deleteLater();
+        m_ecoDevice = nullptr;
+        detach();
+    } else if (qobject_cast<Device *>(source) && m_device) {
+        m_device->deleteLater();
+        m_device = nullptr;
+    }
+    m_status = AmbStatus();
+    emit stateChanged();
+}
+
+void DeviceBridge::reservedBy(QObject *source)
+{
+    const bool ecosystemHost = role() == Stationary && hasEcosystemCapability();
+    if (ecosystemHost && qobject_cast<Device *>(source)) {
+        // The host's console session; reserved() waits for it.
+        emit z_attach(alias(), address(), QStringLiteral("5000"), profile(), Device::Ecosystem, this,
+                      associatedDevice(), false);
+        return;
+    }
+    auto *ecoDevice = qobject_cast<EcoDevice *>(source);
+    if (ecosystemHost && ecoDevice) {
+        SV_TRACE_DEBUG << objectName() << "state changed to" << stateKey() << "Ecosytem";
+        emit reserved();
+        QMetaObject::invokeMethod(
+            ecoDevice,
+            [ecoDevice] {
+                if (auto *manager = qobject_cast<EcoManager *>(ecoDevice->parent()))
+                    manager->onDeviceReady(ecoDevice);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    emit reserved();
+}
+
+// The association is set in the worker thread, on the live object itself.
 void DeviceBridge::associatedDeviceReserved()
 {
     auto *other = qobject_cast<DeviceBridge *>(associatedDevice());
-    if (!m_device || !other)
+    if (!liveObject() || !other)
         return;
-    auto *device = qobject_cast<Device *>(m_device);
-    QPointer<QObject> partner = other->liveObject();
-    if (!device || !partner)
-        return;
-    QMetaObject::invokeMethod(device, [device, partner] { device->setAssociatedDevice(partner); },
-                              Qt::QueuedConnection);
+    if (auto *device = qobject_cast<Device *>(m_device)) {
+        QPointer<QObject> partner = other->m_device;
+        QMetaObject::invokeMethod(device, [device, partner] { device->setAssociatedDevice(partner); },
+                                  Qt::QueuedConnection);
+    } else if (auto *ecoDevice = qobject_cast<EcoDevice *>(m_ecoDevice)) {
+        QPointer<QObject> partner = other->m_ecoDevice;
+        QMetaObject::invokeMethod(ecoDevice, [ecoDevice, partner] { ecoDevice->setAssociatedDevice(partner); },
+                                  Qt::QueuedConnection);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clientbridge.h"
 #include "devicerecord.h"
 
 #include "agentproto/ambstatus.h"
@@ -22,6 +23,7 @@ class DeviceBridge : public DeviceRecord
     Q_PROPERTY(QString version READ version)
     Q_PROPERTY(QStringList capabilities READ capabilities)
     Q_PROPERTY(QString mappedState READ mappedState)
+    Q_PROPERTY(QList<ClientBridge *> clients READ clients)
 
 public:
     // Connects z_attach to the model's worker Manager when there is one.
@@ -46,6 +48,8 @@ public:
     QString version() const { return m_status.buildVersion(); }
     QStringList capabilities() const { return m_status.capabilities(); }
     const AmbStatus &status() const { return m_status; }
+    // The client interface records below this bridge.
+    QList<ClientBridge *> clients() const;
 
     void setAssociatedDevice(DeviceRecord *device) override;
 
@@ -75,8 +79,12 @@ private slots:
     void associatedDeviceReserved();
 
 private:
+    // The ecosystem device for the role Ecosystem, else the agent device.
     QObject *liveObject() const;
+    QObject *liveObjectFor(Role role) const;
     void requestAttach(bool reserve);
+    void forgetDetachedObject(QObject *sender);
+    void reservedBy(QObject *sender);
 
     AmbStatus m_status;
     Device::State m_state = Device::Detached;
@@ -84,4 +92,5 @@ private:
     bool m_devicePending = false;
     bool m_attachPending = false;
     QPointer<QObject> m_device;
+    QPointer<QObject> m_ecoDevice;
 };

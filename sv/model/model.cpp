@@ -5,6 +5,7 @@
 #include "debuglog.h"
 #include "defaults.h"
 #include "devicebridge.h"
+#include "devicerefresh.h"
 #include "internal.h"
 #include "noticelogger.h"
 #include "notice.h"
@@ -15,6 +16,7 @@
 #include "worker.h"
 #include "workerthread.h"
 
+#include "engine/manager.h"
 #include "engine/surveyor.h"
 #include "report/analysis.h"
 #include "report/report.h"
@@ -59,6 +61,7 @@ Model::Model(const QString &applicationName, QObject *parent) : ProjectHolder(pa
     m_report = new Report(this);
     m_runner = new Runner(this);
     m_repoBridge = new RepoBridge(worker()->repository(), this);
+    connect(worker()->manager(), &Manager::refreshRequested, this, &Model::refreshDevices);
     Project::setDeviceMaker([](QObject *devices) -> DeviceRecord * { return new DeviceBridge(devices); });
 }
 
@@ -93,6 +96,12 @@ void Model::projectInstalled(Project *project)
     const SiteList sites = project->sites();
     m_survey->setActiveArea(sites.isEmpty() ? nullptr : sites.first()->areas().value(0));
     m_survey->setActiveConfig(project->firstConfig());
+}
+
+void Model::refreshDevices(const QStringList &excluded)
+{
+    if (project())
+        refreshReservedDevices(project()->devices(), excluded);
 }
 
 void Model::scanDevices()

@@ -65,6 +65,10 @@ protected:
     // first configuration, or on none.
     void projectInstalled(Project *project) override;
 
+private slots:
+    // The worker's periodic refresh, handed over with the aliases it must leave out.
+    void refreshDevices(const QStringList &excluded);
+
 private:
     Notifications *m_notifications = nullptr;
     Internal *m_internal = nullptr;

@@ -235,6 +235,49 @@ private slots:
         QCOMPARE(int(copy.role()), role);
     }
 
+    void roleChangesCarryTheService_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("to Ecosystem") << int(DeviceRecord::Survey) << "18100" << int(DeviceRecord::Ecosystem) << "5000";
+        QTest::newRow("to Ecosystem, own port") << int(DeviceRecord::Stationary) << "18105" << int(DeviceRecord::Ecosystem) << "5000";
+        QTest::newRow("back to Survey") << int(DeviceRecord::Ecosystem) << "5000" << int(DeviceRecord::Survey) << "18100";
+        QTest::newRow("back, whatever port") << int(DeviceRecord::Ecosystem) << "5010" << int(DeviceRecord::Stationary) << "18100";
+        QTest::newRow("Survey to Stationary") << int(DeviceRecord::Survey) << "18105" << int(DeviceRecord::Stationary) << "18105";
+        QTest::newRow("Stationary to Survey") << int(DeviceRecord::Stationary) << "18106" << int(DeviceRecord::Survey) << "18106";
+    }
+
+    void roleChangesCarryTheService()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, service);
+        QFETCH(int, to);
+        QFETCH(QString, expected);
+        DeviceBridge bridge;
+        bridge.setRole(static_cast<DeviceRecord::Role>(from));
+        bridge.setService(service);
+        QSignalSpy changed(&bridge, &DeviceRecord::changed);
+        bridge.setRole(static_cast<DeviceRecord::Role>(to));
+        QCOMPARE(bridge.service(), expected);
+        QCOMPARE(int(bridge.role()), to);
+        QCOMPARE(changed.count(), service == expected ? 1 : 2);
+    }
+
+    void clientRecordsAreListed()
+    {
+        DeviceBridge bridge;
+        QCOMPARE(bridge.property("clients").value<QList<ClientBridge *>>().size(), 0);
+        auto *client = new ClientBridge(&bridge);
+        client->setAddress(QStringLiteral("10.0.0.5"));
+        client->setNetmask(QStringLiteral("255.255.255.0"));
+        client->setMacAddress(QStringLiteral("02:00:00:00:40:01"));
+        const QList<ClientBridge *> clients = bridge.property("clients").value<QList<ClientBridge *>>();
+        QCOMPARE(clients, QList<ClientBridge *>{client});
+        QCOMPARE(clients.first()->property("netmask").toString(), QStringLiteral("255.255.255.0"));
+    }
+
     void legacyRecordsRead()
     {
         QDomDocument document;

@@ -1,4 +1,5 @@
 #include "datadirs.h"
+#include "devicebridge.h"
 #include "debuglog.h"
 #include "defaults.h"
 #include "internal.h"
@@ -227,6 +228,24 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(model.survey()->activeArea(), static_cast<Area *>(nullptr));
         QCOMPARE(model.survey()->activeConfig(), static_cast<Config *>(nullptr));
+    }
+
+    // The worker's refresh tick reaches the project's reserved bridges in the GUI
+    // thread, and their requests go back towards their devices.
+    void theWorkersRefreshWalksTheProjectsBridges()
+    {
+        SvModel model;
+        model.createProject();
+        auto *reservedBridge = qobject_cast<DeviceBridge *>(model.project()->createDevice());
+        auto *idleBridge = qobject_cast<DeviceBridge *>(model.project()->createDevice());
+        QVERIFY(reservedBridge && idleBridge);
+        QMetaObject::invokeMethod(reservedBridge, "z_stateChanged", Q_ARG(Device::State, Device::Reserved),
+                                  Q_ARG(bool, false));
+        QSignalSpy reservedRefresh(reservedBridge, &DeviceBridge::z_refresh);
+        QSignalSpy idleRefresh(idleBridge, &DeviceBridge::z_refresh);
+        QMetaObject::invokeMethod(model.worker()->manager(), "refresh", Qt::QueuedConnection);
+        QTRY_COMPARE(reservedRefresh.count(), 1);
+        QCOMPARE(idleRefresh.count(), 0);
     }
 
     void quittingTheApplicationFinalizesTheWorker()

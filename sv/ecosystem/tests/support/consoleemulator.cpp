@@ -31,9 +31,9 @@ ConsoleEmulator::~ConsoleEmulator()
     m_server->close();
 }
 
-bool ConsoleEmulator::listen()
+bool ConsoleEmulator::listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 QHostAddress ConsoleEmulator::address() const
@@ -125,7 +125,7 @@ void ConsoleEmulator::handleLine(Session *session, const QByteArray &line)
 
     m_lines << line;
     emit lineReceived(line);
-    if (line == "quit") {
+    if (line == "quit" && !m_ignoreQuit) {
         // Closed from the event loop, so that the session outlives this read.
         session->stage = Session::Closing;
         QTcpSocket *socket = session->socket;

@@ -26,8 +26,8 @@ public:
     explicit ConsoleEmulator(QObject *parent = nullptr);
     ~ConsoleEmulator() override;
 
-    // Listens on 127.0.0.1 at a free port; false when that fails.
-    bool listen();
+    // Listens on 127.0.0.1 at `port` (0: a free one); false when that fails.
+    bool listen(quint16 port = 0);
     QHostAddress address() const;
     quint16 port() const;
 
@@ -42,8 +42,12 @@ public:
     void setMute(bool mute) { m_mute = mute; }
     // Write each reply in two pieces, cutting the prompt in the middle.
     void setSplitReplies(bool split) { m_splitReplies = split; }
+    // Keep the connection open after "quit".
+    void setIgnoreQuit(bool ignore) { m_ignoreQuit = ignore; }
 
+    // Connections accepted so far, and those still open.
     int connectionCount() const { return m_connectionCount; }
+    int openConnectionCount() const { return m_sessions.size(); }
     // The user names received, one per login.
     QStringList userNames() const { return m_userNames; }
     // Every request line after login, without its CR LF, in arrival order.
@@ -72,6 +76,7 @@ private:
     bool m_silent = false;
     bool m_mute = false;
     bool m_splitReplies = false;
+    bool m_ignoreQuit = false;
     int m_connectionCount = 0;
     QStringList m_userNames;
     QList<QByteArray> m_lines;
