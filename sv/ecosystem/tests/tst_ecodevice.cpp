@@ -2,7 +2,8 @@
 #include "tlxprotocol.h"
 
 #include "support/consoleemulator.h"
-#include "../../engine/tests/support/recordingbridge.h"
+
+#include "recordingbridge.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -3,12 +3,13 @@
 #include "engine/manager.h"
 #include "model/devicebridge.h"
 #include "support/consoleemulator.h"
-#include "../../engine/tests/support/agentprocess.h"
+
+#include "agentprocess.h"
+#include "managerthread.h"
 
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 // A stationary agent that announces the ecosystem capability, with the console of
@@ -23,24 +24,15 @@ class TestEcosystemHost : public QObject
     AgentProcess m_surveyAgent{m_dir.path(), QStringLiteral("survey agent")};
     ConsoleEmulator m_hostConsole;
     ConsoleEmulator m_wifiConsole;
-    QThread m_thread;
+    ManagerThread *m_worker = nullptr;
     Manager *m_manager = nullptr;
     QMutex m_pairsLock;
     QStringList m_pairs;
 
-    // Runs `read` in the worker thread and waits for it.
-    template<typename Read>
-    void inWorker(Read read)
-    {
-        QMetaObject::invokeMethod(m_manager, read, Qt::BlockingQueuedConnection);
-    }
-
     // Agent and ecosystem sessions alive in the worker.
     int liveSessions()
     {
-        int live = -1;
-        inWorker([&] { live = m_manager->devices().size() + m_manager->ecoDevices().size(); });
-        return live;
+        return m_worker->run([this] { return m_manager->devices().size() + m_manager->ecoDevices().size(); });
     }
 
     QStringList pairs()
@@ -64,10 +56,6 @@ private slots:
             QSKIP("daskel is not built");
         if (!m_hostConsole.listen(5000))
             QSKIP("127.0.0.1:5000 is in use: the ecosystem console cannot be played here");
-        qRegisterMetaType<Device::State>("Device::State");
-        qRegisterMetaType<Device::Link>("Device::Link");
-        qRegisterMetaType<Device::Role>("Device::Role");
-        qRegisterMetaType<AmbStatus>("AmbStatus");
         m_hostConsole.setDeviceType(QStringLiteral("Ethernet"));
         QVERIFY(m_wifiConsole.listen());
         qputenv("SV_AGENTS", m_dir.filePath(QStringLiteral("agents.cap")).toLocal8Bit());
@@ -75,23 +63,18 @@ private slots:
         QVERIFY(m_hostAgent.start(AgentProcess::unusedUdpPort()));
         QVERIFY(m_surveyAgent.start(AgentProcess::unusedUdpPort()));
 
-        m_manager = new Manager;
-        m_manager->setRequestTimeouts(3000, 3000, 300);
-        m_manager->setConsoleTimeouts(3000, 3000);
+        m_worker = new ManagerThread;
+        m_manager = m_worker->manager();
         connect(m_manager->ecoManager(), &EcoManager::deviceReady, m_manager,
                 [this](EcoDevice *wifi, EcoDevice *eth) {
                     QMutexLocker locker(&m_pairsLock);
                     m_pairs << wifi->alias() + QStringLiteral(" + ") + eth->alias();
                 }, Qt::DirectConnection);
-        m_manager->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
-        m_thread.start();
     }
 
     void cleanupTestCase()
     {
-        m_thread.quit();
-        m_thread.wait();
+        delete m_worker;
     }
 
     // The agent is reserved first, then its console: reserved() waits for the
@@ -135,7 +118,7 @@ private slots:
         QString surveyPartner;
         QStringList agentAliases;
         QStringList ecoAliases;
-        inWorker([&] {
+        m_worker->run([&] {
             for (Device *device : m_manager->devices()) {
                 agentAliases << device->alias();
                 if (device->alias() == QLatin1String("survey") && device->associatedDevice())

@@ -5,6 +5,7 @@
 
 #include "model/datadirs.h"
 #include "support/agentprocess.h"
+#include "support/managerthread.h"
 #include "support/recordingbridge.h"
 
 #include "ambprotocol.h"
@@ -12,7 +13,6 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 class TestManager : public QObject
@@ -23,7 +23,7 @@ private:
     QTemporaryDir m_dir;
     AgentProcess *m_survey = nullptr;
     AgentProcess *m_stationary = nullptr;
-    QThread m_thread;
+    ManagerThread *m_worker = nullptr;
     Manager *m_manager = nullptr;
 
     void requestAttach(const QString &alias, quint16 port, Device::Role role, QObject *bridge, bool reserve)
@@ -34,18 +34,9 @@ private:
                                   Q_ARG(QObject *, bridge), Q_ARG(QObject *, nullptr), Q_ARG(bool, reserve));
     }
 
-    // Runs in the worker thread and waits for it.
-    template <typename F>
-    auto inWorker(F f)
-    {
-        decltype(f()) result;
-        QMetaObject::invokeMethod(m_manager, [&] { result = f(); }, Qt::BlockingQueuedConnection);
-        return result;
-    }
-
     bool clientsKnown(int devices)
     {
-        return inWorker([this, devices] {
+        return m_worker->run([this, devices] {
             if (m_manager->devices().size() != devices)
                 return false;
             for (Device *device : m_manager->devices()) {
@@ -65,26 +56,18 @@ private slots:
     {
         if (!AgentProcess::isBuilt())
             QSKIP("daskel is not built");
-        qRegisterMetaType<Device::State>("Device::State");
-        qRegisterMetaType<Device::Link>("Device::Link");
-        qRegisterMetaType<Device::Role>("Device::Role");
-        qRegisterMetaType<AmbStatus>("AmbStatus");
         qputenv("SV_AGENTS", m_dir.filePath("agents.cap").toLocal8Bit());
         m_survey = new AgentProcess(m_dir.path(), QStringLiteral("survey agent"));
         QVERIFY(m_survey->start(AgentProcess::unusedUdpPort()));
         m_stationary = new AgentProcess(m_dir.path(), QStringLiteral("stationary agent"));
         QVERIFY(m_stationary->start(AgentProcess::unusedUdpPort()));
-        m_manager = new Manager;
-        m_manager->setRequestTimeouts(3000, 3000, 300);
-        m_manager->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
-        m_thread.start();
+        m_worker = new ManagerThread;
+        m_manager = m_worker->manager();
     }
 
     void cleanupTestCase()
     {
-        m_thread.quit();
-        m_thread.wait();
+        delete m_worker;
         delete m_survey;
         delete m_stationary;
     }
@@ -124,7 +107,7 @@ private slots:
         QCOMPARE(survey.status.name(), QStringLiteral("survey agent"));
         QTRY_VERIFY_WITH_TIMEOUT(clientsKnown(2), 8000);
 
-        const bool split = inWorker([this] {
+        const bool split = m_worker->run([this] {
             const SurveyLists lists = m_manager->surveyLists();
             bool ok = !lists.surveyWireless.isEmpty() && lists.survey.mid(0, lists.surveyWireless.size()) == lists.surveyWireless;
             for (Client *client : lists.survey)
@@ -158,7 +141,7 @@ private slots:
         requestAttach(QStringLiteral("ghost"), AgentProcess::unusedUdpPort(), Device::Survey, &bridge, false);
         QTRY_COMPARE_WITH_TIMEOUT(bridge.errors, QStringList{QStringLiteral("No reply from host")}, 8000);
         QTRY_COMPARE(bridge.states.last(), Device::Detached);
-        QTRY_VERIFY(inWorker([this] { return m_manager->devices().isEmpty(); }));
+        QTRY_VERIFY(m_worker->run([this] { return m_manager->devices().isEmpty(); }));
         QVERIFY(bridge.device.isNull());
     }
 
@@ -194,14 +177,14 @@ private slots:
     // Refreshes follow the interval and pause while an assessment runs.
     void refreshTimer()
     {
-        Surveyor *surveyor = inWorker([this] {
+        Surveyor *surveyor = m_worker->run([this] {
             auto *s = new Surveyor(m_manager);
             m_manager->setRunningDevicesSource([] { return QStringList{QStringLiteral("eco wifi")}; });
             m_manager->refreshTimer()->setInterval(100);
             m_manager->connectSurveyor(s);
             return s;
         });
-        QCOMPARE(inWorker([this] { return Manager::RefreshInterval; }), 15000);
+        QCOMPARE(m_worker->run([this] { return Manager::RefreshInterval; }), 15000);
         QSignalSpy refreshes(m_manager, &Manager::refreshRequested);
         QTRY_VERIFY(refreshes.count() >= 2);
         QCOMPARE(refreshes.first().first().toStringList(), QStringList{QStringLiteral("eco wifi")});

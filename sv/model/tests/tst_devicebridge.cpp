@@ -2,15 +2,13 @@
 
 #include "engine/manager.h"
 
-#include <QDir>
+#include "agentprocess.h"
+#include "managerthread.h"
+
 #include <QDomDocument>
-#include <QFileInfo>
 #include <QMutex>
-#include <QProcess>
-#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -45,13 +43,6 @@ static bool warned(const QObject &bridge, const QString &text)
     return false;
 }
 
-static const char radio[] = "[adapter wlsim0]\n"
-                            "description = Simulated Survey Adapter\n"
-                            "mac = 02:00:00:00:40:01\nipv4 = 10.30.0.5\ngateway = 10.30.0.1\n"
-                            "dns = 10.30.0.53\ndhcp-server = 10.30.0.2\nlink-speed = 130000\nphy = b,g,n\n"
-                            "ssid = lab\nbssid = 00:11:22:33:55:01\nrssi = -50\nauth = wpa2-psk\n"
-                            "cipher = ccmp\nstate = connected\n";
-
 // A bridge in the GUI thread, the device manager in a worker thread of its own, and a
 // real agent on loopback.
 class TestDeviceBridge : public QObject
@@ -59,32 +50,9 @@ class TestDeviceBridge : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QProcess m_agent;
-    quint16 m_port = 0;
-    QThread m_thread;
+    AgentProcess m_agent{m_dir.path(), QStringLiteral("bridge agent")};
+    ManagerThread *m_worker = nullptr;
     Manager *m_manager = nullptr;
-
-    bool startAgent()
-    {
-        QUdpSocket probe;
-        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        m_port = probe.localPort();
-        probe.close();
-        const QString radioPath = m_dir.filePath(QStringLiteral("radio.txt"));
-        QSaveFile file(radioPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(radio) < 0 || !file.commit())
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath);
-        m_agent.setProcessEnvironment(env);
-        m_agent.setWorkingDirectory(m_dir.path());
-        m_agent.setStandardOutputFile(QProcess::nullDevice());
-        m_agent.setStandardErrorFile(m_dir.filePath(QStringLiteral("agent.err")));
-        m_agent.start(QStringLiteral(SV_BIN_DIR "/daskel"),
-                      {QStringLiteral("-a"), QString::number(m_port), QStringLiteral("-n"),
-                       QStringLiteral("bridge agent"), QStringLiteral("-L"), m_dir.filePath(QStringLiteral("agent.log"))});
-        return m_agent.waitForStarted();
-    }
 
     static QDomElement saved(const DeviceRecord &record, QDomDocument &document)
     {
@@ -96,29 +64,19 @@ class TestDeviceBridge : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFileInfo(QStringLiteral(SV_BIN_DIR "/daskel")).isExecutable())
+        if (!AgentProcess::isBuilt())
             QSKIP("daskel is not built");
-        qRegisterMetaType<Device::State>("Device::State");
-        qRegisterMetaType<Device::Link>("Device::Link");
-        qRegisterMetaType<Device::Role>("Device::Role");
-        qRegisterMetaType<AmbStatus>("AmbStatus");
         previousHandler = qInstallMessageHandler(collectWarnings);
         qputenv("SV_AGENTS", m_dir.filePath(QStringLiteral("agents.cap")).toLocal8Bit());
-        QVERIFY(startAgent());
-        m_manager = new Manager;
-        m_manager->setRequestTimeouts(3000, 3000, 300);
-        m_manager->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
-        m_thread.start();
+        QVERIFY(m_agent.start(AgentProcess::unusedUdpPort()));
+        m_worker = new ManagerThread;
+        m_manager = m_worker->manager();
     }
 
     void cleanupTestCase()
     {
-        m_thread.quit();
-        m_thread.wait();
-        m_agent.terminate();
-        if (!m_agent.waitForFinished(5000))
-            m_agent.kill();
+        delete m_worker;
+        m_agent.stop();
         qInstallMessageHandler(previousHandler);
     }
 
@@ -126,7 +84,7 @@ private slots:
     {
         DeviceBridge bridge;
         bridge.connectManager(m_manager);
-        bridge.setService(QString::number(m_port));
+        bridge.setService(QString::number(m_agent.port()));
         QSignalSpy reserved(&bridge, &DeviceBridge::reserved);
 
         clearWarnings();
@@ -150,7 +108,7 @@ private slots:
         bridge.setProfile(QStringLiteral("Server"));
         bridge.setRole(DeviceRecord::Stationary);
         QCOMPARE(bridge.address(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(bridge.service(), QString::number(m_port));
+        QCOMPARE(bridge.service(), QString::number(m_agent.port()));
         QCOMPARE(bridge.profile(), QStringLiteral("Laptop"));
         QCOMPARE(bridge.role(), DeviceRecord::Survey);
         QCOMPARE(changed.count(), 0);
