@@ -87,13 +87,24 @@ Response parse(const QByteArray &d)
     return r;
 }
 
-UdpClient::UdpClient()
+namespace {
+
+sockaddr_in loopbackAddress(quint16 port)
 {
-    sock_ = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    a.sin_port = htons(port);
+    return a;
+}
+
+} // namespace
+
+UdpClient::UdpClient(quint16 port)
+{
+    sock_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = loopbackAddress(port);
+    bound_ = bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
 }
 
 UdpClient::~UdpClient()
@@ -112,21 +123,22 @@ quint16 UdpClient::localPort() const
 
 bool UdpClient::send(const QByteArray &d, quint16 port)
 {
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
+    sockaddr_in a = loopbackAddress(port);
     return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a)
            == d.size();
 }
 
-QByteArray UdpClient::receive(int timeoutMs)
+QByteArray UdpClient::receive(int timeoutMs, quint16 *fromPort)
 {
     pollfd p = {sock_, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0)
         return QByteArray();
     QByteArray buf(70000, '\0');
-    ssize_t n = recv(sock_, buf.data(), size_t(buf.size()), 0);
+    sockaddr_in from = {};
+    socklen_t len = sizeof from;
+    ssize_t n = recvfrom(sock_, buf.data(), size_t(buf.size()), 0, reinterpret_cast<sockaddr *>(&from), &len);
+    if (fromPort)
+        *fromPort = ntohs(from.sin_port);
     return n < 0 ? QByteArray() : buf.left(int(n));
 }
 

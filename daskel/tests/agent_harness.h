@@ -37,13 +37,18 @@ struct Response {
 };
 Response parse(const QByteArray &datagram);
 
+// A UDP socket on 127.0.0.1, bound to the port given or (0) to one the system chooses.
 class UdpClient {
 public:
-    UdpClient();
+    explicit UdpClient(quint16 port = 0);
     ~UdpClient();
+    UdpClient(const UdpClient &) = delete;
+    UdpClient &operator=(const UdpClient &) = delete;
+    bool bound() const { return bound_; }
+    int fd() const { return sock_; }
     bool send(const QByteArray &datagram, quint16 port);
-    // One datagram, or an empty array after timeoutMs.
-    QByteArray receive(int timeoutMs = 2000);
+    // One datagram (and the port it came from), or an empty array after timeoutMs.
+    QByteArray receive(int timeoutMs = 2000, quint16 *fromPort = nullptr);
     Response exchange(const QByteArray &datagram, quint16 port, int timeoutMs = 2000);
     // Drops whatever is waiting.
     void drain();
@@ -51,6 +56,7 @@ public:
 
 private:
     int sock_ = -1;
+    bool bound_ = false;
 };
 
 class Agent {

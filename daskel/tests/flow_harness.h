@@ -127,49 +127,6 @@ struct Learning {
 };
 
 // A UDP socket bound to a port of the test's own on loopback.
-class BoundUdp {
-public:
-    explicit BoundUdp(quint16 port)
-    {
-        sock_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        bound_ = bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    }
-    ~BoundUdp() { close(sock_); }
-    bool bound() const { return bound_; }
-    int fd() const { return sock_; }
-
-    bool send(const QByteArray &d, quint16 port)
-    {
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a)
-               == d.size();
-    }
-
-    // One datagram (and the port it came from), or an empty array after timeoutMs.
-    QByteArray receive(int timeoutMs, quint16 *fromPort = nullptr)
-    {
-        pollfd p = {sock_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0)
-            return QByteArray();
-        QByteArray buf(70000, '\0');
-        sockaddr_in from = {};
-        socklen_t len = sizeof from;
-        ssize_t n = recvfrom(sock_, buf.data(), size_t(buf.size()), 0, reinterpret_cast<sockaddr *>(&from), &len);
-        if (fromPort)
-            *fromPort = ntohs(from.sin_port);
-        return n < 0 ? QByteArray() : buf.left(int(n));
-    }
-
-private:
-    int sock_ = -1;
-    bool bound_ = false;
-};
+using BoundUdp = harness::UdpClient;
 
 } // namespace flows

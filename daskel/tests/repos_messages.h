@@ -149,51 +149,10 @@ inline Addr loopbackAddr(quint32 port)
     return Addr{4, loopback() + QByteArray(12, '\0'), port};
 }
 
-// A UDP socket on 127.0.0.1 that reports the source port of each datagram it receives.
-class Peer {
+// A UDP socket on 127.0.0.1 whose exchange gives the answer's bytes.
+class Peer : public harness::UdpClient {
 public:
-    Peer()
-    {
-        sock_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    }
-    ~Peer() { close(sock_); }
-    Peer(const Peer &) = delete;
-    Peer &operator=(const Peer &) = delete;
-
-    quint16 port() const
-    {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        getsockname(sock_, reinterpret_cast<sockaddr *>(&a), &len);
-        return ntohs(a.sin_port);
-    }
-    bool send(const QByteArray &d, quint16 to)
-    {
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(to);
-        return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a)
-               == d.size();
-    }
-    // One datagram (and its source port), or an empty array after timeoutMs.
-    QByteArray receive(int timeoutMs = 2000, quint16 *from = nullptr)
-    {
-        pollfd p = {sock_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0)
-            return QByteArray();
-        QByteArray buf(70000, '\0');
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        ssize_t n = recvfrom(sock_, buf.data(), size_t(buf.size()), 0, reinterpret_cast<sockaddr *>(&a), &len);
-        if (from)
-            *from = ntohs(a.sin_port);
-        return n < 0 ? QByteArray() : buf.left(int(n));
-    }
+    quint16 port() const { return localPort(); }
     // The next datagram with this control word, skipping others, within timeoutMs.
     QByteArray receiveWord(quint32 cw, int timeoutMs = 2000, quint16 *from = nullptr)
     {
@@ -208,12 +167,8 @@ public:
     }
     QByteArray exchange(const QByteArray &d, quint16 to, int timeoutMs = 2000)
     {
-        send(d, to);
-        return receive(timeoutMs);
+        return UdpClient::exchange(d, to, timeoutMs).bytes;
     }
-
-private:
-    int sock_ = -1;
 };
 
 // Environment of an agent process with the repository port (and other seams) set.
