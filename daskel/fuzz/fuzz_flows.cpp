@@ -20,7 +20,8 @@
 #include "traffic.h"
 #include "wire.h"
 
-#include <arpa/inet.h>
+#include "fuzz_support.h"
+
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
@@ -36,17 +37,11 @@ constexpr uint32_t DATA_WORDS[8] = {1, 2, 3, 4, 8, 8, 139, 139};
 
 enum Kind { SETUP, CONTROL, DATAGRAM, TIME, WRITABLE, REPORT, DATAGRAM_TOO, TIME_TOO };
 
-uint64_t fake_ns;
 int next_fd;
 bool tcp_connects_at_once;
 const uint8_t *delivery;  // what the fake receive hands out next, once
 int delivery_length;
 sockaddr_storage delivery_peer;
-
-uint64_t fake_clock()
-{
-    return fake_ns;
-}
 
 // Every message the agent builds is whole: signed, of its declared length, summing to 0x3704
 // as it goes on the wire. What a loopback entry returns is the received message unchanged.
@@ -56,14 +51,7 @@ int sink_send(int index, const uint8_t *buf, int length, const sockaddr_storage 
         __builtin_trap();
     if (index != 0 && fd_list[index].traffic_mode == AMB_TRAFFIC_LOOPBACK && amb_get32(buf + AMB_OFF_CW) != CTL_LEARNING)
         return 0;
-    if (length < AMB_HDR_LEN + AMB_TRAILER_LEN)
-        __builtin_trap();
-    if (amb_get_le(buf + 11, 4) != amb_crc32(buf, 11) || buf[15] != AMB_SIG_END)
-        __builtin_trap();
-    if (amb_ones_sum(buf, length) != AMB_CHECKSUM_TARGET)
-        __builtin_trap();
-    if (int(amb_get32(buf + AMB_OFF_PAYLOAD_LEN)) != length - AMB_HDR_LEN - AMB_TRAILER_LEN)
-        __builtin_trap();
+    fuzz_check_built(buf, length);
     return 0;
 }
 
@@ -153,27 +141,12 @@ int fake_tcp_connect(int index)
     return 0;
 }
 
-sockaddr_storage loopback(uint16_t port)
-{
-    sockaddr_storage a = {};
-    sockaddr_in *in = reinterpret_cast<sockaddr_in *>(&a);
-    in->sin_family = AF_INET;
-    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    in->sin_port = htons(port);
-    return a;
-}
-
 void reset_agent()
 {
-    fake_ns = 1000000000000ull;
+    fuzz_ns = 1000000000000ull;
     next_fd = 0;
     delivery = nullptr;
-    amb_set_defaults();
-    amb_reset_state();
-    amb_timer_init();
-    for (int i = 0; i < AMB_FD_MAX; ++i)
-        reset_fd_entry(i);
-    memset(flow_stats, 0, sizeof flow_stats);
+    fuzz_reset_tables();
     setup_funct_ptrs(0, AMB_LAYER_UDP);
     fd_list[0].socket = fake_open(0, 0);
     fd_list[0].layer = AMB_LAYER_UDP;
@@ -270,7 +243,7 @@ void writable(int index)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     amb_OS_set_stderr(fopen("/dev/null", "w"));
-    amb_clock_source = fake_clock;
+    amb_clock_source = fuzz_clock;
     for (int layer : {AMB_LAYER_IP, AMB_LAYER_UDP, AMB_LAYER_TCP}) {
         layer_ops &ops = amb_layer_table[layer];
         ops.open = fake_open;
@@ -294,22 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static uint32_t tn;
     for (int record = 0; record < MAX_RECORDS && size >= 3; ++record) {
         const uint8_t kind = data[0];
-        size_t length = size_t(data[1]) << 8 | data[2];
-        data += 3;
-        size -= 3;
-        if (length > size)
-            length = size;
-        const uint8_t *bytes = data;
-        int n = int(length < sizeof buf ? length : sizeof buf);
-        data += length;
-        size -= length;
+        const uint8_t *bytes = data + 3;
+        const int n = int(fuzz_take_record(data, size, 3, buf));
 
         const uint32_t flow = 1 + ((kind >> 3) & 7) % FLOWS;
         const int flow_index = get_index_for_flow(flow);
         const bool own_peer = (kind >> 6) == 3 && amb_is_flow_entry(flow_index);
-        const sockaddr_storage peer = own_peer ? fd_list[flow_index].peer : loopback(PORTS[kind >> 6]);
-        memset(buf, 0, sizeof buf);
-        memcpy(buf, bytes, size_t(n));
+        const sockaddr_storage peer = own_peer ? fd_list[flow_index].peer : fuzz_loopback(PORTS[kind >> 6]);
         switch (kind & 7) {
         case SETUP: {
             int m = setup_request(buf, bytes, n, flow);
@@ -340,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             uint64_t advance = 0;
             for (int i = 0; i < n && i < 3; ++i)
                 advance = advance << 8 | bytes[i];
-            fake_ns += advance * 1000;
+            fuzz_ns += advance * 1000;
             run_due_timers();
             break;
         }

@@ -22,11 +22,11 @@
 #include "timers.h"
 #include "wire.h"
 
-#include <arpa/inet.h>
+#include "fuzz_support.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 
 namespace {
 
@@ -38,13 +38,7 @@ constexpr uint8_t SHAPE_RELAY = 0x20;
 constexpr uint8_t SHAPE_TIMER = 0x7F;
 
 bool server_role;
-uint64_t fake_ns;
 int dummy_fd;
-
-uint64_t fake_clock()
-{
-    return fake_ns;
-}
 
 int expected_length(uint32_t cw)
 {
@@ -61,7 +55,7 @@ int expected_length(uint32_t cw)
 }
 
 // A forwarded relay message is the received one padded to 1460 bytes; everything else the
-// agent builds itself: signed, summing to 0x3704, of its layout's length.
+// agent builds itself, whole and of its layout's length.
 int sink_send(int, const uint8_t *buf, int length, const sockaddr_storage *dest)
 {
     if (!dest || length < AMB_HDR_LEN + AMB_TRAILER_LEN || length > AMB_BUF_SIZE)
@@ -72,12 +66,7 @@ int sink_send(int, const uint8_t *buf, int length, const sockaddr_storage *dest)
             __builtin_trap();
         return 0;
     }
-    if (amb_get_le(buf + 11, 4) != amb_crc32(buf, 11) || buf[15] != AMB_SIG_END)
-        __builtin_trap();
-    if (amb_ones_sum(buf, length) != AMB_CHECKSUM_TARGET)
-        __builtin_trap();
-    if (int(amb_get32(buf + AMB_OFF_PAYLOAD_LEN)) != length - AMB_HDR_LEN - AMB_TRAILER_LEN)
-        __builtin_trap();
+    fuzz_check_built(buf, length);
     int expected = expected_length(cw);
     if (expected != 0 && length != expected)
         __builtin_trap();
@@ -91,12 +80,7 @@ int sink_open(uint32_t, uint32_t)
 
 sockaddr_storage peer_address(int n)
 {
-    sockaddr_storage peer = {};
-    sockaddr_in *in = reinterpret_cast<sockaddr_in *>(&peer);
-    in->sin_family = AF_INET;
-    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    in->sin_port = htons(uint16_t(40000 + n));
-    return peer;
+    return fuzz_loopback(uint16_t(40000 + n));
 }
 
 void open_entry(int index)
@@ -110,13 +94,8 @@ void open_entry(int index)
 void reset_agent(bool server)
 {
     server_role = server;
-    fake_ns = 1000000000;
-    amb_set_defaults();
-    amb_reset_state();
-    amb_timer_init();
-    for (int i = 0; i < AMB_FD_MAX; ++i)
-        reset_fd_entry(i);
-    memset(flow_stats, 0, sizeof flow_stats);
+    fuzz_ns = 1000000000;
+    fuzz_reset_tables();
     open_entry(0);
     fd_list[0].bind_port = AMB_DEFAULT_PORT;
     open_entry(amb_repos_index());
@@ -185,7 +164,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     amb_OS_set_stderr(fopen("/dev/null", "w"));
     dummy_fd = open("/dev/null", O_RDWR);
-    amb_clock_source = fake_clock;
+    amb_clock_source = fuzz_clock;
     for (layer_ops &ops : amb_layer_table) {
         ops.open = sink_open;
         ops.send = sink_send;
@@ -206,18 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int record = 0; record < MAX_RECORDS && size >= 4; ++record) {
         uint8_t source = data[0];
         uint8_t shape = data[1];
-        size_t length = size_t(data[2]) << 8 | data[3];
-        data += 4;
-        size -= 4;
-        if (length > size)
-            length = size;
-        size_t n = length < sizeof buf ? length : sizeof buf;
-        memset(buf, 0, sizeof buf);
-        memcpy(buf, data, n);
-        data += length;
-        size -= length;
+        size_t n = fuzz_take_record(data, size, 4, buf);
 
-        fake_ns += uint64_t(source >> 3) * 8000000000ull;
+        fuzz_ns += uint64_t(source >> 3) * 8000000000ull;
         if (shape == SHAPE_TIMER) {
             amb_clock_update();
             amb_repos_timer_expired(0);
