@@ -24,14 +24,6 @@ int get_index_for_rx_flow(uint32_t flow_id)
     return -1;
 }
 
-int get_free_repos_index()
-{
-    for (int i = amb_repos_index(); i < amb_fd_count; ++i)
-        if (amb_entry_free(i))
-            return i;
-    return -1;
-}
-
 void reset_fd_entry(int index)
 {
     fd_list_entry &e = fd_list[index];

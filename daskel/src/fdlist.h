@@ -90,7 +90,6 @@ inline bool amb_entry_free(int i) { return fd_list[i].socket == 0 && fd_list[i].
 
 int get_index_for_flow(uint32_t flow_id);
 int get_index_for_rx_flow(uint32_t flow_id);
-int get_free_repos_index();
 void reset_fd_entry(int index);
 void clear_flow_stats(int index);
 // Clears the statistics records of the control and flow entries (0 to the last flow entry).

@@ -98,11 +98,6 @@ inline void amb_put64(uint8_t *p, uint64_t v)
     amb_put32(p + 4, uint32_t(v));
 }
 
-inline uint64_t amb_get64(const uint8_t *p)
-{
-    return (uint64_t(amb_get32(p)) << 32) | amb_get32(p + 4);
-}
-
 // Little-endian fields of the signature (flow id, time stamp).
 inline uint64_t amb_get_le(const uint8_t *p, int n)
 {
