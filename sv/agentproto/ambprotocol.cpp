@@ -58,9 +58,7 @@ AmbProtocol::~AmbProtocol()
     if (m_socket)
         disconnect(m_socket, nullptr, this, nullptr);
     stopTimers();
-    QList<Transaction *> pending;
-    pending.swap(m_queue);
-    failAll(pending);
+    failAll();
 }
 
 void AmbProtocol::setTraceLevel(int level)
@@ -110,9 +108,7 @@ void AmbProtocol::disconnectFromHost()
     // No disconnected() will come, and the stopped timers would leave the
     // queued futures waiting for ever.
     m_socket->disconnectFromHost();
-    QList<Transaction *> pending;
-    pending.swap(m_queue);
-    failAll(pending);
+    failAll();
 }
 
 void AmbProtocol::sendMessage(AmbMessage *message, AmbFuture *future, int timeout, int interval)
@@ -270,19 +266,19 @@ void AmbProtocol::onSocketError(QAbstractSocket::SocketError error)
 void AmbProtocol::onDisconnect()
 {
     stopTimers();
-    QList<Transaction *> pending;
-    pending.swap(m_queue);
     const QPointer<AmbProtocol> alive(this);
-    failAll(pending);
+    failAll();
     if (alive)
         emit disconnected();
 }
 
-void AmbProtocol::failAll(const QList<Transaction *> &transactions)
+void AmbProtocol::failAll()
 {
+    QList<Transaction *> pending;
+    pending.swap(m_queue);
     // A future's handler may delete this protocol: only the name is used after the first.
     const QString name = objectName();
-    for (Transaction *transaction : transactions) {
+    for (Transaction *transaction : pending) {
         std::unique_ptr<Transaction> owned(transaction);
         SV_TRACE_DEBUG << name << "finished transaction with error: request" << owned->message;
         if (owned->future)

@@ -96,7 +96,8 @@ private:
     void enqueue(Transaction *transaction);
     void startTransaction();
     Transaction *takeHead();
-    void failAll(const QList<Transaction *> &transactions);
+    // Empties the queue and fails every future in it.
+    void failAll();
 
     AmbSocket *m_socket;
     QList<Transaction *> m_queue;
