@@ -20,15 +20,18 @@ static const QString noSocketError = QStringLiteral("relay socket closed");
 // Destination id, source id and inner length ahead of the inner datagram.
 static constexpr int RelayHeaderSize = 12;
 
-// Tells the transaction's futures; a handler may delete the other future.
-template <typename Tell>
-static void tellFutures(const QPointer<AmbFuture> &outer, const QPointer<AmbFuture> &inner, Tell tell)
+// Tells the transaction's outer future, then its inner one. A handler may
+// delete the other future, or the transaction with its protocol: both are
+// taken before the first is told.
+template <typename RelayTransaction, typename Tell>
+static void tellFutures(const RelayTransaction &transaction, Tell tell)
 {
-    const QPointer<AmbFuture> second = inner;
+    const QPointer<AmbFuture> outer = transaction.outer.future;
+    const QPointer<AmbFuture> inner = transaction.inner ? transaction.inner->future : nullptr;
     if (outer)
         tell(outer.data());
-    if (second)
-        tell(second.data());
+    if (inner)
+        tell(inner.data());
 }
 
 static quint32 nextRelayId()
@@ -127,8 +130,7 @@ void AmbRelayProtocol::enqueue(RelayTransactionPtr transaction)
     if (m_closing || !m_socket) {
         // Being deleted, or the shared socket is gone: nothing could carry it.
         const QString reason = m_closing ? pendingError : noSocketError;
-        tellFutures(transaction->outer.future, transaction->inner ? transaction->inner->future : nullptr,
-                    [&](AmbFuture *future) { future->setProtocolError(reason); });
+        tellFutures(*transaction, [&](AmbFuture *future) { future->setProtocolError(reason); });
         return;
     }
     const bool wasEmpty = m_queue.isEmpty();
@@ -146,8 +148,7 @@ void AmbRelayProtocol::startTransaction()
     RelayTransaction *head = m_queue.first();
     head->outer.message.setTransactionNum(++m_relayCounter);
     const QPointer<AmbRelayProtocol> alive(this);
-    tellFutures(head->outer.future, head->inner ? head->inner->future : nullptr,
-                [](AmbFuture *future) { future->startTransaction(); });
+    tellFutures(*head, [](AmbFuture *future) { future->startTransaction(); });
     if (!alive || m_queue.isEmpty() || m_queue.first() != head)
         return;
     SV_TRACE_DETAIL << objectName() << "Relay protocol transaction started: request" << head->outer.message;
@@ -293,8 +294,7 @@ void AmbRelayProtocol::onTimeout()
     RelayTransactionPtr head = takeHead();
     const bool wasLast = m_queue.isEmpty();
     const QPointer<AmbRelayProtocol> alive(this);
-    tellFutures(head->outer.future, head->inner ? head->inner->future : nullptr,
-                [](AmbFuture *future) { future->setTimeout(); });
+    tellFutures(*head, [](AmbFuture *future) { future->setTimeout(); });
     if (!alive)
         return;
     SV_TRACE_DETAIL << objectName() << "transaction finished with timeout: request" << head->outer.message;
@@ -312,8 +312,7 @@ void AmbRelayProtocol::onSocketError(QAbstractSocket::SocketError error)
         RelayTransactionPtr head = takeHead();
         wasLast = m_queue.isEmpty();
         const QString text = m_socket ? m_socket->errorString() : QString();
-        tellFutures(head->outer.future, head->inner ? head->inner->future : nullptr,
-                    [&](AmbFuture *future) { future->setSocketError(error, text); });
+        tellFutures(*head, [&](AmbFuture *future) { future->setSocketError(error, text); });
         if (!alive)
             return;
         SV_TRACE_DETAIL << objectName() << "transaction finished with error: request" << head->outer.message;
@@ -358,7 +357,6 @@ void AmbRelayProtocol::failAll(const QString &reason)
     for (RelayTransaction *transaction : pending) {
         const RelayTransactionPtr owned(transaction);
         SV_TRACE_DEBUG << name << "finished transaction with error: request" << owned->outer.message;
-        tellFutures(owned->outer.future, owned->inner ? owned->inner->future : nullptr,
-                    [&](AmbFuture *future) { future->setProtocolError(reason); });
+        tellFutures(*owned, [&](AmbFuture *future) { future->setProtocolError(reason); });
     }
 }
