@@ -60,8 +60,7 @@ void Flow::setFlowNumber(quint32 number)
 
 void Flow::setProtocol(AmbProtocol *prot)
 {
-    if (m_protocol != prot)
-        m_protocol = prot;
+    m_protocol = prot;
     for (ProtocolCommand *command : commands())
         command->setProtocol(prot);
 }

@@ -13,11 +13,7 @@ public:
 
     virtual AmbProtocol *protocol() const { return m_protocol; }
     // Commands that own sub-commands hand the protocol on.
-    virtual void setProtocol(AmbProtocol *protocol)
-    {
-        if (m_protocol != protocol)
-            m_protocol = protocol;
-    }
+    virtual void setProtocol(AmbProtocol *protocol) { m_protocol = protocol; }
 
 private:
     QPointer<AmbProtocol> m_protocol;

@@ -124,9 +124,8 @@ void Repository::onLookup(const QHostInfo &hostInfo)
         emit error(QStringLiteral("REPOS Server host lookup for %1 returned no addresses").arg(m_serverAddress));
         return;
     }
-    m_lookedUpAddresses = hostInfo.addresses();
-    while (!m_lookedUpAddresses.isEmpty()) {
-        const QHostAddress address = m_lookedUpAddresses.takeFirst();
+    const QList<QHostAddress> addresses = hostInfo.addresses();
+    for (const QHostAddress &address : addresses) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol) {
             connectTo(address);
             return;

@@ -98,7 +98,6 @@ private:
 
     QString m_serverAddress;
     QString m_serverPort;
-    QList<QHostAddress> m_lookedUpAddresses;
     bool m_connected = false;
     QHostAddress m_privateAddress;
     quint16 m_privatePort = 0;
