@@ -3,9 +3,9 @@
 #include "ambreserverequest.h"
 #include "flow.h"
 #include "startflowcommand.h"
+#include "support/daskelprocess.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,12 +43,8 @@ private:
 
     bool startAgent(Agent &agent, quint16 port, const QString &name)
     {
-        agent.process.setWorkingDirectory(m_dir.path());
-        agent.process.setStandardOutputFile(QProcess::nullDevice());
-        agent.process.setStandardErrorFile(QProcess::nullDevice());
-        agent.process.start(QStringLiteral(SV_BIN_DIR "/daskel"),
-                            {"-a", QString::number(port), "-n", name, "-L", m_dir.filePath(name + ".log")});
-        if (!agent.process.waitForStarted())
+        if (!DaskelProcess::start(agent.process, m_dir.path(),
+                                  {"-a", QString::number(port), "-n", name, "-L", m_dir.filePath(name + ".log")}))
             return false;
         agent.protocol.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
         // The reservation's resends cover the agent's start.
@@ -67,11 +63,7 @@ private:
         agent.protocol.sendRequest(&release);
         if (!QTest::qWaitFor([&] { return release.future()->state() != AmbFuture::Active; }, 8000))
             qWarning("release of %s unanswered", qPrintable(agent.protocol.objectName()));
-        agent.process.terminate();
-        if (!agent.process.waitForFinished(5000)) {
-            agent.process.kill();
-            agent.process.waitForFinished(2000);
-        }
+        DaskelProcess::stop(agent.process);
     }
 
     // A flow on the agent, its traffic shape set.
@@ -135,7 +127,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<AmbStat>();
-        if (!QFileInfo(QStringLiteral(SV_BIN_DIR "/daskel")).isExecutable())
+        if (!DaskelProcess::isBuilt())
             QSKIP("daskel is not built");
         QVERIFY(startAgent(m_a, ControlPortA, QStringLiteral("flow-agent-a")));
         QVERIFY(startAgent(m_b, ControlPortB, QStringLiteral("flow-agent-b")));

@@ -3,6 +3,7 @@
 #include "ambreserverequest.h"
 #include "ambstatusrequest.h"
 #include "packetwriter.h"
+#include "support/daskelprocess.h"
 #include "support/scriptedpeer.h"
 
 #include <QFileInfo>
@@ -45,28 +46,18 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString daskel = QStringLiteral(SV_BIN_DIR "/daskel");
-        if (!QFileInfo(daskel).isExecutable())
+        if (!DaskelProcess::isBuilt())
             QSKIP("daskel is not built");
         m_port = unusedUdpPort();
-        m_agent.setWorkingDirectory(m_dir.path());
-        m_agent.setStandardOutputFile(QProcess::nullDevice());
-        m_agent.setStandardErrorFile(QProcess::nullDevice());
         // No wait for the agent's start: the first status request's resends cover it.
-        m_agent.start(daskel, {"-a", QString::number(m_port), "-n", "proto session agent", "-L",
-                               m_dir.filePath("daskel.log")});
-        QVERIFY(m_agent.waitForStarted());
+        QVERIFY(DaskelProcess::start(m_agent, m_dir.path(),
+                                     {"-a", QString::number(m_port), "-n", "proto session agent", "-L",
+                                      m_dir.filePath("daskel.log")}));
     }
 
     void cleanupTestCase()
     {
-        if (m_agent.state() == QProcess::NotRunning)
-            return;
-        m_agent.terminate();
-        if (!m_agent.waitForFinished(5000)) {
-            m_agent.kill();
-            m_agent.waitForFinished(2000);
-        }
+        DaskelProcess::stop(m_agent);
     }
 
     void reserveQueryRelease()

@@ -7,9 +7,9 @@
 #include "ifinfocommand.h"
 #include "oidinfocommand.h"
 #include "scancommand.h"
+#include "support/daskelprocess.h"
 #include "support/scriptedpeer.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -118,8 +118,7 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString daskel = QStringLiteral(SV_BIN_DIR "/daskel");
-        if (!QFileInfo(daskel).isExecutable())
+        if (!DaskelProcess::isBuilt())
             QSKIP("daskel is not built");
         writeRadio(radioFile());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -127,11 +126,8 @@ private slots:
         env.remove("DASKEL_PLATFORM_VERSION");
         const quint16 port = unusedUdpPort();
         m_agent.setProcessEnvironment(env);
-        m_agent.setWorkingDirectory(m_dir.path());
-        m_agent.setStandardOutputFile(QProcess::nullDevice());
-        m_agent.setStandardErrorFile(m_dir.filePath("daskel.err"));
-        m_agent.start(daskel, {"-a", QString::number(port), "-n", "wlan agent", "-L", m_dir.filePath("daskel.log")});
-        QVERIFY(m_agent.waitForStarted());
+        const QStringList arguments{"-a", QString::number(port), "-n", "wlan agent", "-L", m_dir.filePath("daskel.log")};
+        QVERIFY(DaskelProcess::start(m_agent, m_dir.path(), arguments, m_dir.filePath("daskel.err")));
         m_protocol.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
 
         AmbStatusRequest status;
@@ -158,13 +154,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_agent.state() == QProcess::NotRunning)
-            return;
-        m_agent.terminate();
-        if (!m_agent.waitForFinished(5000)) {
-            m_agent.kill();
-            m_agent.waitForFinished(2000);
-        }
+        DaskelProcess::stop(m_agent);
     }
 
     // The status lists every interface; the simulated radio comes last and is active.

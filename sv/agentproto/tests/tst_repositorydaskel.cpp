@@ -4,10 +4,10 @@
 #include "ambrelayprotocol.h"
 #include "ambstatusrequest.h"
 #include "repository.h"
+#include "support/daskelprocess.h"
 #include "support/reposscript.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -48,11 +48,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DASKEL_REPOS_PORT"), QString::number(reposPort));
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir.path());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(m_dir.filePath(log + ".err"));
-        process.start(QStringLiteral(SV_BIN_DIR "/daskel"), arguments + QStringList{"-L", m_dir.filePath(log)});
-        return process.waitForStarted();
+        return DaskelProcess::start(process, m_dir.path(), arguments + QStringList{"-L", m_dir.filePath(log)},
+                                    m_dir.filePath(log + ".err"));
     }
 
     QByteArray serverLog() const
@@ -61,21 +58,10 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static void stop(QProcess &process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-
 private slots:
     void initTestCase()
     {
-        if (!QFileInfo(QStringLiteral(SV_BIN_DIR "/daskel")).isExecutable())
+        if (!DaskelProcess::isBuilt())
             QSKIP("daskel is not built");
         QList<quint16> taken;
         m_serverPort = freePort(taken);
@@ -108,8 +94,8 @@ private slots:
     void cleanupTestCase()
     {
         m_fakes.clear();
-        stop(m_agent);
-        stop(m_server);
+        DaskelProcess::stop(m_agent);
+        DaskelProcess::stop(m_server);
     }
 
     void registersListsAndRelays()
