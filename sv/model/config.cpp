@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include "detachchildren.h"
+#include "domlist.h"
 #include "ecosystemtype.h"
 #include "hosttypes.h"
 #include "network.h"
@@ -263,11 +264,7 @@ void Config::save(QDomElement &element)
     element.setAttribute(QStringLiteral("testedBy"), m_testedBy);
     element.setAttribute(QStringLiteral("testDescription"), m_testDescription);
 
-    QDomElement slas = appendElement(element, QStringLiteral("trafficSlas"));
-    for (TrafficSla *sla : trafficSlas()) {
-        QDomElement item = appendElement(slas, QStringLiteral("trafficSla"));
-        sla->save(item);
-    }
+    appendListElement(element, QStringLiteral("trafficSlas"), QStringLiteral("trafficSla"), trafficSlas());
 
     // Without a signal SLA the six texts are written empty, which reads back as
     // an empty signal SLA.
@@ -277,29 +274,11 @@ void Config::save(QDomElement &element)
     else
         SignalSla().save(signal);
 
-    QDomElement networkList = appendElement(element, QStringLiteral("networks"));
-    for (Network *network : networks()) {
-        QDomElement item = appendElement(networkList, QStringLiteral("network"));
-        network->save(item);
-    }
-
-    QDomElement ecosystems = appendElement(element, QStringLiteral("ecosystems"));
-    for (EcosystemType *type : ecosystemTypes()) {
-        QDomElement item = appendElement(ecosystems, QStringLiteral("ecosystem"));
-        type->save(item);
-    }
+    appendListElement(element, QStringLiteral("networks"), QStringLiteral("network"), networks());
+    appendListElement(element, QStringLiteral("ecosystems"), QStringLiteral("ecosystem"), ecosystemTypes());
 
     QDomElement hotspot = appendElement(element, QStringLiteral("hotspot"));
     hotspot.setAttribute(QStringLiteral("repositoryServerAddrPort"), m_repositoryServerAddrPort);
-}
-
-// Every child element of a list element, whatever its tag.
-template <typename Read>
-static void forEachChildElement(const QDomElement &list, Read read)
-{
-    for (QDomElement child = list.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement())
-        read(child);
 }
 
 void Config::parse(QDomElement &element, const QString &version)
@@ -310,10 +289,9 @@ void Config::parse(QDomElement &element, const QString &version)
     setTestedBy(element.attribute(QStringLiteral("testedBy"), m_testedBy));
     setTestDescription(element.attribute(QStringLiteral("testDescription"), m_testDescription));
 
-    const QDomElement slas = element.firstChildElement(QStringLiteral("trafficSlas"));
-    if (!slas.isNull()) {
+    if (!element.firstChildElement(QStringLiteral("trafficSlas")).isNull()) {
         detachAndDeleteLater(trafficSlas());
-        forEachChildElement(slas, [&](QDomElement &child) {
+        forEachListItem(element, QStringLiteral("trafficSlas"), [&](QDomElement &child) {
             (new TrafficSla(this))->parse(child, version);
         });
     }
@@ -325,14 +303,13 @@ void Config::parse(QDomElement &element, const QString &version)
         signalSla->parse(signal, version);
 
     detachAndDeleteLater(networks());
-    forEachChildElement(element.firstChildElement(QStringLiteral("networks")),
-                        [&](QDomElement &child) { (new Network(this))->parse(child, version); });
+    forEachListItem(element, QStringLiteral("networks"),
+                    [&](QDomElement &child) { (new Network(this))->parse(child, version); });
 
     detachAndDeleteLater(ecosystemTypes());
-    const QDomElement ecosystems = element.firstChildElement(QStringLiteral("ecosystems"));
-    if (ecosystems.isNull())
+    if (element.firstChildElement(QStringLiteral("ecosystems")).isNull())
         createDefaultEcosystems();
-    forEachChildElement(ecosystems, [&](QDomElement &child) {
+    forEachListItem(element, QStringLiteral("ecosystems"), [&](QDomElement &child) {
         createEcosystemType(QString())->parse(child, version);
     });
 

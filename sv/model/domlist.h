@@ -5,19 +5,29 @@
 #include <QString>
 
 // List elements of the project file: a list element holding one item element per
-// record, each filled by the record's save(QDomElement &).
+// entry, each filled by `fill(item, entry)`. The list element is written also when
+// there are no entries.
+template <typename Entries, typename Fill>
+void appendListElement(QDomElement &parent, const QString &listTag, const QString &itemTag,
+                       const Entries &entries, Fill fill)
+{
+    QDomDocument document = parent.ownerDocument();
+    QDomElement list = document.createElement(listTag);
+    for (const auto &entry : entries) {
+        QDomElement item = document.createElement(itemTag);
+        fill(item, entry);
+        list.appendChild(item);
+    }
+    parent.appendChild(list);
+}
+
+// A list element of records, each item filled by the record's save(QDomElement &).
 template <typename Records>
 void appendListElement(QDomElement &parent, const QString &listTag, const QString &itemTag,
                        const Records &records)
 {
-    QDomDocument document = parent.ownerDocument();
-    QDomElement list = document.createElement(listTag);
-    for (const auto &record : records) {
-        QDomElement item = document.createElement(itemTag);
-        record->save(item);
-        list.appendChild(item);
-    }
-    parent.appendChild(list);
+    appendListElement(parent, listTag, itemTag, records,
+                      [](QDomElement &item, const auto &record) { record->save(item); });
 }
 
 // Calls `read` with every element below the first child element `listTag`, in

@@ -201,15 +201,12 @@ QDomDocument Project::document() const
     appendListElement(root, QStringLiteral("sites"), QStringLiteral("site"), sites());
     appendListElement(root, QStringLiteral("configs"), QStringLiteral("config"), configs());
 
-    QDomElement devices = document.createElement(QStringLiteral("devices"));
-    for (DeviceRecord *device : this->devices()) {
-        QDomElement item = document.createElement(QStringLiteral("device"));
-        device->save(item);
-        if (DeviceRecord *associated = device->associatedDevice())
-            item.setAttribute(QStringLiteral("assoc"), associated->objectName());
-        devices.appendChild(item);
-    }
-    root.appendChild(devices);
+    appendListElement(root, QStringLiteral("devices"), QStringLiteral("device"), devices(),
+                      [](QDomElement &item, DeviceRecord *device) {
+                          device->save(item);
+                          if (DeviceRecord *associated = device->associatedDevice())
+                              item.setAttribute(QStringLiteral("assoc"), associated->objectName());
+                      });
     return document;
 }
 

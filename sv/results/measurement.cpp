@@ -1,5 +1,6 @@
 #include "measurement.h"
 
+#include "domlist.h"
 #include "metricnames.h"
 #include "xmlnumber.h"
 
@@ -112,17 +113,13 @@ void Measurement::save(QDomElement &element) const
         written.remove(ecosystemDeviceTag);
     if (written.isEmpty() && !takesMetricTagWhenUntagged(m_metric))
         return;
-    QDomDocument document = element.ownerDocument();
-    QDomElement tags = document.createElement(QStringLiteral("tags"));
     QStringList names = written.keys();
     std::sort(names.begin(), names.end());
-    for (const QString &name : qAsConst(names)) {
-        QDomElement tag = document.createElement(QStringLiteral("tag"));
-        tag.setAttribute(QStringLiteral("name"), name);
-        tag.setAttribute(QStringLiteral("value"), written.value(name));
-        tags.appendChild(tag);
-    }
-    element.appendChild(tags);
+    appendListElement(element, QStringLiteral("tags"), QStringLiteral("tag"), names,
+                      [&](QDomElement &tag, const QString &name) {
+                          tag.setAttribute(QStringLiteral("name"), name);
+                          tag.setAttribute(QStringLiteral("value"), written.value(name));
+                      });
 }
 
 void Measurement::parse(const QDomElement &element, const QString &)

@@ -34,14 +34,9 @@ QDateTime parseTime(const QString &text)
 void appendValueList(QDomElement &parent, const QString &listTag, const QString &itemTag,
                      const QStringList &values)
 {
-    QDomDocument document = parent.ownerDocument();
-    QDomElement list = document.createElement(listTag);
-    for (const QString &value : values) {
-        QDomElement item = document.createElement(itemTag);
+    appendListElement(parent, listTag, itemTag, values, [](QDomElement &item, const QString &value) {
         item.setAttribute(QStringLiteral("value"), value);
-        list.appendChild(item);
-    }
-    parent.appendChild(list);
+    });
 }
 
 } // namespace
