@@ -38,32 +38,18 @@ void DeviceRecord::setAlias(const QString &alias)
     emit changed();
 }
 
-void DeviceRecord::setAddress(const QString &address)
+void DeviceRecord::setEditableText(QString &field, const char *name, const QString &value)
 {
-    if (address == m_address || !acceptsEdit("address", address))
+    if (value == field || !acceptsEdit(name, value))
         return;
-    SV_TRACE_DEBUG << objectName() << "address =" << address;
-    m_address = address;
+    SV_TRACE_DEBUG << objectName() << name << "=" << value;
+    field = value;
     emit changed();
 }
 
-void DeviceRecord::setService(const QString &service)
-{
-    if (service == m_service || !acceptsEdit("service", service))
-        return;
-    SV_TRACE_DEBUG << objectName() << "service =" << service;
-    m_service = service;
-    emit changed();
-}
-
-void DeviceRecord::setProfile(const QString &profile)
-{
-    if (profile == m_profile || !acceptsEdit("profile", profile))
-        return;
-    SV_TRACE_DEBUG << objectName() << "profile =" << profile;
-    m_profile = profile;
-    emit changed();
-}
+void DeviceRecord::setAddress(const QString &address) { setEditableText(m_address, "address", address); }
+void DeviceRecord::setService(const QString &service) { setEditableText(m_service, "service", service); }
+void DeviceRecord::setProfile(const QString &profile) { setEditableText(m_profile, "profile", profile); }
 
 void DeviceRecord::setRole(Role role)
 {

@@ -56,6 +56,8 @@ signals:
 
 private:
     bool acceptsEdit(const char *field, const QString &value) const;
+    // Stores a text other than the alias when it differs and edits are taken.
+    void setEditableText(QString &field, const char *name, const QString &value);
 
     QString m_alias;
     QString m_address = QStringLiteral("127.0.0.1");
