@@ -7,7 +7,7 @@ ParallelCommand::ParallelCommand(QObject *parent)
 
 void ParallelCommand::onExecute()
 {
-    m_finished.clear();
+    m_finishedCount = 0;
     if (m_children.isEmpty()) {
         setComplete();
         return;
@@ -21,12 +21,12 @@ void ParallelCommand::onExecute()
 
 void ParallelCommand::nextCommand()
 {
-    m_finished.append(qobject_cast<Command *>(sender()));
-    if (isActive() && m_finished.size() == m_children.size())
+    ++m_finishedCount;
+    if (isActive() && m_finishedCount == m_children.size())
         setComplete();
 }
 
 void ParallelCommand::clearRun()
 {
-    m_finished.clear();
+    m_finishedCount = 0;
 }

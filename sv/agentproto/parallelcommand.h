@@ -19,5 +19,5 @@ protected:
     void clearRun() override;
 
 private:
-    CommandList m_finished;
+    int m_finishedCount = 0;
 };
