@@ -14,11 +14,12 @@ bool isBuilt()
     return QFileInfo(program()).isExecutable();
 }
 
-bool start(QProcess &process, const QString &folder, const QStringList &arguments, const QString &errorFile)
+bool start(QProcess &process, const QString &folder, const QStringList &arguments, const QString &errorFile,
+           QIODevice::OpenMode errorMode)
 {
     process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile);
+    process.setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile, errorMode);
     process.start(program(), arguments);
     return process.waitForStarted();
 }

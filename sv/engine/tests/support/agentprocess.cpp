@@ -1,14 +1,10 @@
 #include "agentprocess.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QUdpSocket>
+#include "daskelprocess.h"
+#include "scriptedpeer.h"
 
-static QString program()
-{
-    return QStringLiteral(SV_BIN_DIR "/daskel");
-}
+#include <QDir>
+#include <QSaveFile>
 
 static const char radio[] = "[adapter wlsim0]\n"
                             "description = Simulated Survey Adapter\n"
@@ -28,14 +24,12 @@ AgentProcess::~AgentProcess()
 
 bool AgentProcess::isBuilt()
 {
-    return QFileInfo(program()).isExecutable();
+    return DaskelProcess::isBuilt();
 }
 
 quint16 AgentProcess::unusedUdpPort()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
+    return ::unusedUdpPort();
 }
 
 bool AgentProcess::start(quint16 port, const QStringList &extra)
@@ -50,24 +44,16 @@ bool AgentProcess::start(quint16 port, const QStringList &extra)
     env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath);
     env.insert(m_environment);
     m_process.setProcessEnvironment(env);
-    m_process.setWorkingDirectory(m_folder);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.setStandardErrorFile(QDir(m_folder).filePath(m_name + QStringLiteral(".err")), QIODevice::Append);
-    QStringList arguments{QStringLiteral("-a"), QString::number(port), QStringLiteral("-n"), m_name,
-                          QStringLiteral("-L"), QDir(m_folder).filePath(m_name + QStringLiteral(".log"))};
-    m_process.start(program(), arguments + extra);
-    return m_process.waitForStarted();
+    const QStringList arguments{QStringLiteral("-a"), QString::number(port), QStringLiteral("-n"), m_name,
+                                QStringLiteral("-L"), QDir(m_folder).filePath(m_name + QStringLiteral(".log"))};
+    // Appended, so that a restart keeps what the agent wrote before.
+    return DaskelProcess::start(m_process, m_folder, arguments + extra,
+                                QDir(m_folder).filePath(m_name + QStringLiteral(".err")), QIODevice::Append);
 }
 
 void AgentProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    DaskelProcess::stop(m_process);
 }
 
 bool AgentProcess::restart()
