@@ -26,6 +26,8 @@ quint32 FlowManager::nextFree()
 
 bool FlowManager::registerFlow(Flow *flow)
 {
+    // A flow holds one number at a time: registering it again frees the former one.
+    releaseFlow(flow);
     const quint32 number = nextFree();
     if (number == NoNumber)
         return false;
@@ -34,6 +36,14 @@ bool FlowManager::registerFlow(Flow *flow)
     flow->setFlowNumber(number);
     connect(flow, &QObject::destroyed, this, &FlowManager::onFlowDestroyed);
     return true;
+}
+
+void FlowManager::releaseFlow(Flow *flow)
+{
+    if (!m_flowNumbers.contains(flow))
+        return;
+    m_inUse.remove(m_flowNumbers.take(flow));
+    disconnect(flow, &QObject::destroyed, this, &FlowManager::onFlowDestroyed);
 }
 
 int FlowManager::allocate(int n)

@@ -20,9 +20,13 @@ public:
 
     explicit FlowManager(QObject *parent = nullptr);
 
-    // Gives the flow the next free number and frees it when the flow is deleted.
-    // False, with the flow left unnumbered, when every number is in use.
+    // Gives the flow the next free number and frees it when the flow is deleted; a
+    // number the flow held from here before is freed first. False, with the flow left
+    // unnumbered, when every number is in use.
     bool registerFlow(Flow *flow);
+    // Frees the number registerFlow gave the flow, so that the flow can be registered
+    // anew; nothing for a flow this manager did not number.
+    void releaseFlow(Flow *flow);
     // Marks n consecutive free numbers in use and returns the first; NoNumber when
     // no such run exists. A count below 1 marks nothing and returns the next free
     // number.
