@@ -15,6 +15,7 @@
 #include "traffic.h"
 #include "wire.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 
@@ -103,9 +104,13 @@ int free_flow_entry()
     return -1;
 }
 
+// A flow on no particular interface binds to the agent's source address (-i) when it
+// has one, so that agents bound to different addresses of one host can use one port.
 uint32_t bind_address(uint32_t if_index)
 {
-    return if_index == 0 ? 0 : amb_record_ipv4(amb_if_table[if_index].addr);
+    if (if_index != 0)
+        return amb_record_ipv4(amb_if_table[if_index].addr);
+    return amb_source_ip ? inet_addr(amb_source_ip->c_str()) : 0;
 }
 
 void set_qos(int index, uint32_t dscp, const char *failure)

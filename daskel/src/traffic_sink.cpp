@@ -49,11 +49,15 @@ int drain(int index)
     return n > 0 ? 0 : -814;
 }
 
-// The port a socket of this agent's entry is bound to, 0 for none.
-bool entry_owns_port(int i, uint16_t port)
+// Whether a socket of this agent's entry receives at the address (network order) and
+// port; an entry bound to another address of this host does not, so that agents
+// bound to different addresses may use the same ports.
+bool entry_owns_port(int i, uint32_t address, uint16_t port)
 {
     const fd_list_entry &e = fd_list[i];
     if (amb_entry_free(i) || e.layer == AMB_LAYER_IP)
+        return false;
+    if (e.bind_addr != 0 && e.bind_addr != address)
         return false;
     uint32_t bound = e.bind_port == 0 ? AMB_DEFAULT_PORT : e.bind_port;
     if (bound == port)
@@ -97,7 +101,7 @@ bool amb_loop_target_allowed(int index, const sockaddr_storage *peer)
         return false;
     uint16_t port = ntohs(in->sin_port);
     for (int i = 0; i < amb_fd_count; ++i)
-        if (entry_owns_port(i, port))
+        if (entry_owns_port(i, in->sin_addr.s_addr, port))
             return false;
     return true;
 }

@@ -435,25 +435,32 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("bound");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("another agent on this host") << "127.0.0.1" << 40000 << true;
-        QTest::newRow("its own port") << "127.0.0.1" << 18180 << false;
-        QTest::newRow("another flow's port") << "127.0.0.1" << 18190 << false;
-        QTest::newRow("the control port") << "127.0.0.1" << 18100 << false;
-        QTest::newRow("its port on another host") << "10.200.1.2" << 18180 << true;
-        QTest::newRow("broadcast") << "255.255.255.255" << 40000 << false;
-        QTest::newRow("multicast") << "239.1.2.3" << 40000 << false;
+        QTest::newRow("another agent on this host") << "127.0.0.1" << 40000 << "" << true;
+        QTest::newRow("its own port") << "127.0.0.1" << 18180 << "" << false;
+        QTest::newRow("another flow's port") << "127.0.0.1" << 18190 << "" << false;
+        QTest::newRow("the control port") << "127.0.0.1" << 18100 << "" << false;
+        QTest::newRow("its port on another host") << "10.200.1.2" << 18180 << "" << true;
+        QTest::newRow("broadcast") << "255.255.255.255" << 40000 << "" << false;
+        QTest::newRow("multicast") << "239.1.2.3" << 40000 << "" << false;
+        // Agents bound to different addresses of one host use the same ports.
+        QTest::newRow("its port at its own address") << "127.0.0.2" << 18180 << "127.0.0.2" << false;
+        QTest::newRow("its port at another agent's address") << "127.0.0.3" << 18180 << "127.0.0.2" << true;
     }
 
     void loopbackNeverTowardsItsOwnSockets()
     {
         QFETCH(QString, address);
         QFETCH(int, port);
+        QFETCH(QString, bound);
         QFETCH(bool, allowed);
         fd_list[0].socket = 997;
         fd_list[0].bind_port = 18100;
         fd_list_entry &e = flow_entry(AMB_TRAFFIC_LOOPBACK);
         e.bind_port = 18180;
+        if (!bound.isEmpty())
+            inet_pton(AF_INET, qPrintable(bound), &e.bind_addr);
         fd_list[2].socket = 998;
         fd_list[2].layer = AMB_LAYER_UDP;
         fd_list[2].bind_port = 18190;

@@ -13,7 +13,8 @@ static const char radio[] = "[adapter wlsim0]\n"
                             "ssid = lab\nbssid = 00:11:22:33:55:01\nrssi = -50\nauth = wpa2-psk\n"
                             "cipher = ccmp\nstate = connected\n";
 
-AgentProcess::AgentProcess(const QString &folder, const QString &name) : m_folder(folder), m_name(name)
+AgentProcess::AgentProcess(const QString &folder, const QString &name)
+    : m_folder(folder), m_name(name), m_radio(radio)
 {
 }
 
@@ -38,7 +39,7 @@ bool AgentProcess::start(quint16 port, const QStringList &extra)
     m_extra = extra;
     const QString radioPath = QDir(m_folder).filePath(m_name + QStringLiteral("-radio.txt"));
     QSaveFile file(radioPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(radio) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_radio) < 0 || !file.commit())
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath);
@@ -54,6 +55,12 @@ bool AgentProcess::start(quint16 port, const QStringList &extra)
 void AgentProcess::stop()
 {
     DaskelProcess::stop(m_process);
+}
+
+void AgentProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
 }
 
 bool AgentProcess::restart()

@@ -18,9 +18,14 @@ public:
 
     // Starts with "-a port" and any further arguments; false when it did not start.
     bool start(quint16 port, const QStringList &extra = {});
+    // The simulated radio's description file (the format of daskel's simfile.h), in
+    // place of the one adapter wlsim0; taken by the next start.
+    void setRadio(const QByteArray &description) { m_radio = description; }
     // Taken by the next start.
     void setEnvironmentValue(const QString &name, const QString &value) { m_environment.insert(name, value); }
     void stop();
+    // Ends the agent at once (SIGKILL), as a crash would.
+    void kill();
     bool restart();
     quint16 port() const { return m_port; }
 
@@ -29,6 +34,7 @@ private:
     QString m_name;
     quint16 m_port = 0;
     QStringList m_extra;
+    QByteArray m_radio;
     QProcessEnvironment m_environment;
     QProcess m_process;
 };
