@@ -110,9 +110,9 @@ private slots:
         m_survey = std::make_unique<ReservedAgent>(m_dir.path(), QStringLiteral("survey"), QStringLiteral("127.0.0.2"));
         m_stationary =
             std::make_unique<ReservedAgent>(m_dir.path(), QStringLiteral("stationary"), QStringLiteral("127.0.0.3"));
-        QVERIFY(m_survey->start(SurveyRadios::survey(), &m_manager, QStringLiteral("Walker"),
+        QVERIFY(m_survey->start(SurveyRadios::survey("127.0.0.2"), &m_manager, QStringLiteral("Walker"),
                                 QStringLiteral("Laptop")));
-        QVERIFY(m_stationary->start(SurveyRadios::stationary(), &m_manager, QStringLiteral("Server"),
+        QVERIFY(m_stationary->start(SurveyRadios::stationary("127.0.0.3"), &m_manager, QStringLiteral("Server"),
                                     QStringLiteral("Server")));
         m_surveyRef.setClient(m_survey->client());
         m_stationaryRef.setClient(m_stationary->client());

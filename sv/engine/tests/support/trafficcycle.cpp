@@ -13,19 +13,22 @@ static bool finish(Command &command)
     return QTest::qWaitFor([&] { return !command.isActive(); }, 60000);
 }
 
+// Both flows' statistics are taken when the first value comes, before the flows go.
+static QMetaObject::Connection capture(Traffic &task, TrafficCycle &result)
+{
+    return QObject::connect(&task, &Traffic::addMeasurement, [&task, &result](const Measurement &measurement) {
+        if (result.values.isEmpty()) {
+            result.survey = task.surveyStats();
+            result.stationary = task.stationaryStats();
+        }
+        result.values << measurement;
+    });
+}
+
 TrafficCycle TrafficCycle::run(Traffic &task, int cycle, int pauseMs)
 {
     TrafficCycle result;
-    bool captured = false;
-    const QMetaObject::Connection capture =
-        QObject::connect(&task, &Traffic::addMeasurement, [&](const Measurement &measurement) {
-            if (!captured) {
-                result.survey = task.surveyStats();
-                result.stationary = task.stationaryStats();
-                captured = true;
-            }
-            result.values << measurement;
-        });
+    const QMetaObject::Connection connection = capture(task, result);
     task.setIndex(cycle);
     task.reset();
     task.execute();
@@ -33,7 +36,24 @@ TrafficCycle TrafficCycle::run(Traffic &task, int cycle, int pauseMs)
     result.setup = task.state();
     result.flowNumber = task.surveyFlow()->flowNumber();
     QTest::qWait(pauseMs);
+    result.measuringPass(task);
+    QObject::disconnect(connection);
+    return result;
+}
 
+TrafficCycle TrafficCycle::measure(Traffic &task)
+{
+    TrafficCycle result;
+    const QMetaObject::Connection connection = capture(task, result);
+    result.setup = task.state();
+    result.flowNumber = task.surveyFlow()->flowNumber();
+    result.measuringPass(task);
+    QObject::disconnect(connection);
+    return result;
+}
+
+void TrafficCycle::measuringPass(Traffic &task)
+{
     StartFlowCommand startSurvey;
     StartFlowCommand startStationary;
     if (task.surveyClient() && task.surveyClient()->client())
@@ -45,9 +65,7 @@ TrafficCycle TrafficCycle::run(Traffic &task, int cycle, int pauseMs)
     startStationary.execute();
     task.execute();
     finish(task);
-    result.measuring = task.state();
+    measuring = task.state();
     finish(startSurvey);
     finish(startStationary);
-    QObject::disconnect(capture);
-    return result;
 }

@@ -18,4 +18,9 @@ struct TrafficCycle {
     quint32 flowNumber = 0;
 
     static TrafficCycle run(Traffic &task, int cycle, int pauseMs = 300);
+    // The measuring pass alone, after a set-up pass the caller ran.
+    static TrafficCycle measure(Traffic &task);
+
+private:
+    void measuringPass(Traffic &task);
 };
