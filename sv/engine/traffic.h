@@ -44,8 +44,9 @@ public:
     ClientReference *surveyClient() const { return m_surveyClient; }
     ClientReference *stationaryClient() const { return m_stationaryClient; }
     Direction direction() const { return m_direction; }
-    AmbStat surveyStats() const;
-    AmbStat stationaryStats() const;
+    // The last statistics record of each flow, on which the kinds compute.
+    virtual AmbStat surveyStats() const;
+    virtual AmbStat stationaryStats() const;
 
     quint8 dscp() const { return m_dscp; }
     void setDscp(quint8 dscp) { m_dscp = dscp; }
