@@ -247,9 +247,11 @@ void Traffic::fillFlow(Flow *flow, Client *own, Client *peer, quint16 ownPort, q
     flow->setNumFrames(m_numFrames);
 }
 
+// A set-up pass that already ended (a lost client, an abort) sets nothing more up.
 void Traffic::onStationaryStarted()
 {
-    m_surveyFlow->start();
+    if (isActive())
+        m_surveyFlow->start();
 }
 
 void Traffic::onSurveyStarted()
