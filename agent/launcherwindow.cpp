@@ -35,8 +35,9 @@ static QLineEdit *lineEdit(const char *name)
 }
 
 MainWindow::MainWindow(Runner *runner, QWidget *parent, AdapterSource adapters)
-    : QWidget(parent), m_runner(runner), m_adapters(std::move(adapters))
+    : QWidget(parent), m_runner(runner), m_adapters(std::move(adapters)), m_networkTimer(this)
 {
+    m_networkTimer.setObjectName(QStringLiteral("networkTimer"));
     initLauncherResources();
     setWindowTitle(QStringLiteral("Sitrova Daskel"));
     setWindowIcon(QIcon(QStringLiteral(":/norvane32.png")));
