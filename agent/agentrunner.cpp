@@ -127,7 +127,8 @@ void Runner::stop()
 
 void Runner::unregister()
 {
-    if (m_repoServerAddr.isEmpty())
+    // The sign-off is a run of its own: a running agent has to be stopped first.
+    if (m_repoServerAddr.isEmpty() || m_process->state() != QProcess::NotRunning)
         return;
     const QString agent = locateAgent();
     if (agent.isEmpty()) {

@@ -61,8 +61,8 @@ public slots:
     void start();
     // Kills the agent (stopped() follows), then signs it off.
     void stop();
-    // Runs the agent once with "-u" when a server address is set, waiting at most
-    // 30 s for it to start and 30 s for it to end.
+    // Runs the agent once with "-u" when a server address is set and the agent is not
+    // running, waiting at most 30 s for it to start and 30 s for it to end.
     void unregister();
 
 private slots:

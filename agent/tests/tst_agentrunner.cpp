@@ -212,6 +212,25 @@ private slots:
         QCOMPARE(record->size(), 3);
     }
 
+    void unregisterWaitsForTheAgentToBeStopped()
+    {
+        QTemporaryDir dir;
+        StandInDaskel daskel(dir.path());
+        auto runner = runnerOn(daskel);
+        runner->setRepoServerAddr(QStringLiteral("10.0.0.9"));
+        QSignalSpy started(runner.get(), &Runner::started);
+        runner->start();
+        QVERIFY(started.wait());
+        QVERIFY(daskel.waitForRuns(1));
+        QElapsedTimer clock;
+        clock.start();
+        runner->unregister();
+        QVERIFY(clock.elapsed() < 5000);
+        QTest::qWait(200);
+        QCOMPARE(daskel.runs().size(), 1);
+        QVERIFY(processRuns(daskel.starts().at(0).pid));
+    }
+
     void stopWithoutAgentOnlyReportsStopped()
     {
         QTemporaryDir dir;
