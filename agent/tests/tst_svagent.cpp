@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/types.h>
 
 // The program sv-agent with the real daskel: started as the main program starts it,
 // ended by SIGTERM as the main program ends it.
@@ -63,8 +64,16 @@ private slots:
             QSKIP("daskel or sv-agent is not built");
     }
 
-    void startsTheAgentAndStopsItOnSigterm()
+    void startsTheAgentAndStopsItOnSignal_data()
     {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void startsTheAgentAndStopsItOnSignal()
+    {
+        QFETCH(int, signalNumber);
+        QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope, "Norvane", "sv-agent").fileName());
         QList<quint16> taken;
         const quint16 port = freePort(taken);
         QProcess launcher;
@@ -74,7 +83,7 @@ private slots:
         QCOMPARE(agents.size(), 1);
         QCOMPARE(parentOf(agents.first()), launcher.processId());
 
-        launcher.terminate();
+        QCOMPARE(::kill(pid_t(launcher.processId()), signalNumber), 0);
         QVERIFY(launcher.waitForFinished(30000));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
