@@ -124,7 +124,7 @@ void finish_connect(int index)
         amb_flow_now_connected(index);
         return;
     }
-    amb_resolve_setup_answer(index, AMB_ERR_SOCKET, error);
+    amb_fail_setup_connect(index, error);
 }
 
 // Sends what waits in the entry's pending-send buffer; the send operation's result.
@@ -267,7 +267,10 @@ void amb_proc_turn()
         held = held || amb_udp_batch_held(i);
         if (e.layer == AMB_LAYER_TCP && e.conn_state == AMB_CONN_CLOSED)
             continue;
-        if (e.socket != 0)
+        // A TCP connect in progress is watched for writing only: its outcome, a refusal too,
+        // is read there and answers the set-up, where a read would only close the socket.
+        bool connecting = e.layer == AMB_LAYER_TCP && e.send_pending && !e.connected;
+        if (e.socket != 0 && !connecting)
             rd.add(e.socket, highest);
         if (e.listen_socket != 0 && e.layer == AMB_LAYER_TCP)
             rd.add(e.listen_socket, highest);
