@@ -319,3 +319,24 @@ void amb_proc_end()
 {
     loop_ended = true;
 }
+
+void amb_drain_control(uint64_t limit_us, uint64_t quiet_us, bool (*done)())
+{
+    amb_clock_update();
+    const uint64_t deadline = amb_now + limit_us;
+    while (!done() && !amb_OS_stop_requested()) {
+        const int sock = fd_list[0].socket;
+        if (sock <= 0 || sock >= FD_SETSIZE || amb_now >= deadline)
+            return;
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(sock, &rd);
+        const uint64_t left = deadline - amb_now;
+        int n = amb_OS_select(sock + 1, &rd, nullptr, int64_t(left < quiet_us ? left : quiet_us));
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return;
+        if (n > 0)
+            receive_messages(0);
+        amb_clock_update();
+    }
+}

@@ -126,6 +126,7 @@ void amb_main(int argc, char **argv)
     amb_traffic_init();
     amb_start_run();
     amb_proc();
+    amb_drain_run_replies();
 
     // Signed off while the interface table still holds the registered addresses.
     unregister_endpt();

@@ -88,5 +88,7 @@ void amb_start_run();
 void amb_finish_run(const char *who, const char *what);
 // Ends a run whose control entry has lost its sockets (a TCP connection closed).
 void amb_check_run_channel();
+// After the loop of a source run: reads the replies still on their way, for a bounded time.
+void amb_drain_run_replies();
 // After the loop: the result report to the -w file and, with -p, to the log.
 void amb_write_result_reports();
