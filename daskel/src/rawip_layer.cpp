@@ -80,7 +80,9 @@ int amb_IP_open(uint32_t bind_addr, uint32_t protocol)
     addr.sin_addr.s_addr = bind_addr;
     if (bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         int err = errno;
-        amb_OS_log_error("ERROR: Failed to bind IP socket to local address (%d)\n", err);
+        char address[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &addr.sin_addr, address, sizeof address);
+        amb_OS_log_error("ERROR: Failed to bind IP socket to local address (%d): %s: %s\n", err, address, strerror(err));
         close(sock);
         errno = err;
         return -1;

@@ -194,6 +194,23 @@ private slots:
         QCOMPARE(loop.stop(), 0);
     }
 
+    // A result file that cannot be written is named on standard error with the reason, also
+    // when the log goes to a file.
+    void unwritableResultFileIsReportedOnStandardError()
+    {
+        Agent sink;
+        QVERIFY(sink.start({"-a", QString::number(SINK), "-m", "sink", "-l", "1", "-L", "log.txt", "-w",
+                            "/nonexistent-folder/sink.txt"}));
+        BoundUdp peer;
+        QVERIFY(peer.send(dataMessage(1, 5, 0, 20), SINK));
+        QCOMPARE(waitForExit(sink, 3000), 0);
+        const QString err = sink.standardError();
+        QVERIFY2(err.contains("Cannot open file /nonexistent-folder/sink.txt for writing\n"), qPrintable(err));
+        QVERIFY2(err.contains("ERROR: the result report was not written to /nonexistent-folder/sink.txt (No such file "
+                              "or directory)\n"),
+                 qPrintable(err));
+    }
+
     void refusedRuns_data()
     {
         QTest::addColumn<QStringList>("args");
