@@ -124,8 +124,13 @@ void amb_check_run_channel()
 {
     if (amb_mode == AMB_MODE_INBAND || run_finished || !amb_entry_free(0))
         return;
+    // The source closing its connection after its frames is the normal end of a sink run.
+    if (amb_mode != AMB_MODE_SOURCE) {
+        amb_finish_run("amb_proc_sink", "Finished sinking traffic - exiting");
+        return;
+    }
     run_finished = true;
-    amb_OS_log_error("ERROR: the connection of the %s run has closed\n", amb_mode == AMB_MODE_SOURCE ? "source" : "sink");
+    amb_OS_log_error("ERROR: the connection of the source run has closed\n");
     amb_proc_end();
 }
 

@@ -41,8 +41,10 @@ int send_hello(int index)
 {
     fd_list_entry &e = fd_list[index];
     int sent = send_learning(index, AMB_LEARNING_HELLO);
-    if (sent == 0)
+    if (sent == 0) {
+        amb_clock_update();  // the next hello counts from this one, not from an older clock reading
         amb_timer_add(e.flow_id, e.hello_interval, AMB_TIMER_FLOW_CONNECT);
+    }
     return sent;
 }
 

@@ -194,6 +194,21 @@ private slots:
         QCOMPARE(loop.stop(), 0);
     }
 
+    // A TCP source resets its connection when it is done: the sink's run ends there, normally.
+    void tcpSinkRunEndsWhenTheSourceCloses()
+    {
+        Agent sink, source;
+        QVERIFY(sink.start({"-b", "TCP", "-a", QString::number(TCP_SINK), "-m", "sink", "-d", "60", "-w", "sink.txt"}));
+        QCOMPARE(source.run({"-b", "TCP", "-a", QString::number(TCP_SOURCE), "-m", "source", "-t",
+                             "127.0.0.1:" + QString::number(TCP_SINK), "-r", "1000", "-s", "64", "-l", "100"}),
+                 0);
+        QCOMPARE(waitForExit(sink, 5000), 0);
+        const QString err = sink.standardError();
+        QVERIFY2(err.contains(FINISHED_SINKING), qPrintable(err));
+        QVERIFY2(!err.contains("recv failed"), qPrintable(err));
+        QCOMPARE(flow0(reportLines(sink.workDir() + "/sink.txt"), "RX Data Packets"), quint64(100));
+    }
+
     // A result file that cannot be written is named on standard error with the reason, also
     // when the log goes to a file.
     void unwritableResultFileIsReportedOnStandardError()

@@ -107,13 +107,14 @@ private slots:
     {
         QTest::addColumn<quint32>("layer");
         // Flow ports: A's source and B's sink, then B's source and A's sink. Raw IP flows name
-        // an IP protocol instead; each direction has its own.
+        // an IP protocol instead; each direction has its own, and no other test uses them (a raw
+        // socket sees every packet of its protocol on the host).
         QTest::addColumn<quint32>("abSource");
         QTest::addColumn<quint32>("abSink");
         QTest::addColumn<quint32>("baSource");
         QTest::addColumn<quint32>("baSink");
         QTest::newRow("udp") << quint32(Udp) << 19542u << 19543u << 19544u << 19545u;
-        QTest::newRow("raw ip") << quint32(Ip) << 253u << 253u << 252u << 252u;
+        QTest::newRow("raw ip") << quint32(Ip) << 244u << 244u << 245u << 245u;
     }
 
     void bothWaysBetweenTwoAddresses()

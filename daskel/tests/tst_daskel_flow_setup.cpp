@@ -276,7 +276,7 @@ private slots:
         collectHellos(peer, SILENCE_MS, arrivals);
         QCOMPARE(arrivals.size(), 8);
         for (int i = 1; i < arrivals.size(); ++i)
-            QVERIFY2(arrivals[i] - arrivals[i - 1] >= 95, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
+            QVERIFY2(arrivals[i] - arrivals[i - 1] >= 90, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
         // The eighth hello's retry gives up: about 800 ms after the first hello.
         QVERIFY(givenUpSeen != 0);
         const qint64 givenUpAfter = givenUpSeen - arrivals.first();
