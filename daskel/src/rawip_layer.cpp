@@ -4,6 +4,7 @@
 #include "layers.h"
 
 #include "platform.h"
+#include "reject_log.h"
 #include "traffic.h"
 
 #include <arpa/inet.h>
@@ -169,7 +170,8 @@ int amb_IP_recv(int index, uint8_t *buf, int size, const sockaddr_storage **peer
         if (total - header < payload)
             payload = total - header;
         if (n > size || received < MIN_IP_HEADER || header < MIN_IP_HEADER || payload < 0 || header + payload > received) {
-            amb_OS_log_error("ERROR: bad payload length %d in received IP packet\n", payload);
+            if (amb_reject_note(AMB_REJECT_LENGTH))
+                amb_OS_log_error("ERROR: bad payload length %d in received IP packet\n", payload);
             return -1;
         }
         reinterpret_cast<sockaddr_in *>(&ip_peer)->sin_port = 0;
