@@ -2,6 +2,7 @@
 
 #include "answers.h"
 #include "fdlist.h"
+#include "netadapters.h"
 #include "platform.h"
 #include "reject_log.h"
 #include "reservation.h"
@@ -166,6 +167,7 @@ void amb_answer(const amb_request &request, int status, int sys_errno)
 
 int handle_pkt(int index, int length, const sockaddr_storage *peer, uint8_t *msg)
 {
+    AmbAdapterListingScope one_listing;  // a request lists the machine's adapters once
     if (length < AMB_HDR_LEN) {
         if (amb_reject_note(AMB_REJECT_SHORT))
             amb_OS_log_error("%s: message of %d bytes is shorter than a header; dropped\n", "handle_pkt", length);

@@ -3,6 +3,7 @@
 #include "control.h"
 #include "fdlist.h"
 #include "layers.h"
+#include "netadapters.h"
 #include "platform.h"
 #include "settings.h"
 #include "timers.h"
@@ -188,6 +189,7 @@ void amb_dispatch_timer(uint32_t key, int type)
     }
     if (type == AMB_TIMER_SOURCE_TICK)
         amb_clock_loop_refresh();
+    AmbAdapterListingScope one_listing;  // an interface poll lists the machine's adapters once
     handler(key);
 }
 
@@ -253,6 +255,7 @@ int amb_send_data(fd_set *ready)
 
 void amb_proc_turn()
 {
+    amb_OS_flush_log();
     if (run_fast_path())
         return;
     amb_fastpath_budget = FASTPATH_BUDGET;
