@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace {
 
 double orientation(const QPointF &a, const QPointF &b, const QPointF &c)
@@ -14,15 +16,32 @@ double orientation(const QPointF &a, const QPointF &b, const QPointF &c)
 Delaunay::Delaunay(const QVector<QPointF> &points, const QVector<QPointF> &superTriangle)
     : m_points(points), m_superBase(points.size())
 {
+    if (!points.isEmpty()) {
+        double left = points.first().x(), right = left, top = points.first().y(), bottom = top;
+        for (const QPointF &p : points) {
+            left = qMin(left, p.x());
+            right = qMax(right, p.x());
+            top = qMin(top, p.y());
+            bottom = qMax(bottom, p.y());
+        }
+        m_gridRect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+    m_gridSide = qBound(1, int(std::sqrt(double(m_superBase)) / 2), 512);
+    m_grid.assign(size_t(m_gridSide) * size_t(m_gridSide), -1);
     m_points += superTriangle;
+    m_faceOfVertex.assign(size_t(m_points.size()), -1);
     makeFace(m_superBase, m_superBase + 1, m_superBase + 2);
     for (int i = 0; i < m_superBase; ++i)
         insert(i);
 }
 
-QPointF Delaunay::vertex(int index) const
+int Delaunay::cellOf(const QPointF &p) const
 {
-    return m_points.at(index);
+    const double w = m_gridRect.width() > 0 ? m_gridRect.width() : 1.0;
+    const double h = m_gridRect.height() > 0 ? m_gridRect.height() : 1.0;
+    const int x = qBound(0, int((p.x() - m_gridRect.left()) / w * m_gridSide), m_gridSide - 1);
+    const int y = qBound(0, int((p.y() - m_gridRect.top()) / h * m_gridSide), m_gridSide - 1);
+    return y * m_gridSide + x;
 }
 
 int Delaunay::makeFace(int a, int b, int c)
@@ -31,24 +50,49 @@ int Delaunay::makeFace(int a, int b, int c)
     face.v = {{a, b, c}};
     face.circle = MeshGeometry::circumcircleOf(vertex(a), vertex(b), vertex(c));
     int index;
+    auto own = [this, a, b, c](int face) {
+        m_faceOfVertex[size_t(a)] = m_faceOfVertex[size_t(b)] = m_faceOfVertex[size_t(c)] = face;
+    };
     if (!m_free.empty()) {
         index = m_free.back();
         m_free.pop_back();
         m_faces[index] = face;
         m_mark[index] = 0;
+        own(index);
     } else {
         index = int(m_faces.size());
         m_faces.push_back(face);
         m_mark.push_back(0);
+        own(index);
     }
     return index;
+}
+
+int Delaunay::startFace(const QPointF &p) const
+{
+    const int cell = cellOf(p);
+    const int cx = cell % m_gridSide, cy = cell / m_gridSide;
+    for (int ring = 0; ring <= 2; ++ring) {
+        for (int y = cy - ring; y <= cy + ring; ++y) {
+            for (int x = cx - ring; x <= cx + ring; ++x) {
+                if (x < 0 || y < 0 || x >= m_gridSide || y >= m_gridSide)
+                    continue;
+                if (qMax(qAbs(x - cx), qAbs(y - cy)) != ring)
+                    continue;
+                const int vertex = m_grid[size_t(y * m_gridSide + x)];
+                if (vertex >= 0 && m_faceOfVertex[size_t(vertex)] >= 0)
+                    return m_faceOfVertex[size_t(vertex)];
+            }
+        }
+    }
+    return m_last;
 }
 
 int Delaunay::locate(const QPointF &p) const
 {
     // Walk across the edge that has the point on its far side until none has; the
     // triangle reached holds the point and so has it inside its circumcircle.
-    int current = m_last;
+    int current = startFace(p);
     if (current < 0 || current >= int(m_faces.size()) || !m_faces.at(current).alive)
         current = -1;
     for (int steps = 0; current >= 0 && steps < int(m_faces.size()) + 3; ++steps) {
@@ -145,7 +189,11 @@ void Delaunay::insert(int point)
         f.neighbour[1] = byFirst.value(f.v[1], -1);
         f.neighbour[2] = bySecond.value(f.v[0], -1);
     }
-    m_last = made.isEmpty() ? m_last : made.last();
+    if (!made.isEmpty()) {
+        m_last = made.last();
+        if (point < m_superBase)
+            m_grid[size_t(cellOf(p))] = point;
+    }
 }
 
 QVector<Delaunay::Triangle> Delaunay::triangles() const

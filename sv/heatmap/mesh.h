@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QGradientStops>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QVector>
@@ -17,7 +16,7 @@ class QPainter;
 // gradient stop the outlines where the grades cross the stop's level are traced over
 // the triangles (each triangle that the level crosses gives one segment, joined to
 // the next through their shared edge), and every outline of the level, outer ones and
-// holes alike, goes into one odd-even path.
+// holes alike, is filled under the odd-even rule.
 class Mesh
 {
 public:
@@ -41,7 +40,6 @@ private:
         double level;
         QColor colour;
         QVector<QPolygonF> outlines;
-        QPainterPath path;
     };
 
     QVector<QPolygonF> traceOutlines(double level) const;

@@ -1,6 +1,7 @@
 #include "mesh.h"
 
 #include "meshgeometry.h"
+#include "tiledfill.h"
 
 #include "trace.h"
 
@@ -169,13 +170,7 @@ void Mesh::setGradient(const QGradientStops &stops)
     for (const QGradientStop &stop : stops) {
         QElapsedTimer timer;
         timer.start();
-        Level level{stop.first, stop.second, traceOutlines(stop.first), QPainterPath()};
-        level.path.setFillRule(Qt::OddEvenFill);
-        for (const QPolygonF &outline : qAsConst(level.outlines)) {
-            level.path.addPolygon(outline);
-            level.path.closeSubpath();
-        }
-        m_levels.append(level);
+        m_levels.append({stop.first, stop.second, traceOutlines(stop.first)});
         SV_TRACE_DEBUG.noquote()
             << QStringLiteral("Level %1: %2ms").arg(QString::number(stop.first, 'g', 6)).arg(timer.elapsed());
     }
@@ -187,6 +182,6 @@ void Mesh::paint(QPainter *painter) const
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->setPen(Qt::NoPen);
     for (const Level &level : m_levels)
-        painter->fillPath(level.path, level.colour);
+        fillOddEvenTiled(painter, level.outlines, level.colour);
     painter->restore();
 }
