@@ -109,8 +109,8 @@ Layer *HeatVorn::clientLayer(const QString &client) const
 void HeatVorn::clear()
 {
     m_tree->clearLayers();
-    if (m_result)
-        disconnect(m_result, nullptr, this, nullptr);
+    // Only the watch on its destruction: others' connections to this tree stay.
+    disconnect(m_watch);
     m_result = nullptr;
     emit cleared();
 }
@@ -122,7 +122,7 @@ void HeatVorn::generate(Result *result)
     if (m_result)
         clear();
     m_result = result;
-    connect(result, &QObject::destroyed, this, &QObject::deleteLater);
+    m_watch = connect(result, &QObject::destroyed, this, &QObject::deleteLater);
     buildTree();
     m_tree->generateAll(result);
 }

@@ -46,6 +46,7 @@ private:
     void networkDataLayers(Layer *group, const QString &client, const QString &profile);
 
     QPointer<Result> m_result;
+    QMetaObject::Connection m_watch;
     Layer *m_tree;
 };
 

@@ -91,6 +91,9 @@ void TestAnalysis::changedResultRebuildsTheTree()
     QCOMPARE(cleared.count(), 1);
     QVERIFY(!client);
     QCOMPARE(heatVorn->tree()->layers().size(), 2);
+    // and again: the tree keeps following its assessment
+    result->setName(QStringLiteral("renamed again"));
+    QCOMPARE(cleared.count(), 2);
 }
 
 void TestAnalysis::setActive()
