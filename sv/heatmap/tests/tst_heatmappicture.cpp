@@ -16,6 +16,14 @@ Layer *generated(Result *result, const QString &metric, const QString &station)
     return layer;
 }
 
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
 bool near(QRgb pixel, const QColor &colour, int tolerance = 1)
 {
     return qAbs(qRed(pixel) - colour.red()) <= tolerance && qAbs(qGreen(pixel) - colour.green()) <= tolerance
@@ -39,6 +47,7 @@ private slots:
     void circlesBeyondTheDrawingMoveTheOrigin();
     void legendTexts();
     void pictureOfNothingKeepsOnePixel();
+    void narrowLegendKeepsAFont();
 };
 
 void TestHeatMapPicture::gradientStops_data()
@@ -189,6 +198,24 @@ void TestHeatMapPicture::pictureOfNothingKeepsOnePixel()
     std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
     const QImage picture = layer->image();
     QVERIFY(!picture.isNull());
+}
+
+// A legend too narrow for a font of one pixel still gets one, without the toolkit's
+// complaint about a size of zero.
+void TestHeatMapPicture::narrowLegendKeepsAFont()
+{
+    Area *area = Fixture::area(this, QSize(20, 150), 0.5);
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    Fixture::addCycle(result, {10, 70}, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(20, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    const QImage picture = layer->image();
+    qInstallMessageHandler(previous);
+    QCOMPARE(picture.size(), QSize(20, 160));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestHeatMapPicture)
