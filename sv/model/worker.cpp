@@ -1,12 +1,15 @@
 #include "worker.h"
 
 #include "crossthreadtypes.h"
+#include "ecopairsetupsource.h"
 #include "internal.h"
 #include "trace.h"
 
 #include "agentproto/repository.h"
 #include "ecosystem/ecosystem.h"
+#include "ecosystem/ecosystemdrain.h"
 #include "engine/ecomanager.h"
+#include "engine/flowmanager.h"
 #include "engine/manager.h"
 #include "engine/surveyor.h"
 
@@ -30,6 +33,10 @@ void Worker::initialize()
     m_repository = new Repository(this);
     connect(m_manager->ecoManager(), &EcoManager::deviceReady, m_ecosystem,
             &Ecosystem::onDeviceReady);
+    FlowManager *flows = m_manager->flowManager();
+    m_ecosystem->setFlowNumbers({flows, [flows](int n) { return flows->allocate(n); },
+                                 [flows](const QVariant &runs) { flows->deallocateEcosystemFlowNumbers(runs); }});
+    installEcosystemSetupSource(m_ecosystem);
     // Before the GUI thread goes on: a queued connection made with a type that is
     // not registered yet fails for good.
     registerCrossThreadTypes();
@@ -40,4 +47,9 @@ void Worker::initialize()
 void Worker::finalize()
 {
     m_ecosystem->shutdown();
+}
+
+bool Worker::drainEcosystem(int boundMs)
+{
+    return ::drainEcosystem(m_ecosystem, boundMs);
 }
