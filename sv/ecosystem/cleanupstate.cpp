@@ -1,10 +1,13 @@
 #include "cleanupstate.h"
 
+#include "ecostatemachine.h"
 #include "ecotimings.h"
 #include "econames.h"
 
 #include "model/trace.h"
 
+#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
 static int traceLevel = 1;
@@ -14,15 +17,71 @@ CleanUpState::CleanUpState(const QString &name, const QString &runsVariable, Sta
 {
 }
 
+void CleanUpState::enterCleanUp(const QString &variable)
+{
+    machine()->beginCleanUp();
+    m_waitVariable = variable;
+    if (variable.isEmpty())
+        begin();
+    else
+        waitFor(variable, &CleanUpState::begin);
+}
+
 // The runs are taken in ascending order of their first number, so the lines the
 // device receives do not depend on the hash's order.
 void CleanUpState::begin()
 {
+    if (m_begun)
+        return;
+    if (!m_waitVariable.isEmpty())
+        stopWaitingFor(m_waitVariable);
+    const bool connected = protocol() && protocol()->socket()->tcpSocket()->state() == QAbstractSocket::ConnectedState;
+    if (!connected && !m_reconnectTried) {
+        m_reconnectTried = true;
+        reconnect();
+        return;
+    }
+    m_begun = true;
     m_runTable = value(m_runsVariable).toHash();
     m_runsToDo = m_runTable.keys();
     std::sort(m_runsToDo.begin(), m_runsToDo.end(),
               [](const QString &a, const QString &b) { return a.toUInt() < b.toUInt(); });
     destroyFlows();
+}
+
+void CleanUpState::reconnect()
+{
+    TlxProtocol *console = machine()->reopenConsole();
+    if (!console) {
+        begin();
+        return;
+    }
+    notify(QStringLiteral("Ecosystem Traffic: reconnecting to device ") + deviceAlias()
+           + QStringLiteral(" to clean it up..."));
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    auto fail = [this, console, timer] {
+        timer->stop();
+        console->disconnect(this);
+        SV_TRACE_WARNING << objectName() << "could not reopen the console";
+        begin();
+    };
+    connect(console, &TlxProtocol::ready, this, [this, console, timer] {
+        timer->stop();
+        console->disconnect(this);
+        reconnected(console);
+    });
+    connect(console, &TlxProtocol::disconnected, this, fail);
+    connect(console, &TlxProtocol::socketError, this, fail);
+    connect(timer, &QTimer::timeout, this, fail);
+    timer->start(EcoTimings::current().commandTimeout);
+}
+
+void CleanUpState::reconnected(TlxProtocol *console)
+{
+    setProtocol(console);
+    machine()->adoptConsole(console);
+    begin();
 }
 
 void CleanUpState::destroyFlows()

@@ -20,14 +20,16 @@ public:
 protected:
     CleanUpState(const QString &name, const QString &runsVariable, State *from);
 
-    // Takes the runs and starts destroying them.
-    void begin();
+    // Tells the partner machine to stop, then waits for `variable` (none: at once)
+    // before it takes the runs and starts destroying them.
+    void enterCleanUp(const QString &variable);
     // Whether every command so far was answered ok.
     bool allOk() const { return m_failures == 0; }
     virtual void announceStopping() = 0;
     virtual void finished() = 0;
 
 private slots:
+    void begin();
     void destroyFlows();
     void checkDestroyFlow();
     void purgeClients();
@@ -36,6 +38,9 @@ private slots:
 
 private:
     void destroyNext();
+    // A console that dropped is opened again, so the device is still cleaned up.
+    void reconnect();
+    void reconnected(TlxProtocol *console);
 
     QString m_runsVariable;
     QVariantHash m_runTable;
@@ -43,4 +48,7 @@ private:
     quint32 m_next = 0;
     int m_leftInRun = 0;
     int m_failures = 0;
+    QString m_waitVariable;
+    bool m_begun = false;
+    bool m_reconnectTried = false;
 };

@@ -3,6 +3,8 @@
 #include "createprotocolstate.h"
 #include "tlxprotocol.h"
 
+#include <QTcpSocket>
+
 #include "model/notice.h"
 #include "model/trace.h"
 
@@ -104,7 +106,19 @@ void EcosystemStateMachine::adoptConsole(TlxProtocol *console)
     if (m_console == console)
         return;
     m_console = console;
+    m_consoleAddress = console->socket()->tcpSocket()->peerAddress();
+    m_consolePort = console->socket()->tcpSocket()->peerPort();
     connect(console, &TlxProtocol::disconnected, this, &EcosystemStateMachine::onConsoleLost);
+}
+
+TlxProtocol *EcosystemStateMachine::reopenConsole()
+{
+    if (m_consoleAddress.isNull() || m_consolePort == 0)
+        return nullptr;
+    SV_TRACE_DEBUG << objectName() << "reopening the console to" << m_consoleAddress.toString() << m_consolePort;
+    auto *console = new TlxProtocol(this);
+    console->login(m_consoleAddress, m_consolePort, objectName());
+    return console;
 }
 
 void EcosystemStateMachine::onConsoleLost()

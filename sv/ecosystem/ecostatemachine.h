@@ -4,6 +4,7 @@
 #include "ecoflownumbers.h"
 #include "ecopairsetup.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -46,11 +47,18 @@ public:
     // The console the states talk on from identification on; a drop stops the
     // machine through its current state.
     void adoptConsole(TlxProtocol *console);
+    // A new console connection to the same device, logged in with the machine's
+    // name; null when the machine never had one.
+    TlxProtocol *reopenConsole();
+    // Called by a clean-up state as it begins: the partner machine is told to stop,
+    // so that it never waits for a machine that is on its way out.
+    void beginCleanUp() { emit cleanUpBegun(); }
 
 signals:
     void deallocateEcosystemFlowNumbers(QVariant var);
     void connectedClientCountQueryDone();
     void trafficLoadQueryDone();
+    void cleanUpBegun();
 
 public slots:
     void onDeviceDetaching();
@@ -67,5 +75,7 @@ private:
     QString m_deviceType;
     State *m_current = nullptr;
     QPointer<TlxProtocol> m_console;
+    QHostAddress m_consoleAddress;
+    quint16 m_consolePort = 0;
     QPointer<QObject> m_device;
 };

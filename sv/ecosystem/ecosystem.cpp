@@ -143,6 +143,14 @@ void Ecosystem::startPair(EcoDevice *device, EcoDevice *assocDevice, const EcoPa
         });
         connect(pairDevice, &QObject::destroyed, this, lost);
     }
+    connect(first, &StateMachine::cleanUpBegun, this, [secondGuard] {
+        if (secondGuard && secondGuard->current())
+            secondGuard->stop();
+    });
+    connect(second, &StateMachine::cleanUpBegun, this, [firstGuard] {
+        if (firstGuard && firstGuard->current())
+            firstGuard->stop();
+    });
     const QString firstType = first->deviceType();
     const QString secondType = second->deviceType();
     connect(first, &QObject::destroyed, this, [endsPair, secondGuard, firstType] { endsPair(secondGuard, firstType); });

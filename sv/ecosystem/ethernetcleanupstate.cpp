@@ -7,11 +7,6 @@ EthernetCleanUpState::EthernetCleanUpState(State *from)
 {
 }
 
-void EthernetCleanUpState::initializeParams()
-{
-    begin();
-}
-
 void EthernetCleanUpState::announceStopping()
 {
     if (value(QStringLiteral("EthernetCleanUpStarted")).toBool())

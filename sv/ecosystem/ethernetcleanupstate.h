@@ -10,10 +10,7 @@ class EthernetCleanUpState : public CleanUpState
 public:
     explicit EthernetCleanUpState(State *from);
 
-    void enter() override { initializeParams(); }
-
-private slots:
-    void initializeParams();
+    void enter() override { enterCleanUp(QString()); }
 
 private:
     void announceStopping() override;

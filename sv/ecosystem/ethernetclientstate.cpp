@@ -1,6 +1,7 @@
 #include "ethernetclientstate.h"
 
 #include "destroyprotocolstate.h"
+#include "ethernetcleanupstate.h"
 #include "ethernetendpointstate.h"
 
 #include "model/trace.h"
@@ -25,6 +26,7 @@ void EthernetClientState::checkCreated()
         serverFailure();
         return;
     }
+    m_serverCreated = true;
     sendCommand(TlxRequest(QStringLiteral("getServerInfo"), {QStringLiteral("test_server")}),
                 &EthernetClientState::getServerInfo);
 }
@@ -54,8 +56,13 @@ void EthernetClientState::serverFailure()
     stop();
 }
 
+// A server that exists is cleaned up with the rest; before that there is nothing
+// to clean.
 void EthernetClientState::stop()
 {
     setValue(QStringLiteral("EthernetIPAddress"), QByteArray(""));
-    moveTo(new DestroyProtocolState(this));
+    if (m_serverCreated)
+        moveTo(new EthernetCleanUpState(this));
+    else
+        moveTo(new DestroyProtocolState(this));
 }

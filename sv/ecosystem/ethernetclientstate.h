@@ -20,4 +20,6 @@ private slots:
 
 private:
     void serverFailure();
+
+    bool m_serverCreated = false;
 };

@@ -7,17 +7,6 @@ WiFiCleanUpState::WiFiCleanUpState(State *from)
 {
 }
 
-void WiFiCleanUpState::enter()
-{
-    waitFor(QStringLiteral("EthernetCleanUpDone"), &WiFiCleanUpState::initializeParams);
-}
-
-void WiFiCleanUpState::initializeParams()
-{
-    stopWaitingFor(QStringLiteral("EthernetCleanUpDone"));
-    begin();
-}
-
 void WiFiCleanUpState::announceStopping()
 {
     notify(QStringLiteral("Ecosystem Traffic: stopping background traffic and disconnecting all clients for device ")

@@ -9,10 +9,7 @@ class WiFiCleanUpState : public CleanUpState
 public:
     explicit WiFiCleanUpState(State *from);
 
-    void enter() override;
-
-private slots:
-    void initializeParams();
+    void enter() override { enterCleanUp(QStringLiteral("EthernetCleanUpDone")); }
 
 private:
     void announceStopping() override;
