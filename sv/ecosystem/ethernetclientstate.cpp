@@ -14,6 +14,8 @@ EthernetClientState::EthernetClientState(State *from) : State(QStringLiteral("Et
 
 void EthernetClientState::createServer()
 {
+    // From here on the device may hold a server, even when its reply is lost.
+    m_serverCreated = true;
     sendCommand(TlxRequest(QStringLiteral("createServer"),
                            {QStringLiteral("test_server"), QStringLiteral("dhcp"), QStringLiteral("0.0.0.0"),
                             QStringLiteral("1.1.1.1")}),
@@ -26,7 +28,6 @@ void EthernetClientState::checkCreated()
         serverFailure();
         return;
     }
-    m_serverCreated = true;
     sendCommand(TlxRequest(QStringLiteral("getServerInfo"), {QStringLiteral("test_server")}),
                 &EthernetClientState::getServerInfo);
 }
@@ -56,8 +57,7 @@ void EthernetClientState::serverFailure()
     stop();
 }
 
-// A server that exists is cleaned up with the rest; before that there is nothing
-// to clean.
+// Once the server was asked for, it is cleaned up with the rest.
 void EthernetClientState::stop()
 {
     setValue(QStringLiteral("EthernetIPAddress"), QByteArray(""));

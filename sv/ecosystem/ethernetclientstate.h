@@ -21,5 +21,5 @@ private slots:
 private:
     void serverFailure();
 
-    bool m_serverCreated = false;
+    bool m_serverCreated = false; // "createServer" was sent
 };

@@ -148,9 +148,9 @@ void ConsoleServer::handleLine(Session *session, const QByteArray &line)
         QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
         return;
     }
-    QByteArray text = m_model->handle(command, arguments);
-    if (fault && fault->kind == Fault::Refuse)
-        text = "<cmdStatus>fail_refused</cmdStatus>";
+    // A refused command changes nothing on the box.
+    const QByteArray text = fault && fault->kind == Fault::Refuse ? QByteArray("<cmdStatus>fail_refused</cmdStatus>")
+                                                                  : m_model->handle(command, arguments);
     const QByteArray idTag = fault && fault->kind == Fault::WrongTag ? "commandId" : "commandID";
     const QByteArray reply = "<responseMsg><" + idTag + '>' + words[0] + "</" + idTag + '>' + text + "</responseMsg>"
                              + readyPrompt;

@@ -15,6 +15,7 @@
 
 #include "ecosystem/ecodevice.h"
 #include "ecosystem/ecosystem.h"
+#include "ecosystem/ecosystemdrain.h"
 #include "ecosystem/ecotimings.h"
 #include "engine/flowmanager.h"
 
