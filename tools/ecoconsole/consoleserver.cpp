@@ -51,10 +51,10 @@ void ConsoleServer::setFaults(const FaultList &faults)
     }
 }
 
-const Fault *ConsoleServer::faultFor(const QString &command, const QStringList &arguments) const
+const Fault *ConsoleServer::faultFor(const QString &command, const QStringList &arguments)
 {
-    for (const Fault &fault : m_faults) {
-        if (fault.matches(command, arguments))
+    for (Fault &fault : m_faults) {
+        if (fault.matches(command, arguments) && fault.applies())
             return &fault;
     }
     return nullptr;

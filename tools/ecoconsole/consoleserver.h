@@ -35,7 +35,7 @@ private:
     void onNewConnection();
     void onReadyRead(Session *session);
     void handleLine(Session *session, const QByteArray &line);
-    const Fault *faultFor(const QString &command, const QStringList &arguments) const;
+    const Fault *faultFor(const QString &command, const QStringList &arguments);
 
     DeviceModel *m_model;
     RequestLog *m_log;

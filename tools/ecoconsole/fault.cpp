@@ -32,9 +32,22 @@ bool Fault::parse(const QString &text, Fault *fault, QString *error)
             return false;
         }
     }
+    QString command = parts[2].trimmed();
+    int fromOccurrence = 1;
+    const int at = command.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        bool ok = false;
+        fromOccurrence = command.mid(at + 1).toInt(&ok);
+        if (!ok || fromOccurrence < 1) {
+            *error = QStringLiteral("the occurrence of a fault is a number above 0: ") + command;
+            return false;
+        }
+        command = command.left(at).trimmed();
+    }
     fault->box = parts[0];
     fault->kind = Kind(kind);
-    fault->command = parts[2].trimmed();
+    fault->command = command;
+    fault->fromOccurrence = fromOccurrence;
     fault->milliseconds = milliseconds;
     return true;
 }

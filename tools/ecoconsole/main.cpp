@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("state"), QStringLiteral("Rewrite the boxes' object counts to this file."),
          QStringLiteral("file")},
         {QStringLiteral("fault"),
-         QStringLiteral("A fault switch box:kind:command[:ms]; kinds refuse, drop, slow, wrongtag, keepopen."),
+         QStringLiteral("A fault switch box:kind:command[@n][:ms]; kinds refuse, drop, slow, wrongtag, keepopen."),
          QStringLiteral("fault")},
         {QStringLiteral("security"), QStringLiteral("The system client's security: off, psk or peap."),
          QStringLiteral("kind"), QStringLiteral("psk")},
