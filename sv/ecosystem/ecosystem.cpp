@@ -199,6 +199,7 @@ QStringList Ecosystem::runningDevices() const
 
 void Ecosystem::shutdown()
 {
+    SV_TRACE_DEBUG << objectName() << "shutdown";
     for (StateMachine *machine : machines()) {
         machine->bindings()->setValue(QStringLiteral("EthernetCleanUpDone"), true);
         machine->onDeviceDetaching();
