@@ -5,6 +5,7 @@
 #include "support/consoleemulator.h"
 
 #include "bindings.h"
+#include "ecoload.h"
 #include "ecosystem.h"
 #include "ecotimings.h"
 #include "ethernetcleanupstate.h"
@@ -33,6 +34,7 @@ public:
     void enter() override {}
     void stop() override {}
     void waitOn(const QString &name) { waitFor(name, &Waiter::woken); }
+    void tryMove(State *next) { moveTo(next); }
     int wakeUps = 0;
 
 private slots:
@@ -152,6 +154,33 @@ private slots:
         QVERIFY(nextFinished.wait(5000));
         QVERIFY(next->isOk());
         QCOMPARE(device.lines(), QList<QByteArray>{"1 list ports"});
+    }
+
+    // 1000 clients at 100000 packets of 1500 bytes: far past 32 bits.
+    void loadsDoNotOverflow()
+    {
+        QCOMPARE(ecoFlowLoad(1000, 100000, 1500), 1.2e12);
+        QCOMPARE(ecoLoadText(1.2e12), QStringLiteral("1200000.000 Mbits/s"));
+    }
+
+    // Only the current state moves the machine on; a state that has been replaced
+    // (and whose queued slot still runs) switches nothing.
+    void staleStateSwitchesNothing()
+    {
+        QObject owner;
+        QSharedPointer<Bindings> bindings(new Bindings);
+        EcosystemStateMachine *m = machine(bindings, &owner);
+        Waiter current(m);
+        Waiter stale(m);
+        QSignalSpy currentNext(&current, &State::nextState);
+        QSignalSpy staleNext(&stale, &State::nextState);
+        stale.retire();
+        QPointer<Waiter> offered(new Waiter(m));
+        stale.tryMove(offered);
+        QCOMPARE(staleNext.size(), 0);
+        QVERIFY(!offered); // the state it offered is dropped
+        current.tryMove(nullptr);
+        QCOMPARE(currentNext.size(), 1);
     }
 
     void secretsLeaveTheTraceWhole()

@@ -5,6 +5,7 @@
 #include "ecopairfixture.h"
 
 #include "ecosystem/ecoload.h"
+#include "results/quantity.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -198,6 +199,14 @@ private slots:
         QVERIFY(ethStopped >= 0);
         QVERIFY(ethStopped < wifiStopping);
         QVERIFY(wifiStopping < wifiStopped);
+    }
+
+    // The notices show an intended load as a Quantity of bits per second prints
+    // itself with the prefix Mega.
+    void loadTextIsTheQuantityText()
+    {
+        for (double bits : {0.0, 1.0, 64000.0, 6215040.0, 4294967296.0 * 16, 1e12})
+            QCOMPARE(ecoLoadText(bits), Quantity(bits, Quantity::BitsPerSecond).toString(Quantity::Mega));
     }
 
     void intendedLoadsAreAnnounced()
