@@ -5,6 +5,8 @@
 #include "internal.h"
 #include "trace.h"
 
+#include <QPointer>
+
 #include "agentproto/repository.h"
 #include "ecosystem/ecosystem.h"
 #include "ecosystem/ecosystemdrain.h"
@@ -37,6 +39,9 @@ void Worker::initialize()
     m_ecosystem->setFlowNumbers({flows, [flows](int n) { return flows->allocate(n); },
                                  [flows](const QVariant &runs) { flows->deallocateEcosystemFlowNumbers(runs); }});
     installEcosystemSetupSource(m_ecosystem);
+    // The refresh leaves the WiFi devices whose background load runs alone.
+    const QPointer<Ecosystem> ecosystem(m_ecosystem);
+    m_manager->setRunningDevicesSource([ecosystem] { return ecosystem ? ecosystem->runningDevices() : QStringList(); });
     // Before the GUI thread goes on: a queued connection made with a type that is
     // not registered yet fails for good.
     registerCrossThreadTypes();
