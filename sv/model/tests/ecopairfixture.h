@@ -50,7 +50,10 @@ public:
                QStringLiteral("1456"), QStringLiteral("3"));
         setup = ecoPairSetupFrom(&config, QStringLiteral("Ward"));
         ecosystem.setFlowNumbers({&flows, [this](int n) { return flows.allocate(n); },
-                                  [this](const QVariant &runs) { flows.deallocateEcosystemFlowNumbers(runs); }});
+                                  [this](const QVariant &runs) {
+                                      releases << runs.toHash();
+                                      flows.deallocateEcosystemFlowNumbers(runs);
+                                  }});
         ecosystem.setSetupSource([this](const QString &profile, std::function<void(const EcoPairSetup &)> deliver) {
             requestedProfile = profile;
             deliver(setup);
@@ -100,6 +103,8 @@ public:
     EcoDevice *wifi = nullptr;
     EcoDevice *ethernet = nullptr;
     QString requestedProfile;
+    // Every hash of runs the machines handed back, in order.
+    QList<QVariantHash> releases;
 
 private:
     static void addRow(EcosystemType *type, const QString &hostType, const QString &count, const QString &power)

@@ -4,6 +4,10 @@
 
 #include "ecopairfixture.h"
 
+#include "ecosystem/tlxprotocol.h"
+
+#include <QTcpSocket>
+
 #include <QHostInfo>
 #include <QRegularExpression>
 
@@ -106,6 +110,61 @@ private slots:
         QCOMPARE(f.flows.inUseCount(), 0);
         // The WiFi device's session went with its machine.
         QTRY_VERIFY(!f.wifi || f.wifi->state() == Device::Detached);
+    }
+
+    // The WiFi device's session drops without detaching(): the pair stops and
+    // cleans up all the same.
+    void lostSessionStopsThePair()
+    {
+        EcoPairFixture f;
+        QVERIFY(f.startDevices());
+        f.startPair();
+        QVERIFY(f.waitRunning());
+        f.wifi->protocol()->socket()->tcpSocket()->abort();
+        QVERIFY(f.waitEnded());
+        QVERIFY(f.notices.contains(QStringLiteral("Ecosystem Traffic: lost the session of device Ward-3 WiFi; stopping its pair")));
+        QTRY_VERIFY(f.console.isEmpty());
+        QCOMPARE(f.flows.inUseCount(), 0);
+    }
+
+    // A transmit power that is no number never reaches the device's console.
+    void powerThatIsNoNumberIsRefused()
+    {
+        EcoPairFixture f;
+        f.setup.details[0].power = QStringLiteral("10 dscp=0");
+        QVERIFY(f.startDevices());
+        f.startPair();
+        QVERIFY(f.waitEnded());
+        QVERIFY2(f.notices.contains(QStringLiteral("Ecosystem Traffic: transmit power 10 dscp=0 of host type Laptop is not "
+                                                   "a number; no clients created for device Ward-3 WiFi")),
+                 qPrintable(f.notices.join(QLatin1Char('\n'))));
+        for (const QString &line : f.console.requestLines(QStringLiteral("wifi")))
+            QVERIFY(!line.contains(QLatin1String("createClientGroup")));
+        QTRY_VERIFY(f.console.isEmpty());
+    }
+
+    // Whether a flow has a server side to wait for is kept with the flow, not read
+    // from its name: a UDP flow of a host type named "TCP Laptop" is not polled for
+    // a listening server (a second poll would come only after a minute here).
+    void flowKindIsKeptWithTheFlow()
+    {
+        EcoPairFixture f;
+        EcoTimings::current().pollPause = 60000;
+        for (EcoDetailRow &row : f.setup.details)
+            row.hostType.prepend(QStringLiteral("TCP "));
+        for (EcoTrafficSla &sla : f.setup.trafficSlas) {
+            sla.hostType.prepend(QStringLiteral("TCP "));
+            sla.protocol = QStringLiteral("UDP");
+        }
+        QVERIFY(f.startDevices());
+        f.startPair();
+        QVERIFY(f.waitRunning(20000));
+        int listFlows = 0;
+        for (const QString &line : f.console.requestLines(QStringLiteral("ethernet")))
+            listFlows += line.endsWith(QLatin1String(" list flows"));
+        QCOMPARE(listFlows, 2); // one server check, one traffic check
+        f.ecosystem.shutdown();
+        QVERIFY(f.waitEnded());
     }
 
     // Stopped while every state waits for its partner: the shut-down releases the

@@ -188,6 +188,10 @@ private slots:
         compareLines(f.console.requestLines(QStringLiteral("wifi")), expectedWiFiLines(f, 1));
         compareLines(f.console.requestLines(QStringLiteral("ethernet")), expectedEthernetLines(f));
         QCOMPARE(f.flows.inUseCount(), 0);
+        // Both machines report once; the numbers are freed once, by the last.
+        QCOMPARE(f.releases.size(), 2);
+        QVERIFY(f.releases.first().isEmpty());
+        QCOMPARE(f.releases.last().size(), 9); // 6 single flows and 3 blocks
 
         // The Ethernet clean-up ends before the WiFi clean-up begins.
         const int ethStopped = f.notices.indexOf(QStringLiteral(
