@@ -4,7 +4,7 @@
 #include "ecotimings.h"
 #include "econames.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "ecotimings.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QTcpSocket>
 

@@ -5,8 +5,8 @@
 
 #include <QTcpSocket>
 
-#include "model/notice.h"
-#include "model/trace.h"
+#include "base/notice.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

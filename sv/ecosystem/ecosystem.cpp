@@ -5,8 +5,8 @@
 #include "state.h"
 #include "tlxprotocol.h"
 
-#include "model/notice.h"
-#include "model/trace.h"
+#include "base/notice.h"
+#include "base/trace.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -137,8 +137,8 @@ void Ecosystem::startPair(EcoDevice *device, EcoDevice *assocDevice, const EcoPa
                     machine->onDeviceDetaching();
             }
         };
-        connect(pairDevice, &EcoDevice::stateChanged, this, [lost](Device::State state, bool) {
-            if (state == Device::Detached)
+        connect(pairDevice, &EcoDevice::stateChanged, this, [lost](DeviceStates::State state, bool) {
+            if (state == DeviceStates::Detached)
                 lost();
         });
         connect(pairDevice, &QObject::destroyed, this, lost);

@@ -2,7 +2,7 @@
 
 #include "ecosystem.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

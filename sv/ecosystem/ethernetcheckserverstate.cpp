@@ -4,7 +4,7 @@
 #include "ethernetchecktrafficstate.h"
 #include "ethernetcleanupstate.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QVariantHash>
 

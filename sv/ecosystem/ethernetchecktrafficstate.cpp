@@ -4,7 +4,7 @@
 #include "ethernetcleanupstate.h"
 #include "ethernetstarttrafficstate.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

@@ -4,8 +4,8 @@
 #include "ecostatemachine.h"
 #include "ecotimings.h"
 
-#include "model/notice.h"
-#include "model/trace.h"
+#include "base/notice.h"
+#include "base/trace.h"
 
 #include <QTcpSocket>
 

@@ -2,7 +2,7 @@
 
 #include "bindings.h"
 
-#include "model/notice.h"
+#include "base/notice.h"
 
 void announceTrafficStarted(Bindings *bindings, const QString &ownFlag, const QString &otherFlag)
 {

@@ -5,7 +5,7 @@
 #include "wificleanupstate.h"
 #include "wifiqoshandshakestate.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QVariantHash>
 

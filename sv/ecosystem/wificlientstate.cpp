@@ -5,7 +5,7 @@
 #include "wificleanupstate.h"
 #include "wifiendpointstate.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QHostInfo>
 #include <algorithm>

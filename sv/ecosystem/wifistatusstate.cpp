@@ -6,7 +6,7 @@
 #include "trafficannouncement.h"
 #include "wificleanupstate.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 #include <QVariantHash>
 

@@ -2,7 +2,7 @@
 // machines' names, the clean-up's runs of flow numbers, a request that would break
 // its line, and secrets kept out of the console traces.
 
-#include "support/consoleemulator.h"
+#include "consoleemulator.h"
 
 #include "bindings.h"
 #include "ecoload.h"
