@@ -2,10 +2,10 @@
 
 #include "document/config.h"
 #include "document/ecosystemtype.h"
-#include "model.h"
 #include "document/project.h"
 #include "document/slaflow.h"
 #include "document/trafficsla.h"
+#include "model.h"
 
 #include "ecosystem/ecosystem.h"
 
@@ -51,7 +51,8 @@ void installEcosystemSetupSource(Ecosystem *ecosystem)
                 const Project *project = model->project();
                 const EcoPairSetup setup = ecoPairSetupFrom(project ? project->firstConfig() : nullptr, profile);
                 if (target)
-                    QMetaObject::invokeMethod(target, [deliver, setup] { deliver(setup); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        target, [deliver, setup] { deliver(setup); }, Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     });

@@ -1,7 +1,7 @@
 #include "ecosystemquerytask.h"
 
-#include "ecosystem/ecosystem.h"
 #include "base/notice.h"
+#include "ecosystem/ecosystem.h"
 
 EcosystemQueryTask::EcosystemQueryTask(const QString &failureNotice, QObject *parent)
     : Command(parent), m_failureNotice(failureNotice)

@@ -1,7 +1,7 @@
 #include "ecosystemstatus.h"
 
-#include "ecosystem/ecosystem.h"
 #include "base/metricnames.h"
+#include "ecosystem/ecosystem.h"
 
 #include <QStringList>
 #include <algorithm>

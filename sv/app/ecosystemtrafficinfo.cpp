@@ -1,7 +1,7 @@
 #include "ecosystemtrafficinfo.h"
 
-#include "ecosystem/ecosystem.h"
 #include "base/metricnames.h"
+#include "ecosystem/ecosystem.h"
 
 #include <QVariantHash>
 

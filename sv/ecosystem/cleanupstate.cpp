@@ -1,8 +1,8 @@
 #include "cleanupstate.h"
 
+#include "econames.h"
 #include "ecostatemachine.h"
 #include "ecotimings.h"
-#include "econames.h"
 
 #include "base/trace.h"
 
@@ -56,8 +56,8 @@ void CleanUpState::reconnect()
         begin();
         return;
     }
-    notify(QStringLiteral("Ecosystem Traffic: reconnecting to device ") + deviceAlias()
-           + QStringLiteral(" to clean it up..."));
+    notify(QStringLiteral("Ecosystem Traffic: reconnecting to device ") + deviceAlias() +
+           QStringLiteral(" to clean it up..."));
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
     auto fail = [this, console, timer] {

@@ -39,8 +39,8 @@ void DestroyProtocolState::done()
 void DestroyProtocolState::onCloseTimeout()
 {
     SV_TRACE_WARNING << objectName() << "the device kept the console open after quit";
-    notify(QStringLiteral("Ecosystem Traffic: device ") + deviceAlias()
-           + QStringLiteral(" did not close its console after logout; the connection is dropped"));
+    notify(QStringLiteral("Ecosystem Traffic: device ") + deviceAlias() +
+           QStringLiteral(" did not close its console after logout; the connection is dropped"));
     if (protocol()) {
         protocol()->disconnect(this);
         protocol()->socket()->tcpSocket()->abort();

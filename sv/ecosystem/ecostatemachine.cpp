@@ -10,8 +10,7 @@
 
 static int traceLevel = 1;
 
-EcosystemStateMachine::EcosystemStateMachine(const QSharedPointer<Bindings> &bindings,
-                                             const EcoPairSetup &setup,
+EcosystemStateMachine::EcosystemStateMachine(const QSharedPointer<Bindings> &bindings, const EcoPairSetup &setup,
                                              const EcoFlowNumbers &flowNumbers, QObject *parent)
     : QObject(parent), m_bindings(bindings), m_setup(setup), m_flowNumbers(flowNumbers)
 {

@@ -24,7 +24,8 @@ bool drainEcosystem(Ecosystem *ecosystem, int boundMs)
         QThread::msleep(5);
     }
     if (ecosystem->hasMachines()) {
-        SV_TRACE_WARNING << ecosystem->objectName() << "machines still cleaning up after" << boundMs << "ms; left behind";
+        SV_TRACE_WARNING << ecosystem->objectName() << "machines still cleaning up after" << boundMs
+                         << "ms; left behind";
         return false;
     }
     return true;

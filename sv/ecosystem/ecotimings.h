@@ -11,7 +11,7 @@ struct EcoTimings
     int associateTimeout = 10000; // per emulated client
     int associatePoll = 250;      // between two client-state polls
     int statusQueryTimeout = 55000;
-    int quitWait = 10000;         // for the device to close the console after "quit"
+    int quitWait = 10000; // for the device to close the console after "quit"
 
     // The timings every state reads; tests may change them.
     static EcoTimings &current();

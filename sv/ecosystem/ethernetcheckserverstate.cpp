@@ -24,7 +24,8 @@ void EthernetCheckServerState::initializeParams()
 
 void EthernetCheckServerState::listFlows()
 {
-    sendCommand(TlxRequest(QStringLiteral("list"), {QStringLiteral("flows")}), &EthernetCheckServerState::checkServerState);
+    sendCommand(TlxRequest(QStringLiteral("list"), {QStringLiteral("flows")}),
+                &EthernetCheckServerState::checkServerState);
 }
 
 void EthernetCheckServerState::checkServerState()

@@ -8,17 +8,14 @@
 
 static int traceLevel = 1;
 
-EthernetClientState::EthernetClientState(State *from) : State(QStringLiteral("EthernetClientState"), from)
-{
-}
+EthernetClientState::EthernetClientState(State *from) : State(QStringLiteral("EthernetClientState"), from) {}
 
 void EthernetClientState::createServer()
 {
     // From here on the device may hold a server, even when its reply is lost.
     m_serverCreated = true;
-    sendCommand(TlxRequest(QStringLiteral("createServer"),
-                           {QStringLiteral("test_server"), QStringLiteral("dhcp"), QStringLiteral("0.0.0.0"),
-                            QStringLiteral("1.1.1.1")}),
+    sendCommand(TlxRequest(QStringLiteral("createServer"), {QStringLiteral("test_server"), QStringLiteral("dhcp"),
+                                                            QStringLiteral("0.0.0.0"), QStringLiteral("1.1.1.1")}),
                 &EthernetClientState::checkCreated);
 }
 

@@ -35,8 +35,8 @@ void EthernetCreateTrafficState::initializeParams()
         stop();
         return;
     }
-    notify(QStringLiteral("Ecosystem Traffic: creating downstream traffic for device ") + deviceAlias()
-           + QStringLiteral("..."));
+    notify(QStringLiteral("Ecosystem Traffic: creating downstream traffic for device ") + deviceAlias() +
+           QStringLiteral("..."));
     m_clientGroupHostTypes = value(QStringLiteral("WiFiClientGroupNameHostTypeHash")).toHash();
     m_clientGroupCounts = value(QStringLiteral("WiFiClientGroupNameConnectedCountHash")).toHash();
     m_hostTypeClients = value(QStringLiteral("HostTypeConnectedClientNameHash")).toHash();
@@ -108,8 +108,8 @@ void EthernetCreateTrafficState::createFlowGroupFromTrafficSla()
         m_flowGroups.insert(m_groupName, FlowGroup{sla, m_connectedCount});
         sendCommand(TlxRequest(QStringLiteral("createFlowGroup"),
                                {m_groupName, m_kind, QStringLiteral("0"), QStringLiteral("None"),
-                                QStringLiteral("None"), QStringLiteral("0"), QStringLiteral("0"),
-                                QStringLiteral("0"), QStringLiteral("srcPort=0 dstPort=0")}),
+                                QStringLiteral("None"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                QStringLiteral("srcPort=0 dstPort=0")}),
                     &EthernetCreateTrafficState::checkFlowGroupCreated);
         return;
     }
@@ -188,18 +188,34 @@ void EthernetCreateTrafficState::createFlowFromTrafficSla()
         if (isDownstreamSide(m_currentSla.direction)) {
             if (!stream)
                 m_wifiSinkFlowNumbers.insert(QString::number(number), 1);
-            arguments = QStringList{m_flowName, m_kind, QStringLiteral("test_server"), target,
-                                    QString::number(m_frameSize), QStringLiteral("4294967295"), rate,
+            arguments = QStringList{m_flowName,
+                                    m_kind,
+                                    QStringLiteral("test_server"),
+                                    target,
+                                    QString::number(m_frameSize),
+                                    QStringLiteral("4294967295"),
+                                    rate,
                                     QStringLiteral("srcPort=") + QString::number(m_flow.serverPort),
-                                    QStringLiteral("dstPort=") + QString::number(m_flow.clientPort), group,
-                                    m_downstreamOption, m_voiceOption, m_videoOption};
+                                    QStringLiteral("dstPort=") + QString::number(m_flow.clientPort),
+                                    group,
+                                    m_downstreamOption,
+                                    m_voiceOption,
+                                    m_videoOption};
             m_readyFlowNames << m_flowName;
         } else {
-            arguments = QStringList{m_flowName, m_kind, target, QStringLiteral("test_server"), QStringLiteral("64"),
-                                    QStringLiteral("4294967295"), rate,
+            arguments = QStringList{m_flowName,
+                                    m_kind,
+                                    target,
+                                    QStringLiteral("test_server"),
+                                    QStringLiteral("64"),
+                                    QStringLiteral("4294967295"),
+                                    rate,
                                     QStringLiteral("srcPort=") + QString::number(m_flow.clientPort),
-                                    QStringLiteral("dstPort=") + QString::number(m_flow.serverPort), group,
-                                    m_upstreamOption, m_voiceOption, m_videoOption};
+                                    QStringLiteral("dstPort=") + QString::number(m_flow.serverPort),
+                                    group,
+                                    m_upstreamOption,
+                                    m_voiceOption,
+                                    m_videoOption};
         }
         m_flowNames << m_flowName;
         m_flowKinds.insert(m_flowName, m_kind);
@@ -226,8 +242,8 @@ void EthernetCreateTrafficState::nextAfterFlow()
 
 void EthernetCreateTrafficState::finish()
 {
-    notify(QStringLiteral("Ecosystem Traffic: downstream traffic for device ") + deviceAlias()
-           + QStringLiteral(" created - Intended Load: ") + ecoLoadText(m_intendedLoad));
+    notify(QStringLiteral("Ecosystem Traffic: downstream traffic for device ") + deviceAlias() +
+           QStringLiteral(" created - Intended Load: ") + ecoLoadText(m_intendedLoad));
     setValue(QStringLiteral("EthernetFlowNames"), m_flowNames);
     setValue(QStringLiteral("EthernetFlowKinds"), m_flowKinds);
     setValue(QStringLiteral("EthernetFlowNamesReady"), m_readyFlowNames);

@@ -4,9 +4,7 @@
 #include "ethernetcleanupstate.h"
 #include "ethernetcreatetrafficstate.h"
 
-EthernetEndpointState::EthernetEndpointState(State *from) : State(QStringLiteral("EthernetEndpointState"), from)
-{
-}
+EthernetEndpointState::EthernetEndpointState(State *from) : State(QStringLiteral("EthernetEndpointState"), from) {}
 
 void EthernetEndpointState::enter()
 {

@@ -4,9 +4,7 @@
 #include "ecotimings.h"
 #include "ethernetclientstate.h"
 
-EthernetInitState::EthernetInitState(State *from) : State(QStringLiteral("EthernetInitState"), from)
-{
-}
+EthernetInitState::EthernetInitState(State *from) : State(QStringLiteral("EthernetInitState"), from) {}
 
 void EthernetInitState::purgeClients()
 {

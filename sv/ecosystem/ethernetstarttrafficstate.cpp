@@ -16,8 +16,8 @@ void EthernetStartTrafficState::enter()
 void EthernetStartTrafficState::initializeParams()
 {
     stopWaitingFor(QStringLiteral("WiFiQoSHandshakeDone"));
-    notify(QStringLiteral("Ecosystem Traffic: starting downstream traffic for device ") + deviceAlias()
-           + QStringLiteral("..."));
+    notify(QStringLiteral("Ecosystem Traffic: starting downstream traffic for device ") + deviceAlias() +
+           QStringLiteral("..."));
     m_groupsToStart = value(QStringLiteral("EthernetFlowGroupNames")).toStringList();
     startFlowGroup();
 }
@@ -29,7 +29,8 @@ void EthernetStartTrafficState::startFlowGroup()
         return;
     }
     m_currentGroup = m_groupsToStart.takeFirst();
-    sendCommand(TlxRequest(QStringLiteral("startFlowGroup"), {m_currentGroup}), &EthernetStartTrafficState::checkStarted);
+    sendCommand(TlxRequest(QStringLiteral("startFlowGroup"), {m_currentGroup}),
+                &EthernetStartTrafficState::checkStarted);
 }
 
 void EthernetStartTrafficState::checkStarted()

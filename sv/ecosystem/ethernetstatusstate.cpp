@@ -6,9 +6,7 @@
 static const QString ownFlag = QStringLiteral("EthernetTrafficStartedPrinted");
 static const QString otherFlag = QStringLiteral("WiFiTrafficStartedPrinted");
 
-EthernetStatusState::EthernetStatusState(State *from) : State(QStringLiteral("EthernetStatusState"), from)
-{
-}
+EthernetStatusState::EthernetStatusState(State *from) : State(QStringLiteral("EthernetStatusState"), from) {}
 
 void EthernetStatusState::enter()
 {

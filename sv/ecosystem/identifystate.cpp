@@ -4,9 +4,7 @@
 #include "ethernetinitstate.h"
 #include "wifiinitstate.h"
 
-IdentifyState::IdentifyState(State *from) : State(QStringLiteral("IdentifyState"), from)
-{
-}
+IdentifyState::IdentifyState(State *from) : State(QStringLiteral("IdentifyState"), from) {}
 
 void IdentifyState::listPorts()
 {
@@ -35,7 +33,8 @@ void IdentifyState::identify()
         notify(QStringLiteral("Ecosystem Traffic: device ") + deviceAlias() + QStringLiteral(" is WiFi"));
         moveTo(new WiFiInitState(this));
     } else {
-        notify(QStringLiteral("Ecosystem Traffic: port type ") + QString::fromUtf8(type) + QStringLiteral(" is unknown"));
+        notify(QStringLiteral("Ecosystem Traffic: port type ") + QString::fromUtf8(type) +
+               QStringLiteral(" is unknown"));
         stop();
     }
 }

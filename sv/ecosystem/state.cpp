@@ -17,8 +17,11 @@ State::State(const QString &name, EcosystemStateMachine *machine) : QObject(mach
 }
 
 State::State(const QString &name, State *from)
-    : QObject(from->m_machine), m_machine(from->m_machine), m_protocol(from->m_protocol),
-      m_bindings(from->m_bindings), m_deviceAlias(from->m_deviceAlias)
+    : QObject(from->m_machine),
+      m_machine(from->m_machine),
+      m_protocol(from->m_protocol),
+      m_bindings(from->m_bindings),
+      m_deviceAlias(from->m_deviceAlias)
 {
     setObjectName(name);
 }
@@ -33,7 +36,8 @@ State::~State()
 void State::setProtocol(TlxProtocol *protocol)
 {
     m_protocol = protocol;
-    SV_TRACE_DEBUG << objectName() << "protocol is now" << (protocol ? protocol->objectName() : QStringLiteral("(null)"));
+    SV_TRACE_DEBUG << objectName() << "protocol is now"
+                   << (protocol ? protocol->objectName() : QStringLiteral("(null)"));
 }
 
 bool State::handleQuery(const QString &query)

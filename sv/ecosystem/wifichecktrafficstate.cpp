@@ -11,9 +11,7 @@
 
 static int traceLevel = 1;
 
-WiFiCheckTrafficState::WiFiCheckTrafficState(State *from) : State(QStringLiteral("WiFiCheckTrafficState"), from)
-{
-}
+WiFiCheckTrafficState::WiFiCheckTrafficState(State *from) : State(QStringLiteral("WiFiCheckTrafficState"), from) {}
 
 void WiFiCheckTrafficState::initializeParams()
 {

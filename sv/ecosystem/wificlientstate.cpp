@@ -51,16 +51,16 @@ static QString securityText(const QByteArray &block, QStringList *secrets)
     if (QString::fromUtf8(TlxResponse::tagValue(block, "networkAuthMethod")).contains(QLatin1String("peapMschapv2"))) {
         const QString password = QString::fromUtf8(TlxResponse::tagValue(block, "password"));
         *secrets << password;
-        return QStringLiteral("type=on APAuthMethod=open encryptionMethod=ccmp networkAuthMethod=peapMschapv2") + blanks
-               + QStringLiteral("keyMethod=wpa2 validateServerCert=off") + blanks + QStringLiteral("identity=")
-               + QString::fromUtf8(TlxResponse::tagValue(block, "identity")) + QStringLiteral(" password=") + password
-               + QStringLiteral(" anonymousIdentity=")
-               + QString::fromUtf8(TlxResponse::tagValue(block, "anonymousIdentity"));
+        return QStringLiteral("type=on APAuthMethod=open encryptionMethod=ccmp networkAuthMethod=peapMschapv2") +
+               blanks + QStringLiteral("keyMethod=wpa2 validateServerCert=off") + blanks + QStringLiteral("identity=") +
+               QString::fromUtf8(TlxResponse::tagValue(block, "identity")) + QStringLiteral(" password=") + password +
+               QStringLiteral(" anonymousIdentity=") +
+               QString::fromUtf8(TlxResponse::tagValue(block, "anonymousIdentity"));
     }
     const QString key = QString::fromUtf8(TlxResponse::tagValue(block, "networkKey"));
     *secrets << key;
-    return QStringLiteral("type=on APAuthMethod=open encryptionMethod=ccmp networkAuthMethod=psk") + blanks
-           + QStringLiteral("keyMethod=wpa2 keyType=ascii networkKey=") + key;
+    return QStringLiteral("type=on APAuthMethod=open encryptionMethod=ccmp networkAuthMethod=psk") + blanks +
+           QStringLiteral("keyMethod=wpa2 keyType=ascii networkKey=") + key;
 }
 
 static bool isNumber(const QString &text)
@@ -91,29 +91,29 @@ void WiFiClientState::createClientGroup()
     for (const QString &hostType : qAsConst(hostTypes)) {
         const QString power = m_hostTypePowers.value(hostType).toString();
         if (!power.isEmpty() && !isNumber(power)) {
-            notify(QStringLiteral("Ecosystem Traffic: transmit power ") + power + QStringLiteral(" of host type ")
-                   + hostType + QStringLiteral(" is not a number; no clients created for device ") + deviceAlias());
+            notify(QStringLiteral("Ecosystem Traffic: transmit power ") + power + QStringLiteral(" of host type ") +
+                   hostType + QStringLiteral(" is not a number; no clients created for device ") + deviceAlias());
             stop();
             return;
         }
-        const QString group = ecoWordOnly(hostType) + QLatin1Char('_') + ecoWordOnly(deviceAlias()) + QLatin1Char('_')
-                              + ip + QLatin1Char('_') + host;
+        const QString group = ecoWordOnly(hostType) + QLatin1Char('_') + ecoWordOnly(deviceAlias()) + QLatin1Char('_') +
+                              ip + QLatin1Char('_') + host;
         if (m_groupHostTypes.contains(group)) {
-            notify(QStringLiteral("Ecosystem Traffic: host types ") + m_groupHostTypes.value(group).toString()
-                   + QStringLiteral(" and ") + hostType + QStringLiteral(" give the same client group name ") + group
-                   + QStringLiteral("; no clients created for device ") + deviceAlias());
+            notify(QStringLiteral("Ecosystem Traffic: host types ") + m_groupHostTypes.value(group).toString() +
+                   QStringLiteral(" and ") + hostType + QStringLiteral(" give the same client group name ") + group +
+                   QStringLiteral("; no clients created for device ") + deviceAlias());
             stop();
             return;
         }
         m_hostTypeConnectedClients.insert(hostType, QStringList());
         m_groupHostTypes.insert(group, hostType);
         m_groupConnectedCounts.insert(group, 0);
-        m_groupsToRequest << GroupRequest{
-            group,
-            {group, QStringLiteral("802.11a/b/g/n"), QString::number(m_hostTypeCounts.value(hostType).toInt()),
-             QStringLiteral("dhcp"), QStringLiteral("0.0.0.0"), QStringLiteral("1.1.1.1"),
-             QLatin1Char('\'') + ssid + QLatin1Char('\''), bssid, security, QStringLiteral("connect=off"),
-             QStringLiteral("TXPower=") + power}};
+        m_groupsToRequest << GroupRequest{group,
+                                          {group, QStringLiteral("802.11a/b/g/n"),
+                                           QString::number(m_hostTypeCounts.value(hostType).toInt()),
+                                           QStringLiteral("dhcp"), QStringLiteral("0.0.0.0"), QStringLiteral("1.1.1.1"),
+                                           QLatin1Char('\'') + ssid + QLatin1Char('\''), bssid, security,
+                                           QStringLiteral("connect=off"), QStringLiteral("TXPower=") + power}};
     }
     requestNextGroup();
 }
@@ -180,8 +180,8 @@ void WiFiClientState::reportProgress()
 {
     if (m_connectedCount == m_reportedCount)
         return;
-    notify(QStringLiteral("Ecosystem Traffic: ") + QString::number(m_connectedCount) + QStringLiteral(" of ")
-           + QString::number(m_targetCount) + QStringLiteral(" clients are up for device ") + deviceAlias());
+    notify(QStringLiteral("Ecosystem Traffic: ") + QString::number(m_connectedCount) + QStringLiteral(" of ") +
+           QString::number(m_targetCount) + QStringLiteral(" clients are up for device ") + deviceAlias());
     m_reportedCount = m_connectedCount;
 }
 
@@ -193,8 +193,8 @@ void WiFiClientState::verifyIfConnected()
         if (m_connectedCount == m_targetCount) {
             m_reportedCount = m_connectedCount;
             m_associationTimer.stop();
-            notify(QStringLiteral("Ecosystem Traffic: all ") + QString::number(m_connectedCount)
-                   + QStringLiteral(" clients are up for device ") + deviceAlias());
+            notify(QStringLiteral("Ecosystem Traffic: all ") + QString::number(m_connectedCount) +
+                   QStringLiteral(" clients are up for device ") + deviceAlias());
             listClients();
             return;
         }
@@ -262,11 +262,11 @@ void WiFiClientState::provideWiFiAddresses()
     }
     const int up = ipMap.size();
     if (m_reportedCount < up) {
-        notify(QStringLiteral("Ecosystem Traffic: ") + QString::number(up) + QStringLiteral(" of ")
-               + QString::number(m_targetCount) + QStringLiteral(" clients are up for device ") + deviceAlias());
+        notify(QStringLiteral("Ecosystem Traffic: ") + QString::number(up) + QStringLiteral(" of ") +
+               QString::number(m_targetCount) + QStringLiteral(" clients are up for device ") + deviceAlias());
         if (up == m_targetCount)
-            notify(QStringLiteral("Ecosystem Traffic: all ") + QString::number(m_targetCount)
-                   + QStringLiteral(" clients are up for device ") + deviceAlias());
+            notify(QStringLiteral("Ecosystem Traffic: all ") + QString::number(m_targetCount) +
+                   QStringLiteral(" clients are up for device ") + deviceAlias());
     }
     setValue(QStringLiteral("WiFiClientNameIPAddressMap"), ipMap);
     setValue(QStringLiteral("WiFiClientNameMACAddressMap"), macMap);

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 
-WiFiCreateTrafficState::WiFiCreateTrafficState(State *from) : State(QStringLiteral("WiFiCreateTrafficState"), from)
-{
-}
+WiFiCreateTrafficState::WiFiCreateTrafficState(State *from) : State(QStringLiteral("WiFiCreateTrafficState"), from) {}
 
 void WiFiCreateTrafficState::enter()
 {
@@ -28,8 +26,8 @@ void WiFiCreateTrafficState::initializeParams()
         stop();
         return;
     }
-    notify(QStringLiteral("Ecosystem Traffic: creating upstream traffic for device ") + deviceAlias()
-           + QStringLiteral("..."));
+    notify(QStringLiteral("Ecosystem Traffic: creating upstream traffic for device ") + deviceAlias() +
+           QStringLiteral("..."));
     m_ethernetAddress = ecoUnquoted(address);
     m_clientGroupHostTypes = value(QStringLiteral("WiFiClientGroupNameHostTypeHash")).toHash();
     m_clientGroupsToDo = m_clientGroupHostTypes.keys();
@@ -64,14 +62,14 @@ void WiFiCreateTrafficState::createFlowGroupFromTrafficSla()
         const EcoFlowSpec flow = trafficConfig(sla);
         const QString kind = sla.protocol == QLatin1String("TCP")    ? QStringLiteral("RawTCP")
                              : sla.protocol == QLatin1String("HTTP") ? QStringLiteral("HTTP")
-                                                                      : QStringLiteral("UDP");
+                                                                     : QStringLiteral("UDP");
         const bool stream = kind != QLatin1String("UDP");
         const int frameSize = flow.payloadSize + (stream ? 58 : 46);
         const QString upstreamOption = kind == QLatin1String("RawTCP") ? QStringLiteral("dataflow=upload")
                                        : kind == QLatin1String("HTTP") ? QStringLiteral("transaction=post")
                                                                        : QString();
-        const QString downstreamOption = kind == QLatin1String("RawTCP") ? QStringLiteral("dataflow=download")
-                                                                          : QStringLiteral("transaction=get");
+        const QString downstreamOption =
+            kind == QLatin1String("RawTCP") ? QStringLiteral("dataflow=download") : QStringLiteral("transaction=get");
         const QString voiceOption = !stream && sla.application == QLatin1String("Voice")
                                         ? QStringLiteral("userPriority=7 dscpMode=on dscp=56 cbrMode=on")
                                         : QString();
@@ -86,8 +84,8 @@ void WiFiCreateTrafficState::createFlowGroupFromTrafficSla()
 
         const int first = machine()->allocateFlowNumbers(m_clientCount);
         if (first <= 0) {
-            notify(QStringLiteral("Ecosystem Traffic: no free flow numbers for a flow group of device ")
-                   + deviceAlias());
+            notify(QStringLiteral("Ecosystem Traffic: no free flow numbers for a flow group of device ") +
+                   deviceAlias());
             continue;
         }
         const QString firstText = QString::number(first);
@@ -102,13 +100,21 @@ void WiFiCreateTrafficState::createFlowGroupFromTrafficSla()
             if (!stream)
                 m_ethSinkFlowNumbers.insert(firstText, m_clientCount);
             m_flowGroupName = stem + QStringLiteral("_upstream_") + tail;
-            arguments = QStringList{m_flowGroupName, kind, QString::number(m_clientCount), m_clientGroup,
-                                    stream ? m_endpointServerName : m_ethernetAddress, QString::number(frameSize),
-                                    QStringLiteral("4294967295"), rate,
+            arguments = QStringList{m_flowGroupName,
+                                    kind,
+                                    QString::number(m_clientCount),
+                                    m_clientGroup,
+                                    stream ? m_endpointServerName : m_ethernetAddress,
+                                    QString::number(frameSize),
+                                    QStringLiteral("4294967295"),
+                                    rate,
                                     QStringLiteral("srcPort=") + QString::number(flow.clientPort),
                                     QStringLiteral("dstPort=") + QString::number(flow.serverPort),
-                                    QStringLiteral("startFlow=off"), QStringLiteral("testConnect=off"),
-                                    upstreamOption, voiceOption, videoOption};
+                                    QStringLiteral("startFlow=off"),
+                                    QStringLiteral("testConnect=off"),
+                                    upstreamOption,
+                                    voiceOption,
+                                    videoOption};
             quint32 number = quint32(first);
             for (int p = 0; p < m_clientCount; ++p) {
                 m_flowNames << m_flowGroupName + ecoFlowSuffix(number);
@@ -117,12 +123,21 @@ void WiFiCreateTrafficState::createFlowGroupFromTrafficSla()
         } else {
             m_groupLoad = 0;
             m_flowGroupName = stem + QStringLiteral("_downstreamACK_") + tail;
-            arguments = QStringList{m_flowGroupName, kind, QString::number(m_clientCount), m_endpointServerName,
-                                    m_clientGroup, QStringLiteral("64"), QStringLiteral("4294967295"), rate,
+            arguments = QStringList{m_flowGroupName,
+                                    kind,
+                                    QString::number(m_clientCount),
+                                    m_endpointServerName,
+                                    m_clientGroup,
+                                    QStringLiteral("64"),
+                                    QStringLiteral("4294967295"),
+                                    rate,
                                     QStringLiteral("srcPort=") + QString::number(flow.serverPort),
                                     QStringLiteral("dstPort=") + QString::number(flow.clientPort),
-                                    QStringLiteral("startFlow=off"), QStringLiteral("testConnect=off"),
-                                    downstreamOption, QString(), QString()};
+                                    QStringLiteral("startFlow=off"),
+                                    QStringLiteral("testConnect=off"),
+                                    downstreamOption,
+                                    QString(),
+                                    QString()};
         }
         sendCommand(TlxRequest(QStringLiteral("createFlowGroup"), arguments), &WiFiCreateTrafficState::trafficCreated);
         return;
@@ -147,8 +162,8 @@ void WiFiCreateTrafficState::trafficCreated()
 
 void WiFiCreateTrafficState::finish()
 {
-    notify(QStringLiteral("Ecosystem Traffic: upstream traffic for device ") + deviceAlias()
-           + QStringLiteral(" created - Intended Load: ") + ecoLoadText(m_intendedLoad));
+    notify(QStringLiteral("Ecosystem Traffic: upstream traffic for device ") + deviceAlias() +
+           QStringLiteral(" created - Intended Load: ") + ecoLoadText(m_intendedLoad));
     setValue(QStringLiteral("WiFiFlowNames"), m_flowNames);
     setValue(QStringLiteral("WiFiFlowGroupNames"), m_flowGroupNames);
     saveFlowNumbers();

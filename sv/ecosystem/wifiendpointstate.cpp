@@ -4,9 +4,7 @@
 #include "wificleanupstate.h"
 #include "wificreatetrafficstate.h"
 
-WiFiEndpointState::WiFiEndpointState(State *from) : State(QStringLiteral("WiFiEndpointState"), from)
-{
-}
+WiFiEndpointState::WiFiEndpointState(State *from) : State(QStringLiteral("WiFiEndpointState"), from) {}
 
 void WiFiEndpointState::enter()
 {
@@ -28,17 +26,17 @@ void WiFiEndpointState::initializeParams()
 
 void WiFiEndpointState::createEndpoints()
 {
-    sendCommand(TlxRequest(QStringLiteral("createEndpoint"), {QStringLiteral("ethEndpointServer"),
-                                                              QStringLiteral("server"), m_ethernetMacAddress,
-                                                              m_ethernetIpAddress}),
-                &WiFiEndpointState::checkCreated);
+    sendCommand(
+        TlxRequest(QStringLiteral("createEndpoint"), {QStringLiteral("ethEndpointServer"), QStringLiteral("server"),
+                                                      m_ethernetMacAddress, m_ethernetIpAddress}),
+        &WiFiEndpointState::checkCreated);
 }
 
 void WiFiEndpointState::checkCreated()
 {
     if (!replyOk()) {
-        notify(QStringLiteral("Ecosystem Traffic: failed to create Ethernet endpoint server for device ")
-               + deviceAlias());
+        notify(QStringLiteral("Ecosystem Traffic: failed to create Ethernet endpoint server for device ") +
+               deviceAlias());
         stop();
         return;
     }

@@ -4,9 +4,7 @@
 #include "ecotimings.h"
 #include "wificlientstate.h"
 
-WiFiInitState::WiFiInitState(State *from) : State(QStringLiteral("WiFiInitState"), from)
-{
-}
+WiFiInitState::WiFiInitState(State *from) : State(QStringLiteral("WiFiInitState"), from) {}
 
 void WiFiInitState::purgeClients()
 {

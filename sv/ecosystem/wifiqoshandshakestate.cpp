@@ -6,9 +6,7 @@
 #include <QVariantHash>
 #include <algorithm>
 
-WiFiQoSHandshakeState::WiFiQoSHandshakeState(State *from) : State(QStringLiteral("WiFiQoSHandshakeState"), from)
-{
-}
+WiFiQoSHandshakeState::WiFiQoSHandshakeState(State *from) : State(QStringLiteral("WiFiQoSHandshakeState"), from) {}
 
 void WiFiQoSHandshakeState::enter()
 {
@@ -18,8 +16,8 @@ void WiFiQoSHandshakeState::enter()
 void WiFiQoSHandshakeState::initializeParams()
 {
     stopWaitingFor(QStringLiteral("EthernetTrafficReady"));
-    notify(QStringLiteral("Ecosystem Traffic: starting QoS handshake for device ") + deviceAlias()
-           + QStringLiteral("..."));
+    notify(QStringLiteral("Ecosystem Traffic: starting QoS handshake for device ") + deviceAlias() +
+           QStringLiteral("..."));
     m_pendingGroups = value(QStringLiteral("WiFiClientGroupNameHostTypeHash")).toHash().keys();
     std::sort(m_pendingGroups.begin(), m_pendingGroups.end());
     doQoSHandshake();

@@ -3,10 +3,7 @@
 #include "wificleanupstate.h"
 #include "wifistatusstate.h"
 
-WiFiStartTrafficState::WiFiStartTrafficState(State *from)
-    : State(QStringLiteral("WiFiStartTrafficState"), from)
-{
-}
+WiFiStartTrafficState::WiFiStartTrafficState(State *from) : State(QStringLiteral("WiFiStartTrafficState"), from) {}
 
 void WiFiStartTrafficState::enter()
 {
@@ -15,8 +12,8 @@ void WiFiStartTrafficState::enter()
 
 void WiFiStartTrafficState::initializeParams()
 {
-    notify(QStringLiteral("Ecosystem Traffic: starting upstream traffic for device ") + deviceAlias()
-           + QStringLiteral("..."));
+    notify(QStringLiteral("Ecosystem Traffic: starting upstream traffic for device ") + deviceAlias() +
+           QStringLiteral("..."));
     m_groupsToStart = value(QStringLiteral("WiFiFlowGroupNames")).toStringList();
     startFlowGroup();
 }

@@ -21,7 +21,8 @@ WiFiStatusState::WiFiStatusState(State *from) : State(QStringLiteral("WiFiStatus
     m_trafficTimer.setSingleShot(true);
     connect(&m_clientTimer, &QTimer::timeout, this, &WiFiStatusState::onTimeout);
     connect(&m_trafficTimer, &QTimer::timeout, this, &WiFiStatusState::onTrafficTimeout);
-    connect(this, &State::connectedClientCountQueryDone, machine(), &EcosystemStateMachine::connectedClientCountQueryDone);
+    connect(this, &State::connectedClientCountQueryDone, machine(),
+            &EcosystemStateMachine::connectedClientCountQueryDone);
     connect(this, &State::trafficLoadQueryDone, machine(), &EcosystemStateMachine::trafficLoadQueryDone);
 }
 
@@ -50,7 +51,8 @@ bool WiFiStatusState::handleQuery(const QString &query)
     if (query == QLatin1String("get TrafficLoad")) {
         m_trafficSerial = value(QStringLiteral("WiFiTrafficLoadQuery"));
         m_trafficTimer.start(EcoTimings::current().statusQueryTimeout);
-        sendCommand(TlxRequest(QStringLiteral("getPortInfo"), {QStringLiteral("p1")}), &WiFiStatusState::endTrafficQuery);
+        sendCommand(TlxRequest(QStringLiteral("getPortInfo"), {QStringLiteral("p1")}),
+                    &WiFiStatusState::endTrafficQuery);
         return true;
     }
     return false;

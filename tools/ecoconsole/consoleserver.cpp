@@ -115,9 +115,9 @@ void ConsoleServer::handleLine(Session *session, const QByteArray &line)
             socket->write("\r\nNames must use only letters, digits and _\r\nEnter username: ");
             return;
         }
-        socket->write(QByteArray("\r\nWelcome to the ")
-                      + (m_model->type() == DeviceModel::WiFi ? "QT4807 WiFi" : "QN4807 Ethernet")
-                      + " traffic device" + readyPrompt);
+        socket->write(QByteArray("\r\nWelcome to the ") +
+                      (m_model->type() == DeviceModel::WiFi ? "QT4807 WiFi" : "QN4807 Ethernet") + " traffic device" +
+                      readyPrompt);
         session->stage = Session::LoggedIn;
         return;
     case Session::LoggedIn:
@@ -140,20 +140,22 @@ void ConsoleServer::handleLine(Session *session, const QByteArray &line)
             return;
         // Closed from the event loop, so that the session outlives this read.
         session->stage = Session::Closing;
-        QMetaObject::invokeMethod(socket, [socket] { socket->disconnectFromHost(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->disconnectFromHost(); }, Qt::QueuedConnection);
         return;
     }
     if (fault && fault->kind == Fault::Drop) {
         session->stage = Session::Closing;
-        QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
         return;
     }
     // A refused command changes nothing on the box.
     const QByteArray text = fault && fault->kind == Fault::Refuse ? QByteArray("<cmdStatus>fail_refused</cmdStatus>")
                                                                   : m_model->handle(command, arguments);
     const QByteArray idTag = fault && fault->kind == Fault::WrongTag ? "commandId" : "commandID";
-    const QByteArray reply = "<responseMsg><" + idTag + '>' + words[0] + "</" + idTag + '>' + text + "</responseMsg>"
-                             + readyPrompt;
+    const QByteArray reply =
+        "<responseMsg><" + idTag + '>' + words[0] + "</" + idTag + '>' + text + "</responseMsg>" + readyPrompt;
     emit commandHandled();
     if (fault && fault->kind == Fault::Slow) {
         const QPointer<QTcpSocket> guard(socket);

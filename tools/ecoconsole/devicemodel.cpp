@@ -2,9 +2,7 @@
 
 #include <QRegularExpression>
 
-DeviceModel::DeviceModel(Type type) : m_type(type)
-{
-}
+DeviceModel::DeviceModel(Type type) : m_type(type) {}
 
 QByteArray DeviceModel::ok(const QByteArray &body) const
 {
@@ -66,8 +64,8 @@ QByteArray DeviceModel::handle(const QString &command, const QStringList &argume
         if (command == QLatin1String("getServerInfo")) {
             if (!m_servers.contains(first))
                 return fail("fail_noSuchServer");
-            return ok(element("IPAddress", QStringLiteral("'10.0.0.9'"))
-                      + element("MACAddress", QStringLiteral("'00:aa:bb:cc:dd:ee'")));
+            return ok(element("IPAddress", QStringLiteral("'10.0.0.9'")) +
+                      element("MACAddress", QStringLiteral("'00:aa:bb:cc:dd:ee'")));
         }
         if (command == QLatin1String("createFlow"))
             return createFlow(arguments);
@@ -106,8 +104,8 @@ QByteArray DeviceModel::handle(const QString &command, const QStringList &argume
 
 QByteArray DeviceModel::listPorts() const
 {
-    return ok(element("portCount", QStringLiteral("1"))
-              + element("type", m_type == WiFi ? QStringLiteral("'WLAN'") : QStringLiteral("'Ethernet'")));
+    return ok(element("portCount", QStringLiteral("1")) +
+              element("type", m_type == WiFi ? QStringLiteral("'WLAN'") : QStringLiteral("'Ethernet'")));
 }
 
 QByteArray DeviceModel::systemClientInfo() const
@@ -117,16 +115,16 @@ QByteArray DeviceModel::systemClientInfo() const
     if (c.security == QLatin1String("off")) {
         security = element("type", QStringLiteral("'off'"));
     } else if (c.security == QLatin1String("peap")) {
-        security = element("type", QStringLiteral("'on'")) + element("networkAuthMethod", QStringLiteral("'peapMschapv2'"))
-                   + element("identity", c.identity) + element("password", c.password)
-                   + element("anonymousIdentity", QStringLiteral("anonymous"));
+        security = element("type", QStringLiteral("'on'")) +
+                   element("networkAuthMethod", QStringLiteral("'peapMschapv2'")) + element("identity", c.identity) +
+                   element("password", c.password) + element("anonymousIdentity", QStringLiteral("anonymous"));
     } else {
-        security = element("type", QStringLiteral("'on'")) + element("networkAuthMethod", QStringLiteral("'psk'"))
-                   + element("networkKey", c.networkKey);
+        security = element("type", QStringLiteral("'on'")) + element("networkAuthMethod", QStringLiteral("'psk'")) +
+                   element("networkKey", c.networkKey);
     }
-    return ok(element("IPAddress", QLatin1Char('\'') + c.ipAddress + QLatin1Char('\''))
-              + element("currentAP", QLatin1Char('\'') + c.ssid + QLatin1Char(':') + c.bssid + QLatin1Char('\''))
-              + "<security>" + security + "</security>");
+    return ok(element("IPAddress", QLatin1Char('\'') + c.ipAddress + QLatin1Char('\'')) +
+              element("currentAP", QLatin1Char('\'') + c.ssid + QLatin1Char(':') + c.bssid + QLatin1Char('\'')) +
+              "<security>" + security + "</security>");
 }
 
 // The words as they arrive: the security text and the options hold blanks, so
@@ -165,7 +163,7 @@ QByteArray DeviceModel::clientInfo(const QString &name)
     Client &client = m_clients[name];
     if (client.associated && !client.connected && !m_unconnectable.contains(name) && ++client.polls >= m_pollsToConnect)
         client.connected = true;
-    return ok(element("clientStatus", client.connected ? QStringLiteral("'ok_connected'")
+    return ok(element("clientStatus", client.connected    ? QStringLiteral("'ok_connected'")
                                       : client.associated ? QStringLiteral("'associating'")
                                                           : QStringLiteral("'idle'")));
 }
@@ -175,13 +173,14 @@ QByteArray DeviceModel::listClients() const
     QByteArray body;
     for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
         const int n = it.value().number;
-        body += element(it.key().toUtf8(),
-                        QString::fromUtf8(element("connected", it.value().connected ? QStringLiteral("'true'")
-                                                                                    : QStringLiteral("'false'"))
-                                          + element("IP", QStringLiteral("'10.0.%1.%2'").arg(n / 250 + 1).arg(n % 250 + 2))
-                                          + element("MAC", QStringLiteral("'02:00:00:00:%1:%2'")
-                                                               .arg(n / 256, 2, 16, QLatin1Char('0'))
-                                                               .arg(n % 256, 2, 16, QLatin1Char('0')))));
+        body +=
+            element(it.key().toUtf8(),
+                    QString::fromUtf8(element("connected", it.value().connected ? QStringLiteral("'true'")
+                                                                                : QStringLiteral("'false'")) +
+                                      element("IP", QStringLiteral("'10.0.%1.%2'").arg(n / 250 + 1).arg(n % 250 + 2)) +
+                                      element("MAC", QStringLiteral("'02:00:00:00:%1:%2'")
+                                                         .arg(n / 256, 2, 16, QLatin1Char('0'))
+                                                         .arg(n % 256, 2, 16, QLatin1Char('0')))));
     }
     return ok(body);
 }
@@ -254,8 +253,8 @@ QByteArray DeviceModel::listFlows() const
     for (auto it = m_flows.cbegin(); it != m_flows.cend(); ++it) {
         const bool stream = it.value() != QLatin1String("UDP");
         body += element(it.key().toUtf8(), QString::fromUtf8(element("serverState", stream ? QStringLiteral("'LISTEN'")
-                                                                                           : QStringLiteral("'NONE'"))
-                                                             + element("flowReady", QStringLiteral("True"))));
+                                                                                           : QStringLiteral("'NONE'")) +
+                                                             element("flowReady", QStringLiteral("True"))));
     }
     return ok(body);
 }
@@ -270,8 +269,8 @@ QByteArray DeviceModel::portInfo() const
             bits += group.bitsPerSecond;
     }
     const quint64 tx = bits / 8;
-    return ok("<portStats>" + element("TXIPOctetsOKRate", QString::number(tx))
-              + element("RXIPOctetsOKRate", QString::number(tx / 2)) + "</portStats>");
+    return ok("<portStats>" + element("TXIPOctetsOKRate", QString::number(tx)) +
+              element("RXIPOctetsOKRate", QString::number(tx / 2)) + "</portStats>");
 }
 
 void DeviceModel::purge()
@@ -297,6 +296,6 @@ QString DeviceModel::stateLine() const
 
 bool DeviceModel::isEmpty() const
 {
-    return m_clients.isEmpty() && m_clientGroups.isEmpty() && m_servers.isEmpty() && m_endpoints.isEmpty()
-           && m_flowGroups.isEmpty() && m_flows.isEmpty();
+    return m_clients.isEmpty() && m_clientGroups.isEmpty() && m_servers.isEmpty() && m_endpoints.isEmpty() &&
+           m_flowGroups.isEmpty() && m_flows.isEmpty();
 }

@@ -15,8 +15,8 @@ bool Fault::parse(const QString &text, Fault *fault, QString *error)
                                    QStringLiteral("wrongtag"), QStringLiteral("keepopen")};
     const int kind = kinds.indexOf(parts[1]);
     if (kind < 0) {
-        *error = QStringLiteral("the kind of a fault is one of ") + kinds.join(QStringLiteral(", ")) + QStringLiteral(": ")
-                 + parts[1];
+        *error = QStringLiteral("the kind of a fault is one of ") + kinds.join(QStringLiteral(", ")) +
+                 QStringLiteral(": ") + parts[1];
         return false;
     }
     if (parts[2].trimmed().isEmpty()) {

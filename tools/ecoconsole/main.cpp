@@ -84,8 +84,8 @@ int main(int argc, char *argv[])
 
     int wifiPort = -1;
     int ethernetPort = -1;
-    if (!portOption(parser, QStringLiteral("wifi-port"), &wifiPort)
-        || !portOption(parser, QStringLiteral("ethernet-port"), &ethernetPort)) {
+    if (!portOption(parser, QStringLiteral("wifi-port"), &wifiPort) ||
+        !portOption(parser, QStringLiteral("ethernet-port"), &ethernetPort)) {
         err << "ecoconsole: a port is a number from 0 to 65535\n";
         return 2;
     }
@@ -110,7 +110,8 @@ int main(int argc, char *argv[])
     }
     DeviceModel::SystemClient systemClient;
     systemClient.security = parser.value(QStringLiteral("security"));
-    if (!QStringList{QStringLiteral("off"), QStringLiteral("psk"), QStringLiteral("peap")}.contains(systemClient.security)) {
+    if (!QStringList{QStringLiteral("off"), QStringLiteral("psk"), QStringLiteral("peap")}.contains(
+            systemClient.security)) {
         err << "ecoconsole: the security is off, psk or peap\n";
         return 2;
     }
@@ -149,8 +150,8 @@ int main(int argc, char *argv[])
         QObject::connect(server, &ConsoleServer::commandHandled, &app,
                          [stateFile, models] { writeStateFile(stateFile, models); });
         if (!server->listen(address, quint16(box.second))) {
-            err << "ecoconsole: cannot listen for the " << box.first->name() << " box on " << address.toString()
-                << ':' << box.second << '\n';
+            err << "ecoconsole: cannot listen for the " << box.first->name() << " box on " << address.toString() << ':'
+                << box.second << '\n';
             return 1;
         }
         out << box.first->name() << ' ' << address.toString() << ':' << server->port() << '\n';

@@ -21,8 +21,8 @@ public:
         m_process.setProgram(QStringLiteral(SV_BIN_DIR "/ecoconsole"));
         m_process.setArguments(QStringList{QStringLiteral("--wifi-port"), QStringLiteral("0"),
                                            QStringLiteral("--ethernet-port"), QStringLiteral("0"),
-                                           QStringLiteral("--log"), logFile(), QStringLiteral("--state"), stateFile()}
-                               + extraArguments);
+                                           QStringLiteral("--log"), logFile(), QStringLiteral("--state"), stateFile()} +
+                               extraArguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000))

@@ -7,11 +7,11 @@
 
 #include "ecoconsoleprocess.h"
 
-#include "document/config.h"
-#include "ecopairsetupsource.h"
-#include "document/ecosystemtype.h"
 #include "base/notice.h"
+#include "document/config.h"
+#include "document/ecosystemtype.h"
 #include "document/trafficsla.h"
+#include "ecopairsetupsource.h"
 
 #include "ecosystem/ecodevice.h"
 #include "ecosystem/ecosystem.h"
@@ -60,10 +60,7 @@ public:
         });
     }
 
-    ~EcoPairFixture()
-    {
-        EcoTimings::current() = EcoTimings();
-    }
+    ~EcoPairFixture() { EcoTimings::current() = EcoTimings(); }
 
     // Starts the emulator and logs both sessions in; false when anything fails.
     bool startDevices(const QStringList &emulatorArguments = QStringList())
@@ -80,8 +77,8 @@ public:
 
     bool waitRunning(int ms = 60000)
     {
-        return QTest::qWaitFor([this] { return ecosystem.runningDevices() == QStringList{QString::fromLatin1(WiFiAlias)}; },
-                               ms);
+        return QTest::qWaitFor(
+            [this] { return ecosystem.runningDevices() == QStringList{QString::fromLatin1(WiFiAlias)}; }, ms);
     }
 
     bool waitEnded(int ms = 60000)
@@ -139,5 +136,4 @@ private:
         device->attach();
         return device;
     }
-
 };

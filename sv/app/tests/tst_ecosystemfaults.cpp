@@ -18,8 +18,8 @@ class TestEcosystemFaults : public QObject
 private:
     static QString groupL()
     {
-        return QStringLiteral("Laptop_Ward3WiFi_10.0.0.5_")
-               + QHostInfo::localHostName().remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
+        return QStringLiteral("Laptop_Ward3WiFi_10.0.0.5_") +
+               QHostInfo::localHostName().remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
     }
 
 private slots:
@@ -37,54 +37,54 @@ private slots:
         QTest::newRow("refused list ports") << "wifi:refuse:list ports" << t + "protocol failure" << false;
         QTest::newRow("refused system client") << "wifi:refuse:getClientInfo system_client"
                                                << t + "failed to create all clients for device " + wifi << false;
-        QTest::newRow("refused client group") << "wifi:refuse:createClientGroup"
-                                              << t + "failed to create clients for device " + wifi << false;
-        QTest::newRow("refused association") << "wifi:refuse:associate"
-                                             << t + "failed to connect all clients for device " + wifi << false;
-        QTest::newRow("refused client list") << "wifi:refuse:list clients"
-                                             << t + "failed to create clients for device " + wifi << false;
+        QTest::newRow("refused client group")
+            << "wifi:refuse:createClientGroup" << t + "failed to create clients for device " + wifi << false;
+        QTest::newRow("refused association")
+            << "wifi:refuse:associate" << t + "failed to connect all clients for device " + wifi << false;
+        QTest::newRow("refused client list")
+            << "wifi:refuse:list clients" << t + "failed to create clients for device " + wifi << false;
         QTest::newRow("refused server") << "ethernet:refuse:createServer"
                                         << t + "failed to create server for device " + eth << false;
-        QTest::newRow("refused server info") << "ethernet:refuse:getServerInfo"
-                                             << t + "failed to create server for device " + eth << false;
-        QTest::newRow("refused WiFi endpoint") << "ethernet:refuse:createEndpoint"
-                                               << t + "failed to create WiFi endpoint server for device " + eth << false;
-        QTest::newRow("refused Ethernet endpoint") << "wifi:refuse:createEndpoint"
-                                                   << t + "failed to create Ethernet endpoint server for device " + wifi
-                                                   << false;
+        QTest::newRow("refused server info")
+            << "ethernet:refuse:getServerInfo" << t + "failed to create server for device " + eth << false;
+        QTest::newRow("refused WiFi endpoint")
+            << "ethernet:refuse:createEndpoint" << t + "failed to create WiFi endpoint server for device " + eth
+            << false;
+        QTest::newRow("refused Ethernet endpoint")
+            << "wifi:refuse:createEndpoint" << t + "failed to create Ethernet endpoint server for device " + wifi
+            << false;
         QTest::newRow("refused Ethernet flow group")
-            << "ethernet:refuse:createFlowGroup" << t + "failed to create flow group Laptop_Ward3ETH_upstreamACK_TCP_Data"
+            << "ethernet:refuse:createFlowGroup"
+            << t + "failed to create flow group Laptop_Ward3ETH_upstreamACK_TCP_Data" << true;
+        QTest::newRow("refused Ethernet flow")
+            << "ethernet:refuse:createFlow" << t + "failed to create flow Laptop_Ward3ETH_upstreamACK_TCP_Data___1"
             << true;
-        QTest::newRow("refused Ethernet flow") << "ethernet:refuse:createFlow"
-                                               << t + "failed to create flow Laptop_Ward3ETH_upstreamACK_TCP_Data___1"
-                                               << true;
         QTest::newRow("refused WiFi flow group")
             << "wifi:refuse:createFlowGroup" << t + "failed to create flow group Laptop_Ward3WiFi_upstream_TCP_Data___7"
             << true;
         QTest::newRow("refused QoS handshake") << "wifi:refuse:doQoSHandshakeGroup"
                                                << t + "failed to do QoS handshake for client group " + groupL() << true;
-        QTest::newRow("refused WiFi start") << "wifi:refuse:startFlowGroup"
-                                            << t + "failed to start flow group Laptop_Ward3WiFi_upstream_TCP_Data___7"
-                                            << true;
+        QTest::newRow("refused WiFi start")
+            << "wifi:refuse:startFlowGroup" << t + "failed to start flow group Laptop_Ward3WiFi_upstream_TCP_Data___7"
+            << true;
         QTest::newRow("refused Ethernet start")
             << "ethernet:refuse:startFlowGroup" << t + "failed to start flow group Laptop_Ward3ETH_downstream_UDP_Voice"
             << true;
-        QTest::newRow("dropped WiFi console") << "wifi:drop:associate"
-                                              << t + "lost the console connection to device " + wifi << false;
-        QTest::newRow("dropped Ethernet console") << "ethernet:drop:createFlowGroup"
-                                                  << t + "lost the console connection to device " + eth << false;
-        QTest::newRow("dropped during polls") << "wifi:drop:list flows"
-                                              << t + "lost the console connection to device " + wifi << false;
-        QTest::newRow("slow server info") << "ethernet:slow:getServerInfo:3000"
-                                          << t + "failed to create server for device " + eth << false;
-        QTest::newRow("slow client group") << "wifi:slow:createClientGroup:3000"
-                                           << t + "failed to create clients for device " + wifi << false;
+        QTest::newRow("dropped WiFi console")
+            << "wifi:drop:associate" << t + "lost the console connection to device " + wifi << false;
+        QTest::newRow("dropped Ethernet console")
+            << "ethernet:drop:createFlowGroup" << t + "lost the console connection to device " + eth << false;
+        QTest::newRow("dropped during polls")
+            << "wifi:drop:list flows" << t + "lost the console connection to device " + wifi << false;
+        QTest::newRow("slow server info")
+            << "ethernet:slow:getServerInfo:3000" << t + "failed to create server for device " + eth << false;
+        QTest::newRow("slow client group")
+            << "wifi:slow:createClientGroup:3000" << t + "failed to create clients for device " + wifi << false;
         QTest::newRow("wrong tag") << "wifi:wrongtag:createEndpoint"
                                    << t + "failed to create Ethernet endpoint server for device " + wifi << false;
-        QTest::newRow("console kept open") << "ethernet:keepopen:quit"
-                                           << t + "device " + eth
-                                                  + " did not close its console after logout; the connection is dropped"
-                                           << true;
+        QTest::newRow("console kept open")
+            << "ethernet:keepopen:quit"
+            << t + "device " + eth + " did not close its console after logout; the connection is dropped" << true;
     }
 
     void faultEndsPairCleanedUp()
@@ -122,7 +122,8 @@ private slots:
         QVERIFY(f.waitRunning());
         f.wifi->protocol()->socket()->tcpSocket()->abort();
         QVERIFY(f.waitEnded());
-        QVERIFY(f.notices.contains(QStringLiteral("Ecosystem Traffic: lost the session of device Ward-3 WiFi; stopping its pair")));
+        QVERIFY(f.notices.contains(
+            QStringLiteral("Ecosystem Traffic: lost the session of device Ward-3 WiFi; stopping its pair")));
         QTRY_VERIFY(f.console.isEmpty());
         QCOMPARE(f.flows.inUseCount(), 0);
     }
@@ -135,9 +136,10 @@ private slots:
         QVERIFY(f.startDevices());
         f.startPair();
         QVERIFY(f.waitEnded());
-        QVERIFY2(f.notices.contains(QStringLiteral("Ecosystem Traffic: transmit power 10 dscp=0 of host type Laptop is not "
-                                                   "a number; no clients created for device Ward-3 WiFi")),
-                 qPrintable(f.notices.join(QLatin1Char('\n'))));
+        QVERIFY2(
+            f.notices.contains(QStringLiteral("Ecosystem Traffic: transmit power 10 dscp=0 of host type Laptop is not "
+                                              "a number; no clients created for device Ward-3 WiFi")),
+            qPrintable(f.notices.join(QLatin1Char('\n'))));
         for (const QString &line : f.console.requestLines(QStringLiteral("wifi")))
             QVERIFY(!line.contains(QLatin1String("createClientGroup")));
         QTRY_VERIFY(f.console.isEmpty());

@@ -4,8 +4,8 @@
 
 #include "ecopairfixture.h"
 
-#include "ecosystem/ecoload.h"
 #include "document/quantity.h"
+#include "ecosystem/ecoload.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -28,9 +28,9 @@ private:
     {
         const QString groupL = QStringLiteral("Laptop_Ward3WiFi_10.0.0.5_") + hostWord();
         const QString groupP = QStringLiteral("PatientMonitor_Ward3WiFi_10.0.0.5_") + hostWord();
-        const QString security = QStringLiteral("type=on APAuthMethod=open encryptionMethod=ccmp networkAuthMethod=psk")
-                                 + QString(32, QLatin1Char(' '))
-                                 + QStringLiteral("keyMethod=wpa2 keyType=ascii networkKey=emulated key");
+        const QString security =
+            QStringLiteral("type=on APAuthMethod=open encryptionMethod=ccmp networkAuthMethod=psk") +
+            QString(32, QLatin1Char(' ')) + QStringLiteral("keyMethod=wpa2 keyType=ascii networkKey=emulated key");
         const QString ap = QStringLiteral("'Ward4' 00:11:22:33:44:55 ");
         const EcoFlowSpec up = f.sla(0).flow;    // Laptop TCP Upstream Data
         const EcoFlowSpec voice = f.sla(2).flow; // Patient Monitor UDP Upstream Voice
@@ -39,10 +39,10 @@ private:
             QStringLiteral("1 list ports"),
             QStringLiteral("2 purge clients"),
             QStringLiteral("3 getClientInfo system_client"),
-            QStringLiteral("4 createClientGroup ") + groupL + QStringLiteral(" 802.11a/b/g/n 2 dhcp 0.0.0.0 1.1.1.1 ") + ap
-                + security + QStringLiteral(" connect=off TXPower=10"),
-            QStringLiteral("5 createClientGroup ") + groupP + QStringLiteral(" 802.11a/b/g/n 1 dhcp 0.0.0.0 1.1.1.1 ") + ap
-                + security + QStringLiteral(" connect=off TXPower=12"),
+            QStringLiteral("4 createClientGroup ") + groupL + QStringLiteral(" 802.11a/b/g/n 2 dhcp 0.0.0.0 1.1.1.1 ") +
+                ap + security + QStringLiteral(" connect=off TXPower=10"),
+            QStringLiteral("5 createClientGroup ") + groupP + QStringLiteral(" 802.11a/b/g/n 1 dhcp 0.0.0.0 1.1.1.1 ") +
+                ap + security + QStringLiteral(" connect=off TXPower=12"),
             QStringLiteral("6 associate ") + groupL + QStringLiteral("_0000"),
             QStringLiteral("7 getClientInfo ") + groupL + QStringLiteral("_0000"),
             QStringLiteral("8 associate ") + groupL + QStringLiteral("_0001"),
@@ -52,19 +52,21 @@ private:
             QStringLiteral("12 list clients"),
             QStringLiteral("13 createEndpoint ethEndpointServer server 00:aa:bb:cc:dd:ee 10.0.0.9"),
             // Flow numbers 1 to 6 went to the Ethernet machine's flows.
-            QStringLiteral("14 createFlowGroup Laptop_Ward3WiFi_upstream_TCP_Data___7 RawTCP 2 ") + groupL
-                + QStringLiteral(" ethEndpointServer ") + n(up.payloadSize + 58) + QStringLiteral(" 4294967295 ")
-                + n(up.packetRate) + QStringLiteral(" srcPort=") + n(up.clientPort) + QStringLiteral(" dstPort=")
-                + n(up.serverPort) + QStringLiteral(" startFlow=off testConnect=off dataflow=upload  "),
-            QStringLiteral("15 createFlowGroup Laptop_Ward3WiFi_downstreamACK_TCP_Data___9 RawTCP 2 ethEndpointServer ")
-                + groupL + QStringLiteral(" 64 4294967295 ") + n(down.packetRate) + QStringLiteral(" srcPort=")
-                + n(down.serverPort) + QStringLiteral(" dstPort=") + n(down.clientPort)
-                + QStringLiteral(" startFlow=off testConnect=off dataflow=download  "),
-            QStringLiteral("16 createFlowGroup PatientMonitor_Ward3WiFi_upstream_UDP_Voice___11 UDP 1 ") + groupP
-                + QStringLiteral(" 10.0.0.9 ") + n(voice.payloadSize + 46) + QStringLiteral(" 4294967295 50 srcPort=9987 "
-                                                                                          "dstPort=9987 startFlow=off "
-                                                                                          "testConnect=off  userPriority=7 "
-                                                                                          "dscpMode=on dscp=56 cbrMode=on "),
+            QStringLiteral("14 createFlowGroup Laptop_Ward3WiFi_upstream_TCP_Data___7 RawTCP 2 ") + groupL +
+                QStringLiteral(" ethEndpointServer ") + n(up.payloadSize + 58) + QStringLiteral(" 4294967295 ") +
+                n(up.packetRate) + QStringLiteral(" srcPort=") + n(up.clientPort) + QStringLiteral(" dstPort=") +
+                n(up.serverPort) + QStringLiteral(" startFlow=off testConnect=off dataflow=upload  "),
+            QStringLiteral(
+                "15 createFlowGroup Laptop_Ward3WiFi_downstreamACK_TCP_Data___9 RawTCP 2 ethEndpointServer ") +
+                groupL + QStringLiteral(" 64 4294967295 ") + n(down.packetRate) + QStringLiteral(" srcPort=") +
+                n(down.serverPort) + QStringLiteral(" dstPort=") + n(down.clientPort) +
+                QStringLiteral(" startFlow=off testConnect=off dataflow=download  "),
+            QStringLiteral("16 createFlowGroup PatientMonitor_Ward3WiFi_upstream_UDP_Voice___11 UDP 1 ") + groupP +
+                QStringLiteral(" 10.0.0.9 ") + n(voice.payloadSize + 46) +
+                QStringLiteral(" 4294967295 50 srcPort=9987 "
+                               "dstPort=9987 startFlow=off "
+                               "testConnect=off  userPriority=7 "
+                               "dscpMode=on dscp=56 cbrMode=on "),
             QStringLiteral("17 list flows"),
             QStringLiteral("18 doQoSHandshakeGroup ") + groupL,
             QStringLiteral("19 doQoSHandshakeGroup ") + groupP,
@@ -97,32 +99,36 @@ private:
         const QString tcp = QStringLiteral("Laptop_Ward3ETH_downstream_TCP_Data");
         const QString group = QStringLiteral(" 0 None None 0 0 0 srcPort=0 dstPort=0");
         auto ackFlow = [&](int id, int number, const QString &client) {
-            return n(id) + QStringLiteral(" createFlow ") + ack + QStringLiteral("___") + n(number)
-                   + QStringLiteral(" RawTCP wifiEndpointClient_") + client + QStringLiteral(" test_server 64 4294967295 ")
-                   + n(up.packetRate) + QStringLiteral(" srcPort=") + n(up.clientPort) + QStringLiteral(" dstPort=")
-                   + n(up.serverPort) + QStringLiteral(" flowGroupName=") + ack + QStringLiteral(" dataflow=upload  ");
+            return n(id) + QStringLiteral(" createFlow ") + ack + QStringLiteral("___") + n(number) +
+                   QStringLiteral(" RawTCP wifiEndpointClient_") + client +
+                   QStringLiteral(" test_server 64 4294967295 ") + n(up.packetRate) + QStringLiteral(" srcPort=") +
+                   n(up.clientPort) + QStringLiteral(" dstPort=") + n(up.serverPort) +
+                   QStringLiteral(" flowGroupName=") + ack + QStringLiteral(" dataflow=upload  ");
         };
         auto voiceFlow = [&](int id, int number, const QString &address) {
-            return n(id) + QStringLiteral(" createFlow ") + udp + QStringLiteral("___") + n(number)
-                   + QStringLiteral(" UDP test_server ") + address + QLatin1Char(' ') + n(voice.payloadSize + 46)
-                   + QStringLiteral(" 4294967295 50 srcPort=9987 dstPort=9987 flowGroupName=") + udp
-                   + QStringLiteral("  userPriority=7 dscpMode=on dscp=56 cbrMode=on ");
+            return n(id) + QStringLiteral(" createFlow ") + udp + QStringLiteral("___") + n(number) +
+                   QStringLiteral(" UDP test_server ") + address + QLatin1Char(' ') + n(voice.payloadSize + 46) +
+                   QStringLiteral(" 4294967295 50 srcPort=9987 dstPort=9987 flowGroupName=") + udp +
+                   QStringLiteral("  userPriority=7 dscpMode=on dscp=56 cbrMode=on ");
         };
         auto tcpFlow = [&](int id, int number, const QString &client) {
-            return n(id) + QStringLiteral(" createFlow ") + tcp + QStringLiteral("___") + n(number)
-                   + QStringLiteral(" RawTCP test_server wifiEndpointClient_") + client + QLatin1Char(' ')
-                   + n(down.payloadSize + 58) + QStringLiteral(" 4294967295 ") + n(down.packetRate)
-                   + QStringLiteral(" srcPort=") + n(down.serverPort) + QStringLiteral(" dstPort=") + n(down.clientPort)
-                   + QStringLiteral(" flowGroupName=") + tcp + QStringLiteral(" dataflow=download  ");
+            return n(id) + QStringLiteral(" createFlow ") + tcp + QStringLiteral("___") + n(number) +
+                   QStringLiteral(" RawTCP test_server wifiEndpointClient_") + client + QLatin1Char(' ') +
+                   n(down.payloadSize + 58) + QStringLiteral(" 4294967295 ") + n(down.packetRate) +
+                   QStringLiteral(" srcPort=") + n(down.serverPort) + QStringLiteral(" dstPort=") + n(down.clientPort) +
+                   QStringLiteral(" flowGroupName=") + tcp + QStringLiteral(" dataflow=download  ");
         };
         return QStringList{
             QStringLiteral("1 list ports"),
             QStringLiteral("2 purge clients"),
             QStringLiteral("3 createServer test_server dhcp 0.0.0.0 1.1.1.1"),
             QStringLiteral("4 getServerInfo test_server"),
-            QStringLiteral("5 createEndpoint wifiEndpointClient_") + groupL + QStringLiteral("_0000 client 02:00:00:00:00:01 10.0.1.3"),
-            QStringLiteral("6 createEndpoint wifiEndpointClient_") + groupL + QStringLiteral("_0001 client 02:00:00:00:00:02 10.0.1.4"),
-            QStringLiteral("7 createEndpoint wifiEndpointClient_") + groupP + QStringLiteral("_0000 client 02:00:00:00:00:03 10.0.1.5"),
+            QStringLiteral("5 createEndpoint wifiEndpointClient_") + groupL +
+                QStringLiteral("_0000 client 02:00:00:00:00:01 10.0.1.3"),
+            QStringLiteral("6 createEndpoint wifiEndpointClient_") + groupL +
+                QStringLiteral("_0001 client 02:00:00:00:00:02 10.0.1.4"),
+            QStringLiteral("7 createEndpoint wifiEndpointClient_") + groupP +
+                QStringLiteral("_0000 client 02:00:00:00:00:03 10.0.1.5"),
             QStringLiteral("8 createFlowGroup ") + ack + QStringLiteral(" RawTCP") + group,
             QStringLiteral("9 createFlowGroup ") + udp + QStringLiteral(" UDP") + group,
             QStringLiteral("10 createFlowGroup ") + tcp + QStringLiteral(" RawTCP") + group,
@@ -158,8 +164,8 @@ private slots:
         f.startPair();
         QCOMPARE(f.requestedProfile, QStringLiteral("Ward"));
         QVERIFY(f.waitRunning());
-        QTRY_VERIFY(f.notices.contains(QStringLiteral(
-            "Ecosystem Traffic: all clients are running ecosystem background traffic. You may perform an assessment now.")));
+        QTRY_VERIFY(f.notices.contains(QStringLiteral("Ecosystem Traffic: all clients are running ecosystem background "
+                                                      "traffic. You may perform an assessment now.")));
         QCOMPARE(f.notices.count(QStringLiteral(
                      "Ecosystem Traffic: all clients are running ecosystem background traffic. You may perform an "
                      "assessment now.")),
@@ -222,19 +228,21 @@ private slots:
         // Downstream: the UDP voice group (2 clients) and the TCP data group (2 clients).
         const EcoFlowSpec voice = f.sla(1).flow;
         const EcoFlowSpec down = f.sla(3).flow;
-        const double downstream = ecoFlowLoad(2, voice.packetRate, quint64(voice.payloadSize + 46))
-                                  + ecoFlowLoad(2, down.packetRate, quint64(down.payloadSize + 58));
-        QVERIFY2(f.notices.contains(QStringLiteral("Ecosystem Traffic: downstream traffic for device Ward-3 ETH created - "
-                                                   "Intended Load: ")
-                                    + ecoLoadText(downstream)),
-                 qPrintable(f.notices.join(QLatin1Char('\n'))));
+        const double downstream = ecoFlowLoad(2, voice.packetRate, quint64(voice.payloadSize + 46)) +
+                                  ecoFlowLoad(2, down.packetRate, quint64(down.payloadSize + 58));
+        QVERIFY2(
+            f.notices.contains(QStringLiteral("Ecosystem Traffic: downstream traffic for device Ward-3 ETH created - "
+                                              "Intended Load: ") +
+                               ecoLoadText(downstream)),
+            qPrintable(f.notices.join(QLatin1Char('\n'))));
         const EcoFlowSpec up = f.sla(0).flow;
         const EcoFlowSpec upVoice = f.sla(2).flow;
-        const double upstream = ecoFlowLoad(2, up.packetRate, quint64(up.payloadSize + 58))
-                                + ecoFlowLoad(1, upVoice.packetRate, quint64(upVoice.payloadSize + 46));
-        QVERIFY(f.notices.contains(QStringLiteral("Ecosystem Traffic: upstream traffic for device Ward-3 WiFi created - "
-                                                  "Intended Load: ")
-                                   + ecoLoadText(upstream)));
+        const double upstream = ecoFlowLoad(2, up.packetRate, quint64(up.payloadSize + 58)) +
+                                ecoFlowLoad(1, upVoice.packetRate, quint64(upVoice.payloadSize + 46));
+        QVERIFY(
+            f.notices.contains(QStringLiteral("Ecosystem Traffic: upstream traffic for device Ward-3 WiFi created - "
+                                              "Intended Load: ") +
+                               ecoLoadText(upstream)));
         f.ecosystem.shutdown();
         QVERIFY(f.waitEnded());
     }

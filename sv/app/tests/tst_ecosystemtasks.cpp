@@ -7,10 +7,10 @@
 
 #include "crossthreadtypes.h"
 
-#include "ecosystemstatus.h"
-#include "ecosystemtrafficinfo.h"
 #include "document/location.h"
 #include "document/result.h"
+#include "ecosystemstatus.h"
+#include "ecosystemtrafficinfo.h"
 
 class TestEcosystemTasks : public QObject
 {
@@ -68,7 +68,8 @@ private:
         return found;
     }
 
-    static Measurement *find(const QList<Measurement *> &list, const QString &metric, const QString &grouping = QString())
+    static Measurement *find(const QList<Measurement *> &list, const QString &metric,
+                             const QString &grouping = QString())
     {
         for (Measurement *m : list) {
             if (m->metric() == metric && (grouping.isEmpty() || m->tag(QStringLiteral("grouping")) == grouping))
@@ -106,7 +107,8 @@ private slots:
             QVERIFY(tasks.traffic.isComplete());
             const QList<Measurement *> measured = ofCycle(result, cycle);
             QCOMPARE(measured.size(), 4); // two host types, then tx and rx, once each
-            Measurement *laptops = find(measured, QStringLiteral("Ecosystem Connected Client Count"), QStringLiteral("Laptop"));
+            Measurement *laptops =
+                find(measured, QStringLiteral("Ecosystem Connected Client Count"), QStringLiteral("Laptop"));
             QVERIFY(laptops);
             QCOMPARE(laptops->value(), 2.0);
             QCOMPARE(laptops->units(), Quantity::None);
@@ -169,14 +171,15 @@ private slots:
         const quint32 serial = f.ecosystem.upcomingQuerySerial();
         tasks.status.execute();
         QVERIFY(tasks.status.isActive());
-        emit f.ecosystem.connectedClientCountAnswered(serial - 1, QVariantHash{{QStringLiteral("device"), QStringLiteral("stale")},
-                                                                               {QStringLiteral("Laptop"), 0}});
+        emit f.ecosystem.connectedClientCountAnswered(
+            serial - 1,
+            QVariantHash{{QStringLiteral("device"), QStringLiteral("stale")}, {QStringLiteral("Laptop"), 0}});
         QVERIFY(tasks.status.isActive());
         QTRY_VERIFY(tasks.status.isComplete());
         QCoreApplication::processEvents();
         QVERIFY(!result.ecosystemDevices().contains(QStringLiteral("stale")));
-        Measurement *laptops = find(ofCycle(result, 1), QStringLiteral("Ecosystem Connected Client Count"),
-                                    QStringLiteral("Laptop"));
+        Measurement *laptops =
+            find(ofCycle(result, 1), QStringLiteral("Ecosystem Connected Client Count"), QStringLiteral("Laptop"));
         QVERIFY(laptops);
         QCOMPARE(laptops->value(), 2.0);
         f.ecosystem.shutdown();

@@ -107,8 +107,9 @@ private slots:
         QSignalSpy ready(&console, &TlxProtocol::ready);
         console.login(device.address(), device.port(), QStringLiteral("userTest"));
         QVERIFY(ready.wait(5000));
-        bindings->setValue(QStringLiteral("EthSinkFlowNumberHash"),
-                           QVariantHash{{QStringLiteral("65534"), 3}, {QStringLiteral("40"), 2}, {QStringLiteral("17"), 1}});
+        bindings->setValue(
+            QStringLiteral("EthSinkFlowNumberHash"),
+            QVariantHash{{QStringLiteral("65534"), 3}, {QStringLiteral("40"), 2}, {QStringLiteral("17"), 1}});
 
         auto *start = new StartState(m);
         start->setProtocol(&console);
@@ -118,8 +119,8 @@ private slots:
         cleanUp->enter();
         QVERIFY(next.wait(10000));
         QCOMPARE(device.lines(), (QList<QByteArray>{"1 destroyFlow ___17", "2 destroyFlow ___40", "3 destroyFlow ___41",
-                                                     "4 destroyFlow ___65534", "5 destroyFlow ___65535",
-                                                     "6 destroyFlow ___1", "7 purge clients"}));
+                                                    "4 destroyFlow ___65534", "5 destroyFlow ___65535",
+                                                    "6 destroyFlow ___1", "7 purge clients"}));
         QVERIFY(bindings->value(QStringLiteral("EthernetCleanUpDone")).toBool());
         delete next.first().first().value<State *>();
         EcoTimings::current() = EcoTimings();
@@ -185,7 +186,8 @@ private slots:
 
     void secretsLeaveTheTraceWhole()
     {
-        const QByteArray line = "4 createClientGroup g 802.11a/b/g/n 2 keyType=ascii networkKey=my secret key connect=off";
+        const QByteArray line =
+            "4 createClientGroup g 802.11a/b/g/n 2 keyType=ascii networkKey=my secret key connect=off";
         const QString traced = tlxRequestTraceText(line, {QByteArray("my secret key")});
         QVERIFY(!traced.contains(QLatin1String("secret")));
         QVERIFY(!traced.contains(QLatin1String("key connect")));

@@ -20,7 +20,8 @@ private slots:
         QTest::addColumn<int>("milliseconds");
         QTest::addColumn<int>("from");
         QTest::newRow("refuse") << "wifi:refuse:associate" << true << int(Fault::Refuse) << "associate" << 0 << 1;
-        QTest::newRow("with argument") << "ethernet:drop:list flows" << true << int(Fault::Drop) << "list flows" << 0 << 1;
+        QTest::newRow("with argument") << "ethernet:drop:list flows" << true << int(Fault::Drop) << "list flows" << 0
+                                       << 1;
         QTest::newRow("slow") << "wifi:slow:getPortInfo:3000" << true << int(Fault::Slow) << "getPortInfo" << 3000 << 1;
         QTest::newRow("from the second") << "wifi:refuse:list clients@2" << true << int(Fault::Refuse) << "list clients"
                                          << 0 << 2;
@@ -66,10 +67,11 @@ private slots:
     void wifiBoxClientsAndPurge()
     {
         DeviceModel box(DeviceModel::WiFi);
-        const QStringList group{QStringLiteral("G"), QStringLiteral("802.11a/b/g/n"), QStringLiteral("2"),
-                                QStringLiteral("dhcp"), QStringLiteral("0.0.0.0"), QStringLiteral("1.1.1.1"),
-                                QStringLiteral("'Ward4'"), QStringLiteral("any"), QStringLiteral("type=off"),
-                                QStringLiteral("connect=off"), QStringLiteral("TXPower=10")};
+        const QStringList group{
+            QStringLiteral("G"),           QStringLiteral("802.11a/b/g/n"), QStringLiteral("2"),
+            QStringLiteral("dhcp"),        QStringLiteral("0.0.0.0"),       QStringLiteral("1.1.1.1"),
+            QStringLiteral("'Ward4'"),     QStringLiteral("any"),           QStringLiteral("type=off"),
+            QStringLiteral("connect=off"), QStringLiteral("TXPower=10")};
         QVERIFY(box.handle(QStringLiteral("createClientGroup"), group).contains("<cmdStatus>ok</cmdStatus>"));
         QStringList badPower = group;
         badPower.last() = QStringLiteral("TXPower=high");
@@ -83,7 +85,8 @@ private slots:
         QVERIFY(!box.isEmpty());
         QVERIFY(box.handle(QStringLiteral("purge"), {QStringLiteral("clients")}).contains("<cmdStatus>ok"));
         QVERIFY(box.isEmpty());
-        QCOMPARE(box.stateLine(), QStringLiteral("wifi clients=0 clientGroups=0 servers=0 endpoints=0 flowGroups=0 flows=0"));
+        QCOMPARE(box.stateLine(),
+                 QStringLiteral("wifi clients=0 clientGroups=0 servers=0 endpoints=0 flowGroups=0 flows=0"));
     }
 
     void unknownCommandFails()
