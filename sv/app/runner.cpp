@@ -89,7 +89,7 @@ bool Runner::isRunning() const
 
 QStringList Runner::launcherArguments() const
 {
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("18100")};
+    QStringList arguments{QStringLiteral("--port"), m_agentPort};
     if (!m_repoAddress.isEmpty()) {
         const QString port = m_repoPort.isEmpty() ? QStringLiteral("18100") : m_repoPort;
         arguments << QStringLiteral("-z") << m_repoAddress + QLatin1Char(':') + port;

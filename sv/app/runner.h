@@ -32,9 +32,11 @@ public:
     QStringList launcherArguments() const;
     QProcess *process() const { return m_process; }
 
-    // Seams for tests: the launcher program instead of the one found, the pauses
-    // before a restart, and the wait at destruction.
+    // Seams for tests: the launcher program instead of the one found, the agent's
+    // control port in place of 18100, the pauses before a restart, and the wait at
+    // destruction.
     void setLauncherPath(const QString &path) { m_launcherPath = path; }
+    void setAgentPort(const QString &port) { m_agentPort = port; }
     void setRestartDelays(int firstMs, int maxMs);
     void setShutdownWait(int ms) { m_shutdownWait = ms; }
 
@@ -57,6 +59,7 @@ private:
     QString m_repoAddress;
     QString m_repoPort;
     QString m_launcherPath;
+    QString m_agentPort = QStringLiteral("18100");
     QTimer m_restartTimer;
     QElapsedTimer m_runTime;
     bool m_restartRequested = false;

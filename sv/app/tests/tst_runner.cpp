@@ -1,5 +1,8 @@
 #include "base/notice.h"
+#include "liveagents.h"
 #include "runner.h"
+#include "scriptedpeer.h"
+#include "testsupport/daskelprocess.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -94,6 +97,8 @@ static bool processExists(qint64 pid)
 class TestRunner : public QObject
 {
     Q_OBJECT
+
+    static QString realLauncher() { return QStringLiteral(SV_BIN_DIR "/sv-agent"); }
 
     Notifications m_gui;
     NoticeRouter m_router{&m_gui};
@@ -287,6 +292,75 @@ private slots:
         QVERIFY(notices.count() >= 1);
         QCOMPARE(noticeTexts(notices).first(),
                  QStringLiteral("Sitrova Daskel crashed some time after starting successfully."));
+    }
+
+    // The real sv-agent with the real daskel, on ports of the test's own.
+    void theRealLauncherRunsTheAgentAndEndsItWhenDeleted()
+    {
+        if (!DaskelProcess::isBuilt() || !QFileInfo(realLauncher()).isExecutable())
+            QSKIP("daskel or sv-agent is not built");
+        const quint16 port = unusedUdpPort();
+        auto *runner = new Runner;
+        runner->setLauncherPath(realLauncher());
+        runner->setAgentPort(QString::number(port));
+        QSignalSpy notices(&m_gui, &Notifications::notify);
+        runner->start();
+        QVERIFY(!LiveAgents::statusName(port).isEmpty());
+        QCOMPARE(LiveAgents::daskelProcesses(port).size(), 1);
+        const qint64 launcherPid = runner->process()->processId();
+        QCOMPARE(LiveAgents::arguments(launcherPid),
+                 (QStringList{realLauncher(), "--port", QString::number(port), "--start"}));
+        delete runner;
+        QVERIFY(!processExists(launcherPid));
+        QVERIFY(LiveAgents::daskelProcesses(port).isEmpty());
+        QCOMPARE(notices.count(), 0);
+    }
+
+    void restartingTheRealLauncherHandsItTheServer()
+    {
+        if (!DaskelProcess::isBuilt() || !QFileInfo(realLauncher()).isExecutable())
+            QSKIP("daskel or sv-agent is not built");
+        QTemporaryDir dir;
+        QList<quint16> ports;
+        while (ports.size() < 4) {
+            const quint16 port = unusedUdpPort();
+            if (!ports.contains(port))
+                ports << port;
+        }
+        const quint16 port = ports.at(0), serverPort = ports.at(1);
+        QProcess server;
+        QVERIFY(LiveAgents::startServer(server, serverPort, ports.at(2), dir.filePath("server.log")));
+        qputenv("DASKEL_REPOS_PORT", QByteArray::number(ports.at(3)));
+        auto *runner = new Runner;
+        runner->setLauncherPath(realLauncher());
+        runner->setAgentPort(QString::number(port));
+        runner->start();
+        QVERIFY(!LiveAgents::statusName(port).isEmpty());
+        const qint64 firstLauncher = runner->process()->processId();
+        const QList<qint64> firstAgents = LiveAgents::daskelProcesses(port);
+        QCOMPARE(firstAgents.size(), 1);
+
+        runner->restart("127.0.0.1", QString::number(serverPort));
+        QTRY_VERIFY_WITH_TIMEOUT(runner->process()->processId() != firstLauncher
+                                     && runner->process()->state() == QProcess::Running, 30000);
+        QVERIFY(!processExists(firstLauncher));
+        QVERIFY(!processExists(firstAgents.first()));
+        QVERIFY(!LiveAgents::statusName(port).isEmpty());
+        QCOMPARE(LiveAgents::daskelProcesses(port).size(), 1);
+        QCOMPARE(LiveAgents::arguments(runner->process()->processId()),
+                 (QStringList{realLauncher(), "--port", QString::number(port), "-z",
+                              QStringLiteral("127.0.0.1:%1").arg(serverPort), "--start"}));
+
+        // Ending the launcher signs its agent off from that server.
+        delete runner;
+        QVERIFY(LiveAgents::daskelProcesses(port).isEmpty());
+        auto serverLog = [&] {
+            QFile log(dir.filePath("server.log"));
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        };
+        QTRY_VERIFY(serverLog().contains("Removing entry with id"));
+        DaskelProcess::stop(server);
+        qunsetenv("DASKEL_REPOS_PORT");
     }
 
     void launcherPath()
