@@ -15,7 +15,8 @@ class Area;
 class ClientResult;
 class Config;
 class Station;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // One assessment of one area: the configuration it was measured with, one location
 // per measurement cycle, every measured value, the client stations and access points
@@ -68,8 +69,8 @@ public:
     QStringList ecosystemGroups() const { return m_ecosystemGroups; }
     QStringList ecosystemDevices() const { return m_ecosystemDevices; }
 
-    void save(QDomElement &element) const;
-    void parse(const QDomElement &element, const QString &version);
+    void save(QXmlStreamWriter &writer) const;
+    void parse(QXmlStreamReader &reader, const QString &version);
 
 signals:
     void changed();
