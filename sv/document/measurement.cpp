@@ -5,6 +5,7 @@
 #include "base/xmlstream.h"
 
 #include <QDebug>
+#include <QVector>
 
 #include <algorithm>
 #include <limits>
@@ -36,6 +37,28 @@ qint64 msecsOfSeconds(const QString &text)
     const qint64 limit = std::numeric_limits<qint64>::max() / 1000;
     return seconds > -limit && seconds < limit ? seconds * 1000 : 0;
 }
+
+// The texts that repeat from record to record (metric, client, BSSID) are shared
+// with an earlier record instead of being allocated once per record.
+class RecentTexts
+{
+public:
+    QString take(const QStringRef &text)
+    {
+        for (const QString &known : qAsConst(m_texts)) {
+            if (known == text)
+                return known;
+        }
+        const QString fresh = text.toString();
+        if (m_texts.size() < capacity)
+            m_texts.append(fresh);
+        return fresh;
+    }
+
+private:
+    static constexpr int capacity = 32;
+    QVector<QString> m_texts;
+};
 
 } // namespace
 
@@ -146,9 +169,13 @@ void Measurement::readTags(QXmlStreamReader &reader)
 
 void Measurement::parse(QXmlStreamReader &reader, const QString &)
 {
+    thread_local RecentTexts recent[5];
     const QXmlStreamAttributes attributes = reader.attributes();
     const auto attribute = [&](QLatin1String name, const QString &fallback) {
         return attributes.hasAttribute(name) ? attributes.value(name).toString() : fallback;
+    };
+    const auto sharedAttribute = [&](int slot, QLatin1String name, const QString &fallback) {
+        return attributes.hasAttribute(name) ? recent[slot].take(attributes.value(name)) : fallback;
     };
     Quantity quantity;
     if (attribute(QLatin1String("isMissing"), QStringLiteral("0")).toInt() != 0)
@@ -164,15 +191,14 @@ void Measurement::parse(QXmlStreamReader &reader, const QString &)
         m_msecsSinceEpoch = msecsOfSeconds(attributes.value(QLatin1String("datetime")).toString());
     else
         m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
-    m_location = Location(QPointF(attribute(QLatin1String("location_x"), QStringLiteral("0")).toDouble(),
-                                  attribute(QLatin1String("location_y"), QStringLiteral("0")).toDouble()),
-                          nullptr);
+    m_location.setPoint(QPointF(attributes.value(QLatin1String("location_x")).toDouble(),
+                                attributes.value(QLatin1String("location_y")).toDouble()));
 
-    m_metric = attribute(QLatin1String("metric"), m_metric);
-    m_primaryClient = attribute(QLatin1String("client"), m_primaryClient);
-    m_secondaryClient = attribute(QLatin1String("secondaryClient"), m_secondaryClient);
-    m_bssid = attribute(QLatin1String("bssid"), m_bssid);
-    m_usedBssid = attribute(QLatin1String("usedBssid"), m_usedBssid);
+    m_metric = sharedAttribute(0, QLatin1String("metric"), m_metric);
+    m_primaryClient = sharedAttribute(1, QLatin1String("client"), m_primaryClient);
+    m_secondaryClient = sharedAttribute(2, QLatin1String("secondaryClient"), m_secondaryClient);
+    m_bssid = sharedAttribute(3, QLatin1String("bssid"), m_bssid);
+    m_usedBssid = sharedAttribute(4, QLatin1String("usedBssid"), m_usedBssid);
 
     // Only the first "tags" element counts.
     bool tagsRead = false;

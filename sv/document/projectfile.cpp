@@ -38,37 +38,85 @@ QString decodeProjectText(const QByteArray &bytes)
     return QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
 }
 
-static QString readText(const QString &fileName, QString *error)
+// True when the bytes are UTF-8 as QTextCodec takes it: no overlong forms, no
+// surrogates, nothing above U+10FFFF, no sequence cut short.
+static bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        uint code = 0;
+        uint minimum = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// Opens the reader on the file. Valid UTF-8 is parsed from the bytes, without a
+// second copy as text; other bytes are taken as Windows-1252. A declaration's
+// encoding is not followed, as it never was.
+static bool openReader(const QString &fileName, QXmlStreamReader *reader, QString *error)
 {
     // A FIFO or device would block the open or never end.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile()) {
         *error = QStringLiteral("not a regular file");
-        return QString();
+        return false;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
-        return QString();
+        return false;
     }
-    QString text = decodeProjectText(file.readAll());
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
-        return QString();
+        return false;
     }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (isValidUtf8(bytes) && !bytes.mid(bom ? 3 : 0, 5).startsWith("<?xml")) {
+        reader->addData(bytes);
+        return true;
+    }
+    QString text = decodeProjectText(bytes);
+    bytes.clear();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return text;
+    reader->addData(text);
+    return true;
 }
 
 bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
                      QString *error)
 {
     error->clear();
-    const QString text = readText(fileName, error);
-    if (!error->isEmpty())
+    QXmlStreamReader reader;
+    if (!openReader(fileName, &reader, error))
         return false;
-    QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     bool rootSeen = false;
     while (!reader.atEnd() && !reader.hasError()) {
