@@ -31,7 +31,7 @@ QString upgradeTagValue(QString value)
 }
 
 // Text that is no number, or a number beyond any date, gives 0.
-qint64 msecsOfSeconds(const QString &text)
+qint64 msecsOfSeconds(const QStringRef &text)
 {
     const qint64 seconds = text.toLongLong();
     const qint64 limit = std::numeric_limits<qint64>::max() / 1000;
@@ -178,17 +178,19 @@ void Measurement::parse(QXmlStreamReader &reader, const QString &)
         return attributes.hasAttribute(name) ? recent[slot].take(attributes.value(name)) : fallback;
     };
     Quantity quantity;
-    if (attribute(QLatin1String("isMissing"), QStringLiteral("0")).toInt() != 0)
+    // A missing number reads as 0, as an empty one does.
+    if (attributes.value(QLatin1String("isMissing")).toInt() != 0)
         quantity.setMissing();
-    else if (attribute(QLatin1String("isNull"), QStringLiteral("0")).toInt() == 0)
-        quantity.setValue(attribute(QLatin1String("value"), QStringLiteral("0")).toDouble());
+    else if (attributes.value(QLatin1String("isNull")).toInt() == 0)
+        quantity.setValue(attributes.value(QLatin1String("value")).toDouble());
     const QString units = attribute(QLatin1String("units"), Quantity::unitsKey(m_quantity.units()));
     quantity.setUnits(static_cast<Quantity::Units>(Quantity::unitsFromKey(units)));
     m_quantity = quantity;
 
-    m_cycle = attribute(QLatin1String("cycle"), QString::number(m_cycle)).toInt();
+    if (attributes.hasAttribute(QLatin1String("cycle")))
+        m_cycle = attributes.value(QLatin1String("cycle")).toInt();
     if (attributes.hasAttribute(QLatin1String("datetime")))
-        m_msecsSinceEpoch = msecsOfSeconds(attributes.value(QLatin1String("datetime")).toString());
+        m_msecsSinceEpoch = msecsOfSeconds(attributes.value(QLatin1String("datetime")));
     else
         m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
     m_location.setPoint(QPointF(attributes.value(QLatin1String("location_x")).toDouble(),
