@@ -1,5 +1,6 @@
-// Saves and opens a large project and compares the times with a peer measured in the
-// same run: plain DOM parsing of the same file, and a plain write of the same bytes.
+// Saves and opens a large project and compares the times with peers measured in the
+// same run: a bare QXmlStreamWriter pass writing the same elements and attributes, and
+// a bare QXmlStreamReader pass over the same file. Prints the peak memory of the open.
 //
 //   bench_project_file [measurements (100000)] [folder (the system's temporary folder)]
 
@@ -12,10 +13,13 @@
 #include "document/station.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
+#include <QVector>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -72,11 +76,88 @@ static double seconds(QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// A value of /proc/self/status in MiB ("VmHWM": the peak resident size).
+static double statusMiB(const char *key)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Starts a new peak: the kernel sets the peak resident size to the current one.
+static void resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// One token of the file, kept to write it again with a bare writer.
+struct Token
+{
+    QXmlStreamReader::TokenType type;
+    QString name;
+    QXmlStreamAttributes attributes;
+};
+
+static QVector<Token> tokens(const QByteArray &bytes)
+{
+    QVector<Token> all;
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType type = reader.readNext();
+        if (type == QXmlStreamReader::StartElement)
+            all.append({type, reader.qualifiedName().toString(), reader.attributes()});
+        else if (type == QXmlStreamReader::EndElement)
+            all.append({type, QString(), {}});
+    }
+    return all;
+}
+
+// The same elements and attributes written by a bare QXmlStreamWriter into a QSaveFile.
+static void bareWrite(const QVector<Token> &all, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    file.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&file);
+    writer.setCodec("UTF-8");
+    writer.setAutoFormattingIndent(1);
+    for (const Token &token : all) {
+        if (token.type == QXmlStreamReader::StartElement) {
+            writer.writeStartElement(token.name);
+            writer.setAutoFormatting(true);
+            writer.writeAttributes(token.attributes);
+        } else {
+            writer.writeEndElement();
+        }
+    }
+    file.commit();
+}
+
+// The file read and parsed by a bare QXmlStreamReader, every attribute looked at.
+static qint64 bareRead(const QString &fileName)
+{
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(file.readAll());
+    qint64 attributes = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            attributes += reader.attributes().size();
+    }
+    return attributes;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // The traces of every measurement read would measure the terminal, not the file.
+    // Trace lines would measure the terminal, not the file.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     const int measurements = argc > 1 ? QString(argv[1]).toInt() : 100000;
@@ -85,19 +166,40 @@ int main(int argc, char **argv)
     const QString fileName = QDir(folder).filePath("bench.svProject");
 
     QElapsedTimer timer;
-    Project project;
-    project.create();
-    timer.start();
-    fillAssessment(project, measurements);
-    const double build = seconds(timer);
+    double build = 0;
+    double save = 0;
+    {
+        Project project;
+        project.create();
+        timer.start();
+        fillAssessment(project, measurements);
+        build = seconds(timer);
+
+        timer.restart();
+        if (!project.save(fileName)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(project.errorString()));
+            return 1;
+        }
+        save = seconds(timer);
+    }
+
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    const qint64 size = file.size();
+    const QVector<Token> all = tokens(file.readAll());
+    file.close();
 
     timer.restart();
-    if (!project.save(fileName)) {
-        std::fprintf(stderr, "save failed: %s\n", qPrintable(project.errorString()));
-        return 1;
-    }
-    const double save = seconds(timer);
+    bareWrite(all, fileName + ".bare");
+    const double write = seconds(timer);
+    QFile::remove(fileName + ".bare");
 
+    timer.restart();
+    bareRead(fileName);
+    const double read = seconds(timer);
+
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
     timer.restart();
     Project opened;
     if (!opened.open(fileName)) {
@@ -105,31 +207,15 @@ int main(int argc, char **argv)
         return 1;
     }
     const double open = seconds(timer);
-    const int read = opened.sites().first()->areas().first()->results().first()->measurements().size();
+    const double peak = statusMiB("VmHWM:") - before;
+    const int count = opened.sites().first()->areas().first()->results().first()->measurements().size();
 
-    QFile file(fileName);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    timer.restart();
-    QDomDocument document;
-    document.setContent(QString::fromUtf8(bytes));
-    const double parse = seconds(timer);
-
-    timer.restart();
-    QFile plain(fileName + ".plain");
-    plain.open(QIODevice::WriteOnly);
-    plain.write(bytes);
-    plain.flush();
-    plain.close();
-    const double write = seconds(timer);
-    QFile::remove(plain.fileName());
-
-    std::printf("bench_project_file measurements=%d read=%d bytes=%lld\n", measurements, read,
-                static_cast<long long>(bytes.size()));
-    std::printf("  build %.3f s, save %.3f s, open %.3f s\n", build, save, open);
-    std::printf("  peers: DOM parse of the same file %.3f s (open/parse %.1fx), plain write of the same bytes %.3f s (save/write %.1fx)\n",
-                parse, open / parse, write, save / write);
-    return read == measurements ? 0 : 1;
+    std::printf("bench_project_file measurements=%d read=%d bytes=%lld (%.1f MiB)\n", measurements, count,
+                static_cast<long long>(size), size / 1048576.0);
+    std::printf("  build %.3f s\n", build);
+    std::printf("  save %.3f s, bare QXmlStreamWriter pass %.3f s: %.2fx\n", save, write, save / write);
+    std::printf("  open %.3f s, bare QXmlStreamReader pass %.3f s: %.2fx\n", open, read, open / read);
+    std::printf("  open peak memory %.0f MiB above the %.0f MiB before it (%.1fx the file)\n", peak, before,
+                peak * 1048576.0 / size);
+    return count == measurements ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 //   ...
 //   if (traceLevel > 0) traceDebug(__FILE__) << objectName() << "text" << value;
 //
-// A debug line needs a level above 0, a warning 0 or more, an error -1 or more.
+// A debug line needs a level above 0 (a per-record line above 1), a warning 0 or more, an error -1 or more.
 // The SV_TRACE_* macros below do that check with the file's own `traceLevel`.
 
 QDebug traceDebug(const char *sourcePath);
@@ -22,6 +22,8 @@ QDebug tracePrefixed(QDebug stream, const char *sourcePath, const char *severity
 // The upper-case base name of a source path: "/a/b/devicebridge.cpp" -> "DEVICEBRIDGE".
 QString traceSourceName(const char *sourcePath);
 
+// One line per record (a measurement, an access point): only above level 1.
+#define SV_TRACE_DETAIL  if (!(traceLevel > 1)) {} else traceDebug(__FILE__)
 #define SV_TRACE_DEBUG   if (!(traceLevel > 0)) {} else traceDebug(__FILE__)
 #define SV_TRACE_WARNING if (!(traceLevel >= 0)) {} else traceWarning(__FILE__)
 #define SV_TRACE_ERROR   if (!(traceLevel >= -1)) {} else traceError(__FILE__)

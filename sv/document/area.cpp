@@ -1,14 +1,12 @@
 #include "area.h"
 
-#include "base/domlist.h"
+#include "base/xmlstream.h"
 #include "base/notice.h"
 #include "defaultdrawing.h"
 #include "result.h"
 #include "site.h"
 
 #include <QBuffer>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -21,16 +19,38 @@ QString shortNumber(qreal value)
 }
 
 // Scale and radius are read at single precision, as they always were.
-qreal readStoredNumber(const QDomElement &element, const QString &name)
+qreal readStoredNumber(const QXmlStreamReader &reader, QLatin1String name)
 {
-    return element.attribute(name, shortNumber(10.0)).toFloat();
+    return streamAttribute(reader, name, shortNumber(10.0)).toFloat();
 }
 
-QImage readImageFile(const QString &fileName)
+// The image, or a null image with `refusal` telling why when it is too large to
+// decode; the size is read from the header before any pixel is.
+QImage readLimitedImage(QImageReader &reader, QString *refusal)
 {
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > Area::maxDrawingPixels) {
+        *refusal = QStringLiteral("drawing of %1 x %2 pixels is larger than %3 million pixels")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(Area::maxDrawingPixels / 1000000);
+        return QImage();
+    }
+    return reader.read();
+}
+
+// A path that exists but is no regular file (a FIFO, a device) is refused: reading
+// it could block for ever.
+QImage readImageFile(const QString &fileName, QString *refusal)
+{
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        *refusal = QStringLiteral("drawing %1 is not a regular file").arg(fileName);
+        return QImage();
+    }
     QImageReader reader(fileName);
     reader.setDecideFormatFromContent(true);
-    return reader.read();
+    return readLimitedImage(reader, refusal);
 }
 
 QString pngHex(const QImage &image)
@@ -42,12 +62,15 @@ QString pngHex(const QImage &image)
     return QString::fromLatin1(png.toHex());
 }
 
-QImage imageFromPngHex(const QString &hex)
+QImage imageFromPngHex(const QString &hex, QString *refusal)
 {
-    QImage image;
-    if (!hex.isEmpty())
-        image.loadFromData(QByteArray::fromHex(hex.toLatin1()), "PNG");
-    return image;
+    if (hex.isEmpty())
+        return QImage();
+    QByteArray png = QByteArray::fromHex(hex.toLatin1());
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    return readLimitedImage(reader, refusal);
 }
 
 } // namespace
@@ -122,7 +145,10 @@ void Area::setDefaultGrid()
 
 void Area::loadDrawing(const QString &fileName)
 {
-    const QImage image = readImageFile(fileName);
+    QString refusal;
+    const QImage image = readImageFile(fileName, &refusal);
+    if (!refusal.isEmpty())
+        Error() << "Drawing was not loaded (" << fileName << "): " << refusal;
     if (image.isNull())
         return;
     m_drawing = image;
@@ -153,46 +179,67 @@ void Area::removeResult(Result *result)
     emit changed();
 }
 
-void Area::save(QDomElement &element) const
+void Area::save(QXmlStreamWriter &writer) const
 {
-    element.setAttribute(QStringLiteral("id"), objectName());
-    element.setAttribute(QStringLiteral("name"), m_drawingName);
-    element.setAttribute(QStringLiteral("drawing"), m_drawingPath);
-    element.setAttribute(QStringLiteral("units"), m_unitName);
-    element.setAttribute(QStringLiteral("scale"), shortNumber(m_drawingScale));
-    element.setAttribute(QStringLiteral("radius"), shortNumber(m_radiusOfInfluence));
+    writer.writeAttribute(QStringLiteral("id"), objectName());
+    writer.writeAttribute(QStringLiteral("name"), m_drawingName);
+    writer.writeAttribute(QStringLiteral("drawing"), m_drawingPath);
+    writer.writeAttribute(QStringLiteral("units"), m_unitName);
+    writer.writeAttribute(QStringLiteral("scale"), shortNumber(m_drawingScale));
+    writer.writeAttribute(QStringLiteral("radius"), shortNumber(m_radiusOfInfluence));
 
-    appendListElement(element, QStringLiteral("results"), QStringLiteral("result"), results());
+    writeStreamList(writer, QStringLiteral("results"), QStringLiteral("result"), results(),
+                    [&](Result *result) { result->save(writer); });
 
-    QDomElement image = element.ownerDocument().createElement(QStringLiteral("image"));
-    image.setAttribute(QStringLiteral("data"), pngHex(m_drawing));
-    element.appendChild(image);
+    writer.writeStartElement(QStringLiteral("image"));
+    writer.writeAttribute(QStringLiteral("data"), pngHex(m_drawing));
+    writer.writeEndElement();
 }
 
-void Area::parse(const QDomElement &element, const QString &version)
+void Area::parse(QXmlStreamReader &reader, const QString &version)
 {
-    setObjectName(element.attribute(QStringLiteral("id"), objectName()));
-    setUnitName(element.attribute(QStringLiteral("units"), m_unitName));
-    setDrawingScale(readStoredNumber(element, QStringLiteral("scale")));
-    setRadiusOfInfluence(readStoredNumber(element, QStringLiteral("radius")));
-    m_drawingPath = element.attribute(QStringLiteral("drawing"));
-    readDrawing(element);
+    setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
+    setUnitName(streamAttribute(reader, QLatin1String("units"), m_unitName));
+    setDrawingScale(readStoredNumber(reader, QLatin1String("scale")));
+    setRadiusOfInfluence(readStoredNumber(reader, QLatin1String("radius")));
+    m_drawingPath = streamAttribute(reader, QLatin1String("drawing"));
+    const QString drawingName = streamAttribute(reader, QLatin1String("name"));
 
-    m_drawingName = element.attribute(QStringLiteral("name"));
-    emit drawingNameChanged(m_drawingName);
-
-    forEachListItem(element, QStringLiteral("results"),
-                    [&](const QDomElement &item) { createResult()->parse(item, version); });
+    // Only the first element of each kind counts.
+    bool resultsRead = false;
+    bool imageRead = false;
+    QString imageData;
+    forEachChildElement(reader, [&] {
+        const QStringRef tag = reader.qualifiedName();
+        if (tag == QLatin1String("results") && !resultsRead) {
+            resultsRead = true;
+            forEachStreamItem(reader, [&] { createResult()->parse(reader, version); });
+            return true;
+        }
+        if (tag == QLatin1String("image") && !imageRead) {
+            imageRead = true;
+            imageData = streamAttribute(reader, QLatin1String("data"));
+        }
+        return false;
+    });
     m_resultsCache.clear();
+    if (reader.hasError())
+        return;
+    readDrawing(imageData, reader);
+
+    m_drawingName = drawingName;
+    emit drawingNameChanged(m_drawingName);
 }
 
 // The embedded PNG first, then the file it was loaded from, then the default grid.
-void Area::readDrawing(const QDomElement &element)
+void Area::readDrawing(const QString &pngHex, QXmlStreamReader &reader)
 {
-    const QDomElement image = element.firstChildElement(QStringLiteral("image"));
-    QImage drawing = imageFromPngHex(image.attribute(QStringLiteral("data")));
-    if (drawing.isNull() && !m_drawingPath.isEmpty())
-        drawing = readImageFile(m_drawingPath);
+    QString refusal;
+    QImage drawing = imageFromPngHex(pngHex, &refusal);
+    if (drawing.isNull() && refusal.isEmpty() && !m_drawingPath.isEmpty())
+        drawing = readImageFile(m_drawingPath, &refusal);
+    if (!refusal.isEmpty())
+        return reader.raiseError(refusal);
     if (drawing.isNull()) {
         drawing = defaultDrawing();
         if (!m_drawingPath.isEmpty())

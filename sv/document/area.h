@@ -7,7 +7,8 @@
 
 class Result;
 class Site;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 using ResultList = QList<Result *>;
 
@@ -42,8 +43,13 @@ public:
     qreal radiusOfInfluence() const { return m_radiusOfInfluence; }
 
     // The drawing is embedded as PNG; the path is only the second source on reading.
-    void save(QDomElement &element) const;
-    void parse(const QDomElement &element, const QString &version);
+    void save(QXmlStreamWriter &writer) const;
+    // Refuses (raises an error on the reader) a drawing of more than maxDrawingPixels
+    // and a drawing path that names something other than a regular file.
+    void parse(QXmlStreamReader &reader, const QString &version);
+
+    // The most pixels a drawing may have: an A0 plan scanned at 300 dpi fits.
+    static constexpr qint64 maxDrawingPixels = 150000000;
 
 signals:
     void changed();
@@ -67,7 +73,7 @@ public slots:
     void setRadiusOfInfluence(qreal radius);
 
 private:
-    void readDrawing(const QDomElement &element);
+    void readDrawing(const QString &pngHex, QXmlStreamReader &reader);
 
     QImage m_drawing;
     QString m_drawingName = QStringLiteral("Default Grid");

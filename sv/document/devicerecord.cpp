@@ -33,7 +33,7 @@ void DeviceRecord::setAlias(const QString &alias)
     const QString text = alias.isEmpty() ? objectName() : alias;
     if (text == m_alias)
         return;
-    SV_TRACE_DEBUG << objectName() << "alias =" << text;
+    SV_TRACE_DETAIL << objectName() << "alias =" << text;
     m_alias = text;
     emit changed();
 }
@@ -42,7 +42,7 @@ void DeviceRecord::setEditableText(QString &field, const char *name, const QStri
 {
     if (value == field || !acceptsEdit(name, value))
         return;
-    SV_TRACE_DEBUG << objectName() << name << "=" << value;
+    SV_TRACE_DETAIL << objectName() << name << "=" << value;
     field = value;
     emit changed();
 }
@@ -64,7 +64,7 @@ void DeviceRecord::setRole(Role role)
         setService(consoleService);
     else if (m_role == Ecosystem && m_service != agentService)
         setService(agentService);
-    SV_TRACE_DEBUG << objectName() << "role =" << key;
+    SV_TRACE_DETAIL << objectName() << "role =" << key;
     m_role = role;
     emit changed();
 }
@@ -81,7 +81,7 @@ void DeviceRecord::setAssociatedDevice(DeviceRecord *device)
         return;
     }
     if (device) {
-        SV_TRACE_DEBUG << objectName() << "associated device =" << device->alias();
+        SV_TRACE_DETAIL << objectName() << "associated device =" << device->alias();
     }
     m_associatedDevice = device;
     emit changed();

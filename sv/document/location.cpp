@@ -1,9 +1,11 @@
 #include "location.h"
 
 #include "base/xmlnumber.h"
+#include "base/xmlstream.h"
 
 #include <QDebug>
-#include <QDomElement>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 Location::Location(QObject *parent) : QObject(parent) {}
 
@@ -17,22 +19,24 @@ Location &Location::operator=(const Location &other)
     return *this;
 }
 
-void Location::save(QDomElement &element) const
+void Location::save(QXmlStreamWriter &writer) const
 {
     if (isNull())
         return;
-    element.setAttribute(QStringLiteral("x"), xmlNumber(m_point.x()));
-    element.setAttribute(QStringLiteral("y"), xmlNumber(m_point.y()));
+    writer.writeAttribute(QStringLiteral("x"), xmlNumber(m_point.x()));
+    writer.writeAttribute(QStringLiteral("y"), xmlNumber(m_point.y()));
 }
 
-void Location::parse(const QDomElement &element, const QString &)
+void Location::parse(QXmlStreamReader &reader, const QString &)
 {
-    const QString x = element.attribute(QStringLiteral("x"));
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const QStringRef x = attributes.value(QLatin1String("x"));
     if (!x.isEmpty())
         m_point.setX(x.toDouble());
-    const QString y = element.attribute(QStringLiteral("y"));
+    const QStringRef y = attributes.value(QLatin1String("y"));
     if (!y.isEmpty())
         m_point.setY(y.toDouble());
+    skipElement(reader);
 }
 
 QDebug operator<<(QDebug debug, const Location &location)

@@ -6,7 +6,8 @@
 #include <QPointF>
 
 class QDebug;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // One point the engineer marked on the floor drawing; (0, 0) counts as null.
 class Location : public QObject
@@ -32,8 +33,8 @@ public:
     void setY(qreal y) { m_point.setY(y); }
 
     // A null location writes no attributes; an absent or empty attribute keeps its coordinate.
-    void save(QDomElement &element) const;
-    void parse(const QDomElement &element, const QString &version);
+    void save(QXmlStreamWriter &writer) const;
+    void parse(QXmlStreamReader &reader, const QString &version);
 
 private:
     QPointF m_point;

@@ -1,12 +1,11 @@
 #include "measurement.h"
 
-#include "base/domlist.h"
 #include "base/metricnames.h"
 #include "base/xmlnumber.h"
+#include "base/xmlstream.h"
 
 #include <QDebug>
-#include <QDomElement>
-#include <QDomNodeList>
+#include <QVector>
 
 #include <algorithm>
 #include <limits>
@@ -32,12 +31,34 @@ QString upgradeTagValue(QString value)
 }
 
 // Text that is no number, or a number beyond any date, gives 0.
-qint64 msecsOfSeconds(const QString &text)
+qint64 msecsOfSeconds(const QStringRef &text)
 {
     const qint64 seconds = text.toLongLong();
     const qint64 limit = std::numeric_limits<qint64>::max() / 1000;
     return seconds > -limit && seconds < limit ? seconds * 1000 : 0;
 }
+
+// The texts that repeat from record to record (metric, client, BSSID) are shared
+// with an earlier record instead of being allocated once per record.
+class RecentTexts
+{
+public:
+    QString take(const QStringRef &text)
+    {
+        for (const QString &known : qAsConst(m_texts)) {
+            if (known == text)
+                return known;
+        }
+        const QString fresh = text.toString();
+        if (m_texts.size() < capacity)
+            m_texts.append(fresh);
+        return fresh;
+    }
+
+private:
+    static constexpr int capacity = 32;
+    QVector<QString> m_texts;
+};
 
 } // namespace
 
@@ -88,23 +109,23 @@ void Measurement::setTag(const QString &name, const QString &value)
         m_tags.insert(name, value);
 }
 
-void Measurement::save(QDomElement &element) const
+void Measurement::save(QXmlStreamWriter &writer) const
 {
-    element.setAttribute(QStringLiteral("isMissing"), m_quantity.isMissing() ? "1" : "0");
-    element.setAttribute(QStringLiteral("value"), xmlNumber(m_quantity.isMissing() ? 0.0 : m_quantity.value()));
-    element.setAttribute(QStringLiteral("units"), Quantity::unitsKey(m_quantity.units()));
+    writer.writeAttribute(QStringLiteral("isMissing"), m_quantity.isMissing() ? QStringLiteral("1") : QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("value"), xmlNumber(m_quantity.isMissing() ? 0.0 : m_quantity.value()));
+    writer.writeAttribute(QStringLiteral("units"), Quantity::unitsKey(m_quantity.units()));
     // Readers that do not know "isNull" take the record as the value 0, as they always did.
     if (m_quantity.isNull())
-        element.setAttribute(QStringLiteral("isNull"), "1");
-    element.setAttribute(QStringLiteral("cycle"), m_cycle);
-    element.setAttribute(QStringLiteral("datetime"), QString::number(secondsSinceEpoch()));
-    element.setAttribute(QStringLiteral("location_x"), xmlNumber(m_location.x()));
-    element.setAttribute(QStringLiteral("location_y"), xmlNumber(m_location.y()));
-    element.setAttribute(QStringLiteral("metric"), m_metric);
-    element.setAttribute(QStringLiteral("client"), m_primaryClient);
-    element.setAttribute(QStringLiteral("secondaryClient"), m_secondaryClient);
-    element.setAttribute(QStringLiteral("bssid"), m_bssid);
-    element.setAttribute(QStringLiteral("usedBssid"), m_usedBssid);
+        writer.writeAttribute(QStringLiteral("isNull"), QStringLiteral("1"));
+    writer.writeAttribute(QStringLiteral("cycle"), QString::number(m_cycle));
+    writer.writeAttribute(QStringLiteral("datetime"), QString::number(secondsSinceEpoch()));
+    writer.writeAttribute(QStringLiteral("location_x"), xmlNumber(m_location.x()));
+    writer.writeAttribute(QStringLiteral("location_y"), xmlNumber(m_location.y()));
+    writer.writeAttribute(QStringLiteral("metric"), m_metric);
+    writer.writeAttribute(QStringLiteral("client"), m_primaryClient);
+    writer.writeAttribute(QStringLiteral("secondaryClient"), m_secondaryClient);
+    writer.writeAttribute(QStringLiteral("bssid"), m_bssid);
+    writer.writeAttribute(QStringLiteral("usedBssid"), m_usedBssid);
 
     // The writer leaves out what the reader adds to every record, so that a record
     // reads back as it was and the file does not change from one save to the next.
@@ -115,50 +136,83 @@ void Measurement::save(QDomElement &element) const
         return;
     QStringList names = written.keys();
     std::sort(names.begin(), names.end());
-    appendListElement(element, QStringLiteral("tags"), QStringLiteral("tag"), names,
-                      [&](QDomElement &tag, const QString &name) {
-                          tag.setAttribute(QStringLiteral("name"), name);
-                          tag.setAttribute(QStringLiteral("value"), written.value(name));
-                      });
+    writeStreamList(writer, QStringLiteral("tags"), QStringLiteral("tag"), names, [&](const QString &name) {
+        writer.writeAttribute(QStringLiteral("name"), name);
+        writer.writeAttribute(QStringLiteral("value"), written.value(name));
+    });
 }
 
-void Measurement::parse(const QDomElement &element, const QString &)
+// Every element named "tag" inside the current element, at any depth, in document order.
+void Measurement::readTags(QXmlStreamReader &reader)
 {
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth > maxXmlNesting)
+                return reader.raiseError(QStringLiteral("elements nested more than %1 deep").arg(maxXmlNesting));
+            if (reader.qualifiedName() != QLatin1String("tag"))
+                break;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            setTag(attributes.value(QLatin1String("name")).toString(),
+                   upgradeTagValue(attributes.value(QLatin1String("value")).toString()));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Measurement::parse(QXmlStreamReader &reader, const QString &)
+{
+    thread_local RecentTexts recent[5];
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const auto attribute = [&](QLatin1String name, const QString &fallback) {
+        return attributes.hasAttribute(name) ? attributes.value(name).toString() : fallback;
+    };
+    const auto sharedAttribute = [&](int slot, QLatin1String name, const QString &fallback) {
+        return attributes.hasAttribute(name) ? recent[slot].take(attributes.value(name)) : fallback;
+    };
     Quantity quantity;
-    if (element.attribute(QStringLiteral("isMissing"), QStringLiteral("0")).toInt() != 0)
+    // A missing number reads as 0, as an empty one does.
+    if (attributes.value(QLatin1String("isMissing")).toInt() != 0)
         quantity.setMissing();
-    else if (element.attribute(QStringLiteral("isNull"), QStringLiteral("0")).toInt() == 0)
-        quantity.setValue(element.attribute(QStringLiteral("value"), QStringLiteral("0")).toDouble());
-    const QString units = element.attribute(QStringLiteral("units"), Quantity::unitsKey(m_quantity.units()));
+    else if (attributes.value(QLatin1String("isNull")).toInt() == 0)
+        quantity.setValue(attributes.value(QLatin1String("value")).toDouble());
+    const QString units = attribute(QLatin1String("units"), Quantity::unitsKey(m_quantity.units()));
     quantity.setUnits(static_cast<Quantity::Units>(Quantity::unitsFromKey(units)));
     m_quantity = quantity;
 
-    m_cycle = element.attribute(QStringLiteral("cycle"), QString::number(m_cycle)).toInt();
-    if (element.hasAttribute(QStringLiteral("datetime")))
-        m_msecsSinceEpoch = msecsOfSeconds(element.attribute(QStringLiteral("datetime")));
+    if (attributes.hasAttribute(QLatin1String("cycle")))
+        m_cycle = attributes.value(QLatin1String("cycle")).toInt();
+    if (attributes.hasAttribute(QLatin1String("datetime")))
+        m_msecsSinceEpoch = msecsOfSeconds(attributes.value(QLatin1String("datetime")));
     else
         m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
-    m_location = Location(QPointF(element.attribute(QStringLiteral("location_x"), QStringLiteral("0")).toDouble(),
-                                  element.attribute(QStringLiteral("location_y"), QStringLiteral("0")).toDouble()),
-                          nullptr);
+    m_location.setPoint(QPointF(attributes.value(QLatin1String("location_x")).toDouble(),
+                                attributes.value(QLatin1String("location_y")).toDouble()));
 
-    m_metric = element.attribute(QStringLiteral("metric"), m_metric);
-    m_primaryClient = element.attribute(QStringLiteral("client"), m_primaryClient);
-    m_secondaryClient = element.attribute(QStringLiteral("secondaryClient"), m_secondaryClient);
-    m_bssid = element.attribute(QStringLiteral("bssid"), m_bssid);
-    m_usedBssid = element.attribute(QStringLiteral("usedBssid"), m_usedBssid);
+    m_metric = sharedAttribute(0, QLatin1String("metric"), m_metric);
+    m_primaryClient = sharedAttribute(1, QLatin1String("client"), m_primaryClient);
+    m_secondaryClient = sharedAttribute(2, QLatin1String("secondaryClient"), m_secondaryClient);
+    m_bssid = sharedAttribute(3, QLatin1String("bssid"), m_bssid);
+    m_usedBssid = sharedAttribute(4, QLatin1String("usedBssid"), m_usedBssid);
 
-    const QDomElement tags = element.firstChildElement(QStringLiteral("tags"));
-    if (tags.isNull()) {
-        if (takesMetricTagWhenUntagged(m_metric))
-            setTag(QStringLiteral("metric"), m_metric);
-    } else {
-        const QDomNodeList items = tags.elementsByTagName(QStringLiteral("tag"));
-        for (int i = 0; i < items.size(); ++i) {
-            const QDomElement tag = items.at(i).toElement();
-            setTag(tag.attribute(QStringLiteral("name")), upgradeTagValue(tag.attribute(QStringLiteral("value"))));
-        }
-    }
+    // Only the first "tags" element counts.
+    bool tagsRead = false;
+    forEachChildElement(reader, [&] {
+        if (tagsRead || reader.qualifiedName() != QLatin1String("tags"))
+            return false;
+        tagsRead = true;
+        readTags(reader);
+        return true;
+    });
+    if (!tagsRead && takesMetricTagWhenUntagged(m_metric))
+        setTag(QStringLiteral("metric"), m_metric);
     if (!hasTag(ecosystemDeviceTag))
         setTag(ecosystemDeviceTag, defaultEcosystemDevice);
 }

@@ -11,7 +11,8 @@
 #include <QString>
 
 class QDebug;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // One measured value of one metric in one cycle, copied like a value.
 // The copy constructor copies the tags; assignment leaves the target's tags alone.
@@ -74,15 +75,18 @@ public:
     bool hasTag(const QString &name) const { return m_tags.contains(name); }
     Tags tags() const { return m_tags; }
 
-    void save(QDomElement &element) const;
-    // Brings records of older files up to date while reading; never fails.
-    void parse(const QDomElement &element, const QString &version);
+    // Writes the attributes and content of the current element.
+    void save(QXmlStreamWriter &writer) const;
+    // Reads the current element up to its end. Brings records of older files up to
+    // date; never fails on content it does not know.
+    void parse(QXmlStreamReader &reader, const QString &version);
 
 public slots:
     // Every field but the tags returns to its initial value.
     void clear();
 
 private:
+    void readTags(QXmlStreamReader &reader);
     qint64 secondsSinceEpoch() const { return m_msecsSinceEpoch / 1000; }
 
     int m_cycle = -1;

@@ -1,6 +1,6 @@
 #include "project.h"
 
-#include "base/domlist.h"
+#include "base/xmlstream.h"
 #include "base/trace.h"
 #include "config.h"
 #include "devicerecord.h"
@@ -8,8 +8,7 @@
 #include "site.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
-#include <QDomElement>
+#include <QHash>
 #include <QPair>
 #include <QSettings>
 
@@ -189,30 +188,33 @@ bool Project::openAutosave(const QString &fileName)
     return read(fileName);
 }
 
-QDomDocument Project::document() const
+void Project::writeDocument(QXmlStreamWriter &writer) const
 {
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("project"));
-    document.appendChild(root);
-    root.setAttribute(QStringLiteral("id"), objectName());
-    root.setAttribute(QStringLiteral("version"), fileVersion);
-    root.setAttribute(QStringLiteral("build"), QCoreApplication::applicationVersion());
+    writer.writeStartElement(QStringLiteral("project"));
+    writer.setAutoFormatting(true);
+    writer.writeAttribute(QStringLiteral("id"), objectName());
+    writer.writeAttribute(QStringLiteral("version"), fileVersion);
+    writer.writeAttribute(QStringLiteral("build"), QCoreApplication::applicationVersion());
 
-    appendListElement(root, QStringLiteral("sites"), QStringLiteral("site"), sites());
-    appendListElement(root, QStringLiteral("configs"), QStringLiteral("config"), configs());
-
-    appendListElement(root, QStringLiteral("devices"), QStringLiteral("device"), devices(),
-                      [](QDomElement &item, DeviceRecord *device) {
-                          device->save(item);
-                          if (DeviceRecord *associated = device->associatedDevice())
-                              item.setAttribute(QStringLiteral("assoc"), associated->objectName());
-                      });
-    return document;
+    writeStreamList(writer, QStringLiteral("sites"), QStringLiteral("site"), sites(),
+                    [&](Site *site) { site->save(writer); });
+    writeStreamList(writer, QStringLiteral("configs"), QStringLiteral("config"), configs(), [&](Config *config) {
+        writeDomRecord(writer, [&](QDomElement &element) { config->save(element); });
+    });
+    writeStreamList(writer, QStringLiteral("devices"), QStringLiteral("device"), devices(),
+                    [&](DeviceRecord *device) {
+                        writeDomRecord(writer, [&](QDomElement &element) {
+                            device->save(element);
+                            if (DeviceRecord *associated = device->associatedDevice())
+                                element.setAttribute(QStringLiteral("assoc"), associated->objectName());
+                        });
+                    });
+    writer.writeEndElement();
 }
 
 bool Project::write(const QString &fileName)
 {
-    if (writeProjectFile(fileName, document(), &m_error))
+    if (writeProjectFile(fileName, [this](QXmlStreamWriter &writer) { writeDocument(writer); }, &m_error))
         return true;
     SV_TRACE_WARNING << "could not write" << fileName << ":" << m_error;
     return false;
@@ -220,51 +222,69 @@ bool Project::write(const QString &fileName)
 
 bool Project::read(const QString &fileName)
 {
-    QDomDocument document;
-    if (!readProjectFile(fileName, &document, &m_error)) {
-        SV_TRACE_WARNING << "could not read" << fileName << ":" << m_error;
-        return false;
-    }
-    const QDomElement root = document.firstChildElement(QStringLiteral("project"));
-    if (root.isNull()) {
-        m_error = QStringLiteral("no project element");
-        SV_TRACE_WARNING << "could not read" << fileName << ":" << m_error;
-        return false;
-    }
-    readDocument(root);
-    return true;
+    if (readProjectFile(fileName, [this](QXmlStreamReader &reader) { readDocument(reader); }, &m_error))
+        return true;
+    SV_TRACE_WARNING << "could not read" << fileName << ":" << m_error;
+    return false;
 }
 
-void Project::readDocument(const QDomElement &root)
+void Project::readDocument(QXmlStreamReader &reader)
 {
-    setObjectName(root.attribute(QStringLiteral("id"), objectName()));
-    const QString version = root.attribute(QStringLiteral("version"));
+    setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
+    const QString version = streamAttribute(reader, QLatin1String("version"));
 
-    forEachListItem(root, QStringLiteral("sites"), [&](const QDomElement &item) {
-        Site *site = createSite();
-        site->parse(item, version);
-        m_siteNames.skipPast(site->objectName());
-    });
-    forEachListItem(root, QStringLiteral("configs"), [&](QDomElement item) {
-        Config *config = createConfig();
-        config->parse(item, version);
-        m_configNames.skipPast(config->objectName());
-    });
+    // Only the first list of each kind counts, wherever it stands.
+    bool sitesRead = false;
+    bool configsRead = false;
+    bool devicesRead = false;
     QList<QPair<DeviceRecord *, QString>> associations;
-    forEachListItem(root, QStringLiteral("devices"), [&](const QDomElement &item) {
-        DeviceRecord *device = createDevice();
-        device->parse(item, version);
-        const QString assoc = item.attribute(QStringLiteral("assoc"));
-        if (!assoc.isEmpty())
-            associations.append({device, assoc});
-    });
-
-    const DeviceRecordList all = devices();
-    for (const auto &association : qAsConst(associations)) {
-        for (DeviceRecord *device : all) {
-            if (device->objectName() == association.second)
-                association.first->setAssociatedDevice(device);
+    forEachChildElement(reader, [&] {
+        const QStringRef tag = reader.qualifiedName();
+        if (tag == QLatin1String("sites") && !sitesRead) {
+            sitesRead = true;
+            forEachStreamItem(reader, [&] {
+                Site *site = createSite();
+                site->parse(reader, version);
+                m_siteNames.skipPast(site->objectName());
+            });
+            return true;
         }
+        if (tag == QLatin1String("configs") && !configsRead) {
+            configsRead = true;
+            forEachStreamItem(reader, [&] {
+                readDomRecord(reader, [&](QDomElement &item) {
+                    Config *config = createConfig();
+                    config->parse(item, version);
+                    m_configNames.skipPast(config->objectName());
+                });
+            });
+            return true;
+        }
+        if (tag == QLatin1String("devices") && !devicesRead) {
+            devicesRead = true;
+            forEachStreamItem(reader, [&] {
+                readDomRecord(reader, [&](const QDomElement &item) {
+                    DeviceRecord *device = createDevice();
+                    device->parse(item, version);
+                    const QString assoc = item.attribute(QStringLiteral("assoc"));
+                    if (!assoc.isEmpty())
+                        associations.append({device, assoc});
+                });
+            });
+            return true;
+        }
+        return false;
+    });
+    if (reader.hasError())
+        return;
+
+    // The last record of a name is the one an association ends on.
+    QHash<QString, DeviceRecord *> byName;
+    for (DeviceRecord *device : devices())
+        byName.insert(device->objectName(), device);
+    for (const auto &association : qAsConst(associations)) {
+        if (DeviceRecord *device = byName.value(association.second))
+            association.first->setAssociatedDevice(device);
     }
 }
 

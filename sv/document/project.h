@@ -11,8 +11,8 @@
 class Config;
 class DeviceRecord;
 class Site;
-class QDomDocument;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 using SiteList = QList<Site *>;
 using ConfigList = QList<Config *>;
@@ -83,10 +83,10 @@ private slots:
     void markUnsaved();
 
 private:
-    QDomDocument document() const;
+    void writeDocument(QXmlStreamWriter &writer) const;
     bool write(const QString &fileName);
     bool read(const QString &fileName);
-    void readDocument(const QDomElement &root);
+    void readDocument(QXmlStreamReader &reader);
 
     QString m_fileName;
     bool m_new = true;

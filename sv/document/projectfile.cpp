@@ -1,13 +1,14 @@
 #include "projectfile.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
-#include <QTextStream>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
-bool writeProjectFile(const QString &fileName, const QDomDocument &document, QString *error)
+bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
+                      QString *error)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -15,12 +16,13 @@ bool writeProjectFile(const QString &fileName, const QDomDocument &document, QSt
         return false;
     }
     // Streamed into the file: a large project is not held a second time as text.
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 1);
-    stream.flush();
+    QXmlStreamWriter writer(&file);
+    writer.setCodec("UTF-8");
+    writer.setAutoFormattingIndent(1);
+    write(writer);
+    writer.writeCharacters(QStringLiteral("\n"));
     // A failed write makes commit() fail and remove the new file.
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
+    if (writer.hasError() || !file.commit()) {
         *error = file.errorString();
         return false;
     }
@@ -36,25 +38,113 @@ QString decodeProjectText(const QByteArray &bytes)
     return QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
 }
 
-bool readProjectFile(const QString &fileName, QDomDocument *document, QString *error)
+// True when the bytes are UTF-8 as QTextCodec takes it: no overlong forms, no
+// surrogates, nothing above U+10FFFF, no sequence cut short.
+static bool isValidUtf8(const QByteArray &bytes)
 {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        uint code = 0;
+        uint minimum = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+// Opens the reader on the file. Valid UTF-8 is parsed from the bytes, without a
+// second copy as text; other bytes are taken as Windows-1252. A declaration's
+// encoding is not followed, as it never was.
+static bool openReader(const QString &fileName, QXmlStreamReader *reader, QString *error)
+{
+    // A FIFO or device would block the open or never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return false;
     }
-    QString text = decodeProjectText(file.readAll());
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return false;
     }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (isValidUtf8(bytes) && !bytes.mid(bom ? 3 : 0, 5).startsWith("<?xml")) {
+        reader->addData(bytes);
+        return true;
+    }
+    QString text = decodeProjectText(bytes);
+    bytes.clear();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document->setContent(text, false, &message, &line, &column)) {
-        *error = QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column);
+    reader->addData(text);
+    return true;
+}
+
+bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
+                     QString *error)
+{
+    error->clear();
+    QXmlStreamReader reader;
+    if (!openReader(fileName, &reader, error))
+        return false;
+    reader.setNamespaceProcessing(false);
+    bool rootSeen = false;
+    while (!reader.atEnd() && !reader.hasError()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            reader.raiseError(QStringLiteral("document type declarations are not accepted"));
+            break;
+        case QXmlStreamReader::StartElement:
+            if (reader.qualifiedName() != QLatin1String("project")) {
+                *error = QStringLiteral("no project element");
+                return false;
+            }
+            rootSeen = true;
+            read(reader);
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        *error = QStringLiteral("%1 at line %2, column %3")
+                     .arg(reader.errorString())
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber());
+        return false;
+    }
+    if (!rootSeen) {
+        *error = QStringLiteral("no project element");
         return false;
     }
     return true;

@@ -3,18 +3,29 @@
 #include <QByteArray>
 #include <QString>
 
-class QDomDocument;
+#include <functional>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // The project file as text: UTF-8 XML without declaration, one blank of indent per
 // level, line feeds.
 
 // Replaces the file atomically: the old file stays whole until the new one is
-// complete on disk. On failure `error` tells why.
-bool writeProjectFile(const QString &fileName, const QDomDocument &document, QString *error);
+// complete on disk. `write` writes the root element and switches auto-formatting on
+// right after the root's start tag, so the file starts with it. On failure `error`
+// tells why.
+bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
+                      QString *error);
 
-// Reads and parses the file. Bytes that are not valid UTF-8 are taken as
-// Windows-1252, the encoding of older files.
-bool readProjectFile(const QString &fileName, QDomDocument *document, QString *error);
+// Reads the file and hands the reader on the root element "project" to `read`,
+// which reads up to the root's end or raises an error on the reader. Bytes that are
+// not valid UTF-8 are taken as Windows-1252, the encoding of older files. Refused:
+// what is not a regular file, text that is not well-formed XML, a document type
+// declaration (and with it every entity declaration), elements nested deeper than
+// maxXmlNesting.
+bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
+                     QString *error);
 
 // The text of file bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
 QString decodeProjectText(const QByteArray &bytes);

@@ -42,7 +42,14 @@ void ProjectHolder::createProject()
 
 void ProjectHolder::openProject(const QString &fileName)
 {
-    replaceProject([&](Project *project) { return project->open(fileName); });
+    replaceProject([&](Project *project) {
+        if (project->open(fileName))
+            return true;
+        if (!fileName.isEmpty())
+            Error() << "Project was not opened (" << QDir::toNativeSeparators(fileName)
+                    << "): " << project->errorString();
+        return false;
+    });
 }
 
 void ProjectHolder::openAutosave(const QString &fileName)

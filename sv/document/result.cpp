@@ -1,15 +1,14 @@
 #include "result.h"
 
 #include "area.h"
-#include "base/domlist.h"
+#include "base/xmlstream.h"
 #include "base/namecounter.h"
 #include "base/trace.h"
 #include "clientresult.h"
 #include "config.h"
 #include "station.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include <QSet>
 #include <QLocale>
 
 static int traceLevel = 1;
@@ -31,12 +30,22 @@ QDateTime parseTime(const QString &text)
 }
 
 // A list element holding one element per text, the text in its `value` attribute.
-void appendValueList(QDomElement &parent, const QString &listTag, const QString &itemTag,
-                     const QStringList &values)
+void writeValueList(QXmlStreamWriter &writer, const QString &listTag, const QString &itemTag,
+                    const QStringList &values)
 {
-    appendListElement(parent, listTag, itemTag, values, [](QDomElement &item, const QString &value) {
-        item.setAttribute(QStringLiteral("value"), value);
+    writeStreamList(writer, listTag, itemTag, values,
+                    [&](const QString &value) { writer.writeAttribute(QStringLiteral("value"), value); });
+}
+
+// The `value` attributes of the items of the current list element.
+QStringList readValueList(QXmlStreamReader &reader)
+{
+    QStringList values;
+    forEachStreamItem(reader, [&] {
+        values << streamAttribute(reader, QLatin1String("value"));
+        skipElement(reader);
     });
+    return values;
 }
 
 } // namespace
@@ -137,7 +146,7 @@ void Result::indexMeasurement(Measurement *measurement)
 void Result::adoptMeasurement(Measurement *measurement)
 {
     measurement->setParent(this);
-    SV_TRACE_DEBUG << objectName() << *measurement;
+    SV_TRACE_DETAIL << objectName() << *measurement;
     m_measurements.append(measurement);
     indexMeasurement(measurement);
 }
@@ -176,7 +185,7 @@ void Result::addAccessPoint(const AccessPoint &record)
         m_bssids.append(record.bssid());
     }
     auto *accessPoint = new AccessPoint(record, this);
-    SV_TRACE_DEBUG << objectName() << *accessPoint;
+    SV_TRACE_DETAIL << objectName() << *accessPoint;
     history.append(accessPoint);
     emit accessPointsUpdated();
     emit changed();
@@ -186,7 +195,7 @@ void Result::addStation(Station *station)
 {
     if (!station)
         return;
-    SV_TRACE_DEBUG << objectName() << *station;
+    SV_TRACE_DETAIL << objectName() << *station;
     const QString key = station->displayName();
     ClientResult *client = m_clients.value(key);
     if (!client) {
@@ -265,67 +274,107 @@ void Result::removeMeasurement(int cycle)
     emit changed();
 }
 
-void Result::save(QDomElement &element) const
+void Result::save(QXmlStreamWriter &writer) const
 {
-    element.setAttribute(QStringLiteral("time"), timeText(m_time));
-    element.setAttribute(QStringLiteral("id"), objectName());
-    element.setAttribute(QStringLiteral("name"), m_name);
-    element.setAttribute(QStringLiteral("cycles"), m_cycleCount);
+    writer.writeAttribute(QStringLiteral("time"), timeText(m_time));
+    writer.writeAttribute(QStringLiteral("id"), objectName());
+    writer.writeAttribute(QStringLiteral("name"), m_name);
+    writer.writeAttribute(QStringLiteral("cycles"), QString::number(m_cycleCount));
 
-    QDomElement config = element.ownerDocument().createElement(QStringLiteral("config"));
-    m_config->save(config);
-    element.appendChild(config);
+    writer.writeStartElement(QStringLiteral("config"));
+    writeDomRecord(writer, [&](QDomElement &element) { m_config->save(element); });
+    writer.writeEndElement();
 
-    appendListElement(element, QStringLiteral("locations"), QStringLiteral("location"), m_locations);
-    appendListElement(element, QStringLiteral("measurements"), QStringLiteral("measurement"), m_measurements);
-    appendListElement(element, QStringLiteral("stations"), QStringLiteral("station"), stations());
+    writeStreamList(writer, QStringLiteral("locations"), QStringLiteral("location"), m_locations,
+                    [&](Location *location) { location->save(writer); });
+    writeStreamList(writer, QStringLiteral("measurements"), QStringLiteral("measurement"), m_measurements,
+                    [&](Measurement *measurement) { measurement->save(writer); });
+    writeStreamList(writer, QStringLiteral("stations"), QStringLiteral("station"), stations(), [&](Station *station) {
+        writeDomRecord(writer, [&](QDomElement &element) { station->save(element); });
+    });
     QList<AccessPoint *> histories;
     for (const QString &bssid : m_bssids)
         histories += m_accessPoints.value(bssid);
-    appendListElement(element, QStringLiteral("aps"), QStringLiteral("access_point"), histories);
-    appendValueList(element, QStringLiteral("ecosystemgroups"), QStringLiteral("ecosystemgroup"), m_ecosystemGroups);
-    appendValueList(element, QStringLiteral("ecosystemdevices"), QStringLiteral("ecosystemdevice"), m_ecosystemDevices);
+    writeStreamList(writer, QStringLiteral("aps"), QStringLiteral("access_point"), histories,
+                    [&](AccessPoint *accessPoint) {
+                        writeDomRecord(writer, [&](QDomElement &element) { accessPoint->save(element); });
+                    });
+    writeValueList(writer, QStringLiteral("ecosystemgroups"), QStringLiteral("ecosystemgroup"), m_ecosystemGroups);
+    writeValueList(writer, QStringLiteral("ecosystemdevices"), QStringLiteral("ecosystemdevice"), m_ecosystemDevices);
 }
 
-void Result::parse(const QDomElement &element, const QString &version)
+void Result::parse(QXmlStreamReader &reader, const QString &version)
 {
-    setObjectName(element.attribute(QStringLiteral("id"), objectName()));
+    setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
     resultNames.skipPast(objectName());
-    m_name = element.attribute(QStringLiteral("name"), m_name);
+    m_name = streamAttribute(reader, QLatin1String("name"), m_name);
     emit changed();
-    m_time = parseTime(element.attribute(QStringLiteral("time"), m_name));
+    m_time = parseTime(streamAttribute(reader, QLatin1String("time"), m_name));
 
-    QDomElement config = element.firstChildElement(QStringLiteral("config"));
-    if (!config.isNull())
-        m_config->parse(config, version);
-
-    forEachListItem(element, QStringLiteral("stations"), [&](const QDomElement &item) {
-        auto *station = new Station;
-        station->parse(item, version);
-        addStation(station);
-    });
-    forEachListItem(element, QStringLiteral("aps"), [&](const QDomElement &item) {
-        AccessPoint accessPoint;
-        accessPoint.parse(item, version);
-        addAccessPoint(accessPoint);
-    });
-
+    // The lists are taken in document order, each kind from its first list only, and
+    // then applied in the order the records depend on each other.
+    QSet<QString> listsRead;
+    QList<Station *> stations;
+    QList<AccessPoint> accessPoints;
     LocationList locations;
-    forEachListItem(element, QStringLiteral("locations"), [&](const QDomElement &item) {
-        auto *location = new Location;
-        location->parse(item, version);
-        locations.append(location);
-    });
     MeasurementList measurements;
-    forEachListItem(element, QStringLiteral("measurements"), [&](const QDomElement &item) {
-        auto *measurement = new Measurement;
-        measurement->parse(item, version);
-        measurements.append(measurement);
+    QStringList groups;
+    QStringList ecosystemDevices;
+    bool ecosystemDevicesRead = false;
+    forEachChildElement(reader, [&] {
+        const QString tag = reader.qualifiedName().toString();
+        if (listsRead.contains(tag))
+            return false;
+        listsRead.insert(tag);
+        if (tag == QLatin1String("config")) {
+            readDomRecord(reader, [&](QDomElement &item) { m_config->parse(item, version); });
+        } else if (tag == QLatin1String("stations")) {
+            forEachStreamItem(reader, [&] {
+                readDomRecord(reader, [&](const QDomElement &item) {
+                    auto *station = new Station;
+                    station->parse(item, version);
+                    stations.append(station);
+                });
+            });
+        } else if (tag == QLatin1String("aps")) {
+            forEachStreamItem(reader, [&] {
+                readDomRecord(reader, [&](const QDomElement &item) {
+                    AccessPoint accessPoint;
+                    accessPoint.parse(item, version);
+                    accessPoints.append(accessPoint);
+                });
+            });
+        } else if (tag == QLatin1String("locations")) {
+            forEachStreamItem(reader, [&] {
+                auto *location = new Location;
+                location->parse(reader, version);
+                locations.append(location);
+            });
+        } else if (tag == QLatin1String("measurements")) {
+            forEachStreamItem(reader, [&] {
+                auto *measurement = new Measurement;
+                measurement->parse(reader, version);
+                measurements.append(measurement);
+            });
+        } else if (tag == QLatin1String("ecosystemgroups")) {
+            groups = readValueList(reader);
+        } else if (tag == QLatin1String("ecosystemdevices")) {
+            ecosystemDevicesRead = true;
+            ecosystemDevices = readValueList(reader);
+        } else {
+            return false;
+        }
+        return true;
     });
+
+    for (Station *station : qAsConst(stations))
+        addStation(station);
+    for (const AccessPoint &accessPoint : qAsConst(accessPoints))
+        addAccessPoint(accessPoint);
 
     for (Location *location : qAsConst(locations)) {
         location->setParent(this);
-        SV_TRACE_DEBUG << objectName() << *location;
+        SV_TRACE_DETAIL << objectName() << *location;
         m_locations.append(location);
     }
     if (!locations.isEmpty())
@@ -339,14 +388,12 @@ void Result::parse(const QDomElement &element, const QString &version)
     if (!measurements.isEmpty())
         emit measurementsUpdated();
 
-    forEachListItem(element, QStringLiteral("ecosystemgroups"), [&](const QDomElement &item) {
-        addEcosystemGroup(item.attribute(QStringLiteral("value")));
-    });
-    if (element.firstChildElement(QStringLiteral("ecosystemdevices")).isNull())
+    for (const QString &group : qAsConst(groups))
+        addEcosystemGroup(group);
+    if (!ecosystemDevicesRead)
         addEcosystemDevice(QStringLiteral("Ecosystem device"));
-    forEachListItem(element, QStringLiteral("ecosystemdevices"), [&](const QDomElement &item) {
-        addEcosystemDevice(item.attribute(QStringLiteral("value")));
-    });
+    for (const QString &device : qAsConst(ecosystemDevices))
+        addEcosystemDevice(device);
 }
 
 #include "moc_result.cpp"

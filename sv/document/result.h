@@ -16,7 +16,8 @@ class ClientResult;
 class Config;
 class MetricConfig;
 class Station;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // One assessment of one area: the configuration it was measured with, one location
 // per measurement cycle, every measured value, the client stations and access points
@@ -92,8 +93,8 @@ public:
     bool isRunning() const { return m_running; }
     void setRunning(bool running) { m_running = running; }
 
-    void save(QDomElement &element) const;
-    void parse(const QDomElement &element, const QString &version);
+    void save(QXmlStreamWriter &writer) const;
+    void parse(QXmlStreamReader &reader, const QString &version);
 
 signals:
     void changed();

@@ -1,10 +1,9 @@
 #include "site.h"
 
 #include "area.h"
-#include "base/domlist.h"
+#include "base/xmlstream.h"
 #include "project.h"
 
-#include <QDomElement>
 
 Site::Site(QObject *parent) : QObject(parent) {}
 
@@ -28,19 +27,27 @@ Area *Site::createArea()
     return area;
 }
 
-void Site::save(QDomElement &element) const
+void Site::save(QXmlStreamWriter &writer) const
 {
-    element.setAttribute(QStringLiteral("id"), objectName());
-    appendListElement(element, QStringLiteral("areas"), QStringLiteral("area"), areas());
+    writer.writeAttribute(QStringLiteral("id"), objectName());
+    writeStreamList(writer, QStringLiteral("areas"), QStringLiteral("area"), areas(),
+                    [&](Area *area) { area->save(writer); });
 }
 
-void Site::parse(const QDomElement &element, const QString &version)
+void Site::parse(QXmlStreamReader &reader, const QString &version)
 {
-    setObjectName(element.attribute(QStringLiteral("id"), objectName()));
-    forEachListItem(element, QStringLiteral("areas"), [&](const QDomElement &item) {
-        Area *area = createArea();
-        area->parse(item, version);
-        m_areaNames.skipPast(area->objectName());
+    setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
+    bool areasRead = false;
+    forEachChildElement(reader, [&] {
+        if (areasRead || reader.qualifiedName() != QLatin1String("areas"))
+            return false;
+        areasRead = true;
+        forEachStreamItem(reader, [&] {
+            Area *area = createArea();
+            area->parse(reader, version);
+            m_areaNames.skipPast(area->objectName());
+        });
+        return true;
     });
 }
 

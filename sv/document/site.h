@@ -7,7 +7,8 @@
 
 class Area;
 class Project;
-class QDomElement;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 using AreaList = QList<Area *>;
 
@@ -31,8 +32,8 @@ signals:
 
 public slots:
     Area *createArea();
-    void save(QDomElement &element) const;
-    void parse(const QDomElement &element, const QString &version);
+    void save(QXmlStreamWriter &writer) const;
+    void parse(QXmlStreamReader &reader, const QString &version);
 
 private:
     NameCounter m_areaNames{QStringLiteral("area")};

@@ -47,6 +47,28 @@ private slots:
                  qPrintable(captured[2]));
     }
 
+    // The stamp is the local wall clock, though the zone is not looked up per line.
+    void timeStampIsLocalTime()
+    {
+        const QTime before = QTime::currentTime();
+        SV_TRACE_DEBUG << "now";
+        const QTime after = QTime::currentTime();
+        QCOMPARE(captured.size(), 1);
+        const QTime stamped = QTime::fromString(captured[0].mid(1, 12), QStringLiteral("HH:mm:ss.zzz"));
+        QVERIFY2(stamped.isValid(), qPrintable(captured[0]));
+        if (after >= before) // not across midnight
+            QVERIFY2(stamped >= before.addMSecs(-1) && stamped <= after.addMSecs(1), qPrintable(captured[0]));
+    }
+
+    void perRecordLinesNeedLevelTwo()
+    {
+        SV_TRACE_DETAIL << "record";
+        QVERIFY(captured.isEmpty());
+        traceLevel = 2;
+        SV_TRACE_DETAIL << "record";
+        QCOMPARE(captured.size(), 1);
+    }
+
     void sourceNames_data()
     {
         QTest::addColumn<QString>("path");

@@ -4,6 +4,9 @@
 #include <QDomElement>
 #include <QMap>
 #include <QStringList>
+#include <QTextStream>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <functional>
 
 // A new element of the document with the given attributes.
@@ -42,4 +45,40 @@ inline QString canonicalXml(const QDomElement &element, const AttributeView &vie
          child = child.nextSiblingElement())
         result += QStringLiteral("\n  ") + canonicalXml(child, view).replace('\n', "\n  ");
     return result + QStringLiteral("\n</") + element.tagName() + QLatin1Char('>');
+}
+
+// Records that are written and read as a stream, seen as elements by the tests.
+// saveTo() fills `item` with what the record writes; parseFrom() reads `item`.
+template <typename Record>
+void saveTo(const Record &record, QDomElement &item)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(item.tagName());
+    record.save(writer);
+    writer.writeEndElement();
+    QDomDocument written;
+    written.setContent(xml);
+    const QDomElement root = written.documentElement();
+    while (item.attributes().count() > 0)
+        item.removeAttributeNode(item.attributes().item(0).toAttr());
+    while (!item.firstChild().isNull())
+        item.removeChild(item.firstChild());
+    const QDomNamedNodeMap attributes = root.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        item.setAttribute(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling())
+        item.appendChild(item.ownerDocument().importNode(child, true));
+}
+
+template <typename Record>
+void parseFrom(Record &record, const QDomElement &item, const QString &version)
+{
+    QString xml;
+    QTextStream stream(&xml);
+    item.save(stream, 0);
+    stream.flush();
+    QXmlStreamReader reader(xml);
+    reader.readNextStartElement();
+    record.parse(reader, version);
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "domtesting.h"
+
 #include <QtTest>
 
 // Sites and areas: names, drawings with their fallbacks, results, and their elements.
@@ -50,7 +52,7 @@ static QDomElement savedArea(const Area &area)
 {
     static QDomDocument document;
     QDomElement item = document.createElement("area");
-    area.save(item);
+    saveTo(area, item);
     return item;
 }
 
@@ -109,7 +111,7 @@ void TestArea::areaNames()
 void TestArea::areaIdsReadMoveTheCounterOn()
 {
     Site site;
-    site.parse(element("<site id=\"ward\"><areas><area id=\"area1\"/><area id=\"area7\"/></areas></site>"), "1.2");
+    parseFrom(site, element("<site id=\"ward\"><areas><area id=\"area1\"/><area id=\"area7\"/></areas></site>"), "1.2");
     QCOMPARE(site.objectName(), QStringLiteral("ward"));
     QCOMPARE(site.areas().size(), 2);
     QCOMPARE(site.areas().at(1)->objectName(), QStringLiteral("area7"));
@@ -197,7 +199,7 @@ void TestArea::writtenAndReadBack()
     QFile::remove(path); // the drawing now lives in the file
 
     Area read;
-    read.parse(item, "1.2");
+    parseFrom(read, item, "1.2");
     QCOMPARE(read.objectName(), QStringLiteral("area4"));
     QCOMPARE(read.drawing().convertToFormat(QImage::Format_RGB32), sampleDrawing());
     QCOMPARE(read.drawingName(), QStringLiteral("ward"));
@@ -245,7 +247,7 @@ void TestArea::drawingFallbacks()
     Area area;
     area.setDrawing(sampleDrawing());
     QSignalSpy drawing(&area, &Area::drawingChanged);
-    area.parse(element(xml), "1.2");
+    parseFrom(area, element(xml), "1.2");
     QCOMPARE(area.drawing(), defaultDrawing());
     QCOMPARE(drawing.count(), 1);
     QCOMPARE(m_notices, notices);

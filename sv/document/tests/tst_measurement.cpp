@@ -1,6 +1,8 @@
 #include "measurement.h"
 
 #include <QDomDocument>
+#include "domtesting.h"
+
 #include <QtTest>
 
 // Records and their elements in the project file, with the rules for older files.
@@ -37,7 +39,7 @@ static QDomElement saved(const Measurement &measurement)
 {
     static QDomDocument document;
     QDomElement item = document.createElement(QStringLiteral("measurement"));
-    measurement.save(item);
+    saveTo(measurement, item);
     return item;
 }
 
@@ -110,20 +112,20 @@ void TestMeasurement::locationElement()
 {
     static QDomDocument document;
     QDomElement item = document.createElement("location");
-    Location(QPointF(0, 0), nullptr).save(item);
+    saveTo(Location(QPointF(0, 0), nullptr), item);
     QVERIFY(!item.hasAttributes());
 
-    Location(QPointF(12.25, 0.1), nullptr).save(item);
+    saveTo(Location(QPointF(12.25, 0.1), nullptr), item);
     Location read;
-    read.parse(item, "1.2");
+    parseFrom(read, item, "1.2");
     QCOMPARE(read.point(), QPointF(12.25, 0.1));
 
     Location partial(QPointF(5, 6), nullptr);
-    partial.parse(element("<location x=\"7\" y=\"\"/>"), "1.2");
+    parseFrom(partial, element("<location x=\"7\" y=\"\"/>"), "1.2");
     QCOMPARE(partial.point(), QPointF(7, 6));
 
     Location empty;
-    empty.parse(element("<location/>"), "1.2");
+    parseFrom(empty, element("<location/>"), "1.2");
     QVERIFY(empty.isNull());
 }
 
@@ -161,7 +163,7 @@ void TestMeasurement::writtenAndReadBack()
         written.setTag(it.key(), it.value());
 
     Measurement read;
-    read.parse(saved(written), "1.2");
+    parseFrom(read, saved(written), "1.2");
     QCOMPARE(read.cycle(), 3);
     QVERIFY(read.quantity() == quantity);
     QCOMPARE(read.location().point(), written.location().point());
@@ -188,7 +190,7 @@ void TestMeasurement::nullQuantitySurvivesTheFile()
     QCOMPARE(item.attribute("value"), QStringLiteral("0"));
 
     Measurement read;
-    read.parse(item, "1.2");
+    parseFrom(read, item, "1.2");
     QVERIFY(read.isNull());
     QCOMPARE(read.units(), Quantity::BitsPerSecond);
 }
@@ -240,14 +242,14 @@ void TestMeasurement::rewritingChangesNothing()
 
     static QDomDocument document;
     QDomElement first = document.createElement("measurement");
-    record.save(first);
+    saveTo(record, first);
     const QDomElement tagsElement = first.firstChildElement("tags");
     QCOMPARE(tagsElement.isNull() ? -1 : tagsElement.elementsByTagName("tag").size(), writtenTags);
 
     Measurement read;
-    read.parse(first, "1.2");
+    parseFrom(read, first, "1.2");
     QDomElement second = document.createElement("measurement");
-    read.save(second);
+    saveTo(read, second);
     QString a, b;
     QTextStream streamA(&a), streamB(&b);
     first.save(streamA, 0);
@@ -256,7 +258,7 @@ void TestMeasurement::rewritingChangesNothing()
     streamB.flush();
     QCOMPARE(b, a);
     Measurement readAgain;
-    readAgain.parse(second, "1.2");
+    parseFrom(readAgain, second, "1.2");
     QCOMPARE(readAgain.tags(), read.tags());
 }
 
@@ -302,7 +304,7 @@ void TestMeasurement::legacyElements()
     QFETCH(bool, missing);
     QFETCH(double, value);
     Measurement read;
-    read.parse(element(xml), "1.2");
+    parseFrom(read, element(xml), "1.2");
     QCOMPARE(read.tags(), tags);
     QCOMPARE(read.isMissing(), missing);
     QCOMPARE(read.value(), value);
@@ -312,7 +314,7 @@ void TestMeasurement::elementWithoutAttributes()
 {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     Measurement read;
-    read.parse(element("<measurement/>"), "1.2");
+    parseFrom(read, element("<measurement/>"), "1.2");
     QCOMPARE(read.cycle(), -1);
     QVERIFY(read.isValue());
     QCOMPARE(read.value(), 0.0);
@@ -323,7 +325,7 @@ void TestMeasurement::elementWithoutAttributes()
     QCOMPARE(read.tags(), (Tags{{"ecosystem device", "Ecosystem device"}}));
 
     Measurement odd;
-    odd.parse(element("<measurement units=\"furlongs\" datetime=\"soon\" cycle=\"x\"/>"), "1.2");
+    parseFrom(odd, element("<measurement units=\"furlongs\" datetime=\"soon\" cycle=\"x\"/>"), "1.2");
     QCOMPARE(int(odd.units()), -1);
     QCOMPARE(odd.cycle(), 0);
     QCOMPARE(odd.dateTime(), QDateTime::fromSecsSinceEpoch(0));

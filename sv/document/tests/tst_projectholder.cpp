@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The current project and its replacement, saving with its two notices, autosave.
 class TestProjectHolder : public QObject
 {
@@ -27,6 +29,9 @@ private slots:
     void failedSaveNotifiesAndKeepsEverything();
     void autosaveAndRecovery();
     void nothingToSaveWithoutProject();
+    void hostileFilesAreRefused_data();
+    void hostileFilesAreRefused();
+    void projectFileThatIsAFifoIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -205,6 +210,79 @@ void TestProjectHolder::nothingToSaveWithoutProject()
     QVERIFY(!QFile::exists(path("x.svProject")));
     QVERIFY(!QFile::exists(path("y.svProject")));
     QVERIFY(holder.events.isEmpty());
+}
+
+// The header of a PNG of 20000 x 20000 pixels: 1.6 GB once decoded.
+static const QByteArray hugePng = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200004e2000004e2008020000006c12d16e0000008b4944415478daedc18100000000c3a0f953dfe004550100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000f00dd4d10001815ed64f0000000049454e44ae426082");
+
+void TestProjectHolder::hostileFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray deep = QByteArray("<x>").repeated(25000) + QByteArray("</x>").repeated(25000);
+    QTest::newRow("nesting") << "<project><sites>" + deep + "</sites></project>"
+                             << "elements nested more than 256 deep";
+    QTest::newRow("entities") << QByteArray("<!DOCTYPE project [<!ENTITY a \"aaaaaaaaaaaaaaaa\">]>"
+                                            "<project id=\"&a;&a;&a;&a;\"/>")
+                              << "document type declarations are not accepted";
+    const QByteArray area = "<project><sites><site><areas><area id=\"area1\" drawing=\"%1\">"
+                            "<results/><image data=\"%2\"/></area></areas></site></sites></project>";
+    QTest::newRow("embedded drawing too large")
+        << QByteArray(area).replace("%1", "").replace("%2", hugePng.toHex())
+        << "drawing of 20000 x 20000 pixels is larger than 150 million pixels";
+    QTest::newRow("drawing file too large")
+        << QByteArray(area).replace("%1", "DIR/huge.png").replace("%2", "")
+        << "drawing of 20000 x 20000 pixels is larger than 150 million pixels";
+    QTest::newRow("drawing path names a FIFO")
+        << QByteArray(area).replace("%1", "DIR/plan.fifo").replace("%2", "")
+        << "drawing DIR/plan.fifo is not a regular file";
+    QTest::newRow("cut short") << QByteArray("<project><sites><site id=\"site1\"><areas>")
+                               << "Premature end of document";
+}
+
+// A hostile or broken file is refused with the file and the reason named; the open
+// project stays as it was, and nothing hangs or runs out of memory.
+void TestProjectHolder::hostileFilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString dir = m_dir->path();
+    QFile png(path("huge.png"));
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(hugePng);
+    png.close();
+    QCOMPARE(mkfifo(QFile::encodeName(path("plan.fifo")).constData(), 0600), 0);
+    QFile file(path("hostile.svProject"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.replace("DIR", dir.toUtf8()));
+    file.close();
+
+    RecordingHolder holder;
+    holder.createProject();
+    Project *current = holder.project();
+    current->sites().first()->createArea();
+    holder.events.clear();
+    holder.openProject(path("hostile.svProject"));
+
+    QCOMPARE(holder.project(), current);
+    QVERIFY(holder.events.isEmpty());
+    QCOMPARE(current->sites().first()->areas().size(), 2);
+    QCOMPARE(m_errors.size(), 1);
+    const QString prefix =
+        "Project was not opened (" + QDir::toNativeSeparators(path("hostile.svProject")) + "): ";
+    QVERIFY2(m_errors.first().startsWith(prefix), qPrintable(m_errors.first()));
+    QVERIFY2(m_errors.first().contains(QString(reason).replace("DIR", dir)), qPrintable(m_errors.first()));
+}
+
+void TestProjectHolder::projectFileThatIsAFifoIsRefused()
+{
+    QCOMPARE(mkfifo(QFile::encodeName(path("project.fifo")).constData(), 0600), 0);
+    ProjectHolder holder;
+    holder.openProject(path("project.fifo"));
+    QVERIFY(!holder.project());
+    QCOMPARE(m_errors, QStringList{"Project was not opened (" + QDir::toNativeSeparators(path("project.fifo"))
+                                   + "): not a regular file"});
 }
 
 QTEST_MAIN(TestProjectHolder)

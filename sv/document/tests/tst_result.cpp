@@ -7,6 +7,8 @@
 
 #include <QDomDocument>
 #include <QSignalSpy>
+#include "domtesting.h"
+
 #include <QtTest>
 
 // The assessment record: what it takes in, its cycles and its element in the file.
@@ -49,7 +51,7 @@ static QDomElement element(const QString &xml)
 static QDomElement saved(const Result &result)
 {
     QDomElement item = document.createElement("result");
-    result.save(item);
+    saveTo(result, item);
     return item;
 }
 
@@ -271,7 +273,7 @@ void TestResult::ecosystemDevicesFallback()
     QFETCH(QString, xml);
     QFETCH(QStringList, devices);
     Result result;
-    result.parse(element(xml), "1.2");
+    parseFrom(result, element(xml), "1.2");
     QCOMPARE(result.ecosystemDevices(), devices);
 }
 
@@ -291,7 +293,7 @@ void TestResult::timeFromName()
     QFETCH(QString, xml);
     QFETCH(QDateTime, time);
     Result result;
-    result.parse(element(xml), "1.2");
+    parseFrom(result, element(xml), "1.2");
     QCOMPARE(result.time().isValid(), time.isValid());
     if (time.isValid())
         QCOMPARE(result.time(), time);
@@ -320,7 +322,7 @@ void TestResult::writtenAndReadBack()
     QSignalSpy changed(&written, &Result::changed);
 
     Result read;
-    read.parse(item, "1.2");
+    parseFrom(read, item, "1.2");
     QCOMPARE(read.objectName(), written.objectName());
     QCOMPARE(read.name(), QStringLiteral("Ward 3 walk"));
     QCOMPARE(read.time().toSecsSinceEpoch(), written.time().toSecsSinceEpoch());
@@ -353,7 +355,7 @@ void TestResult::writtenAndReadBack()
 void TestResult::idsReadMoveTheCounterOn()
 {
     Result read;
-    read.parse(element("<result id=\"result900\"/>"), "1.2");
+    parseFrom(read, element("<result id=\"result900\"/>"), "1.2");
     Result next;
     QCOMPARE(next.objectName(), QStringLiteral("result901"));
 }
