@@ -11,11 +11,12 @@ declare -A may=(
   [ecosystem]="agentproto base"
   [engine]="ecosystem agentproto base"
   [document]="base"
+  [survey]="engine ecosystem document agentproto base"
   [heatmap]="document base"
   [report]="heatmap document base"
-  [app]="report heatmap document engine ecosystem agentproto base"
-  [pages]="app report heatmap document engine ecosystem agentproto base"
-  [shell]="pages app report heatmap document engine ecosystem agentproto base"
+  [app]="survey report heatmap document engine ecosystem agentproto base"
+  [pages]="app survey report heatmap document engine ecosystem agentproto base"
+  [shell]="pages app survey report heatmap document engine ecosystem agentproto base"
 )
 
 allowed() { # layer used-layer

@@ -9,6 +9,7 @@
 #include "engine/ecomanager.h"
 #include "engine/manager.h"
 #include "engine/surveyor.h"
+#include "survey/surveyplan.h"
 
 static int traceLevel = 1;
 
@@ -35,6 +36,8 @@ void Worker::initialize()
     registerCrossThreadTypes();
     m_internal->setWorker(this);
     m_manager->connectSurveyor(m_surveyor);
+    m_surveyor->setManager(m_manager);
+    m_surveyor->setPlanBuilder(&SurveyPlan::buildAssessment);
 }
 
 void Worker::finalize()

@@ -1,11 +1,9 @@
 #include "client.h"
 #include "clientreference.h"
-#include "clientstatemonitor.h"
 #include "device.h"
 
-#include "results/station.h"
-#include "support/reservedagent.h"
-#include "support/surveyradios.h"
+#include "reservedagent.h"
+#include "surveyradios.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -107,38 +105,6 @@ private slots:
         }
         reference.matchClient(nullptr);
         QCOMPARE(reference.client(), m_radio);
-    }
-
-    void stationsOncePerInterface()
-    {
-        ClientStateMonitor monitor;
-        QList<Station *> stations;
-        connect(&monitor, &ClientStateMonitor::addStation, this, [&](Station *s) { stations << s; });
-        monitor.addClient(m_radio);
-        monitor.addClient(m_radio);
-        monitor.addStations();
-        QCOMPARE(stations.size(), 1);
-        Station *station = stations.at(0);
-        QVERIFY(!station->parent());
-        QCOMPARE(station->type(), Station::Wireless);
-        QCOMPARE(station->name(), QStringLiteral("Survey Radio"));
-        QCOMPARE(station->displayName(), m_radio->displayName());
-        QCOMPARE(station->macAddress().toLower(), QStringLiteral("02:00:00:00:50:02"));
-        QCOMPARE(station->linkSpeed(), 144000u);
-        QCOMPARE(station->profile(), QStringLiteral("Tablet"));
-        QCOMPARE(station->ssid(), QStringLiteral("lab"));
-        QCOMPARE(station->bssid(), QStringLiteral("00:11:22:33:55:01"));
-        QCOMPARE(station->ipAddress(), QHostAddress(QStringLiteral("127.0.0.7")));
-        QCOMPARE(station->service(), QString::number(m_agent->process().port()));
-        QCOMPARE(station->phyTypes(), m_radio->phyTypes());
-        QCOMPARE(station->dot11AuthAlgo(), m_radio->dot11AuthAlgo());
-        // The set is kept; an interface object that went is left out.
-        Client *gone = twin();
-        monitor.addClient(gone);
-        delete gone;
-        monitor.addStations();
-        QCOMPARE(stations.size(), 2);
-        qDeleteAll(stations);
     }
 };
 

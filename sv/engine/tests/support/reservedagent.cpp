@@ -1,7 +1,7 @@
 #include "reservedagent.h"
 
-#include "client.h"
-#include "device.h"
+#include "engine/client.h"
+#include "engine/device.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agentprocess.h"
+#include "testsupport/agentprocess.h"
 
 #include <QHostAddress>
 #include <QString>
