@@ -81,7 +81,11 @@ void TestAssessment::threeCyclesAtThreeLocations()
     Device *stationary =
         rig.addAgent("stationary", stationAddress, SurveyRadios::stationary(stationAddress.toLatin1()), true);
     const QString surveyAddress = AssessmentRig::nextAddress();
-    Device *survey = rig.addAgent("survey", surveyAddress, SurveyRadios::survey(surveyAddress.toLatin1()), false);
+    const QByteArray heard = "bss ssid=lab bssid=00:11:22:33:55:01 rssi=-52 freq=2437000 cap=0x0011\n"
+                             "bss ssid=lab bssid=00:11:22:33:55:02 rssi=-71 freq=5180000 cap=0x0011\n"
+                             "bss ssid=guest bssid=00:aa:bb:cc:dd:01 rssi=-80 freq=2412000 cap=0x0001\n";
+    Device *survey = rig.addAgent("survey", surveyAddress,
+                                  SurveyRadios::survey(surveyAddress.toLatin1(), "Survey Radio", heard), false);
     QVERIFY(stationary && survey);
     survey->setAssociatedDevice(stationary);
 
@@ -124,7 +128,11 @@ void TestAssessment::threeCyclesAtThreeLocations()
     const QString client = result->clients().value(0);
     QCOMPARE(result->clients().size(), 1);
     QCOMPARE(result->station(client)->ssid(), QStringLiteral("lab"));
-    QVERIFY(result->accessPoint(QStringLiteral("00:11:22:33:55:01")));
+    QStringList bssids;
+    for (AccessPoint *accessPoint : result->accessPoints())
+        bssids << accessPoint->bssid();
+    bssids.sort();
+    QCOMPARE(bssids, (QStringList{"00:11:22:33:55:01", "00:11:22:33:55:02", "00:aa:bb:cc:dd:01"}));
     for (int cycle = 1; cycle <= 3; ++cycle) {
         QSet<QString> metrics;
         for (Measurement *m : result->measurements()) {

@@ -11,6 +11,8 @@
 #include "document/trafficsla.h"
 #include "engine/client.h"
 #include "engine/device.h"
+#include "engine/manager.h"
+#include "engine/surveylists.h"
 #include "engine/surveyor.h"
 #include "httptraffic.h"
 #include "phyrate.h"
@@ -56,10 +58,13 @@ private:
     Result *m_result = nullptr;
 };
 
+// A WiFi adapter that is not associated, beside the wire that reaches the agent.
 static QByteArray disconnectedRadio(const QByteArray &address)
 {
-    return "[adapter wlsurvey0]\ndescription = Survey Radio\nmac = 02:00:00:00:50:12\nipv4 = " + address
-           + "\nlink-speed = 144000\nphy = g,n\nssid = lab\nauth = wpa2-psk\ncipher = ccmp\nstate = disconnected\n";
+    return "[adapter wlsurvey0]\ndescription = Survey Radio\nmac = 02:00:00:00:50:12\n"
+           "link-speed = 144000\nphy = g,n\nstate = disconnected\n"
+           "[adapter ethsurvey0]\ndescription = Survey Wire\nwireless = no\nmac = 02:00:00:00:50:13\nipv4 = "
+           + address + "\nlink-speed = 1000000\n";
 }
 
 void TestSurveyStart::initTestCase()
