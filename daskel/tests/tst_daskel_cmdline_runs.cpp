@@ -12,7 +12,7 @@ using namespace flows;
 
 namespace {
 constexpr quint16 SINK = 19780, SOURCE = 19781, TCP_SINK = 19782, TCP_SOURCE = 19783;
-constexpr quint16 TIMED_SINK = 19784, TIMED_SOURCE = 19785, LOOP = 19786, LOOP_PEER = 19787;
+constexpr quint16 TIMED_SINK = 19784, TIMED_SOURCE = 19785, LOOP = 19786, LOOP_PEER = 19787, LOOP_SOURCE = 19788;
 constexpr int REPORT_LINES = 2 + 41 * 25 + 5 + 8 + 6;
 const QString FINISHED_SOURCING = "amb_proc_src: Finished sourcing traffic - exiting";
 const QString FINISHED_SINKING = "amb_proc_sink: Finished sinking traffic - exiting";
@@ -175,6 +175,55 @@ private slots:
         QCOMPARE(waitForExit(loop, 3000), 0);
         QVERIFY(loop.standardError().contains(FINISHED_SINKING));
         QVERIFY(loop.standardError().contains("Cannot open file /nonexistent-folder/loop.txt for writing"));
+    }
+
+    // The replies to a source run's last packets are on their way when it sends its last one;
+    // the run waits for them before its report.
+    void sourceRunToLoopbackCountsEveryReply()
+    {
+        Agent loop, source;
+        QVERIFY(loop.start({"-a", QString::number(LOOP), "-m", "loopback", "-d", "30"}));
+        QCOMPARE(source.run({"-a", QString::number(LOOP_SOURCE), "-m", "source", "-t",
+                             "127.0.0.1:" + QString::number(LOOP), "-r", "20000", "-s", "64", "-l", "2000", "-w",
+                             "source.txt"}),
+                 0);
+        const QStringList report = reportLines(source.workDir() + "/source.txt");
+        QCOMPARE(flow0(report, "TX Data Packets"), quint64(2000));
+        QCOMPARE(flow0(report, "RX Data Packets"), quint64(2000));
+        QCOMPARE(flow0(report, "RX Data Bytes"), quint64(2000 * 120));
+        QCOMPARE(loop.stop(), 0);
+    }
+
+    // A TCP source resets its connection when it is done: the sink's run ends there, normally.
+    void tcpSinkRunEndsWhenTheSourceCloses()
+    {
+        Agent sink, source;
+        QVERIFY(sink.start({"-b", "TCP", "-a", QString::number(TCP_SINK), "-m", "sink", "-d", "60", "-w", "sink.txt"}));
+        QCOMPARE(source.run({"-b", "TCP", "-a", QString::number(TCP_SOURCE), "-m", "source", "-t",
+                             "127.0.0.1:" + QString::number(TCP_SINK), "-r", "1000", "-s", "64", "-l", "100"}),
+                 0);
+        QCOMPARE(waitForExit(sink, 5000), 0);
+        const QString err = sink.standardError();
+        QVERIFY2(err.contains(FINISHED_SINKING), qPrintable(err));
+        QVERIFY2(!err.contains("recv failed"), qPrintable(err));
+        QCOMPARE(flow0(reportLines(sink.workDir() + "/sink.txt"), "RX Data Packets"), quint64(100));
+    }
+
+    // A result file that cannot be written is named on standard error with the reason, also
+    // when the log goes to a file.
+    void unwritableResultFileIsReportedOnStandardError()
+    {
+        Agent sink;
+        QVERIFY(sink.start({"-a", QString::number(SINK), "-m", "sink", "-l", "1", "-L", "log.txt", "-w",
+                            "/nonexistent-folder/sink.txt"}));
+        BoundUdp peer;
+        QVERIFY(peer.send(dataMessage(1, 5, 0, 20), SINK));
+        QCOMPARE(waitForExit(sink, 3000), 0);
+        const QString err = sink.standardError();
+        QVERIFY2(err.contains("Cannot open file /nonexistent-folder/sink.txt for writing\n"), qPrintable(err));
+        QVERIFY2(err.contains("ERROR: the result report was not written to /nonexistent-folder/sink.txt (No such file "
+                              "or directory)\n"),
+                 qPrintable(err));
     }
 
     void refusedRuns_data()

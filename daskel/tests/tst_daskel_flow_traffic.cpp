@@ -97,7 +97,7 @@ private slots:
         source.layer = Udp;
         source.bindPort = UDP_SOURCE;
         source.remotePort = UDP_SINK;
-        // Answered once the handshake has found the sink.
+        // Answered once the first hello is out; sourcing starts when the sink answers.
         QCOMPARE(setUp(PORT_A, 21, source), 0);
         source.layer = Tcp;
         source.bindPort = TCP_SOURCE;

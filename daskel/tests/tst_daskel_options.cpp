@@ -126,6 +126,20 @@ private slots:
                                                << "ERROR: Bad addresses specified for UDP target\n" << 1;
         QTest::newRow("busy control port") << QStringList{"-a", QString::number(PORT + 19)}
                                            << "ERROR: Cannot open control channel network interface\n" << 0;
+        QTest::newRow("busy control port, named") << QStringList{"-a", QString::number(PORT + 19)}
+                                                  << "ERROR: Cannot bind the UDP socket to the specified port number: 0.0.0.0 port "
+                                                         + QString::number(PORT + 19) + ": Address already in use\n"
+                                                  << 0;
+        QTest::newRow("binding address not IPv4") << QStringList{"-a", port, "-i", "999.1.1.1"}
+                                                  << "ERROR: Bad format for user-supplied UDP address\n" << 0;
+        QTest::newRow("TCP binding address not IPv4") << QStringList{"-b", "TCP", "-a", port, "-i", "999.1.1.1"}
+                                                      << "ERROR: Bad format for user-supplied TCP address\n" << 0;
+        QTest::newRow("server without port") << QStringList{"-a", port, "-z", "127.0.0.1"}
+                                             << "ERROR: Bad addresses specified for UDP target\n" << 0;
+        QTest::newRow("server port 0") << QStringList{"-a", port, "-z", "127.0.0.1:0"}
+                                       << "ERROR: Bad addresses specified for UDP target\n" << 0;
+        QTest::newRow("sign-off without port") << QStringList{"-a", port, "-u", "127.0.0.1"}
+                                               << "ERROR: Bad addresses specified for UDP target\n" << 0;
         QTest::newRow("sign-off run") << QStringList{"-a", port, "-u", "127.0.0.1:19999"} << "Daskel in Running state\n"
                                       << 0;
     }

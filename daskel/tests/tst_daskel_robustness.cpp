@@ -71,6 +71,55 @@ private slots:
         QCOMPARE(agent.stop(), 0);
     }
 
+    // Rejected messages are logged a few per second and reason; the rest only as a count, so
+    // that a flood from anyone who reaches the port cannot fill the disk.
+    void rejectionsAreLoggedWithinALimit_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("count");  // what the agent's receive buffer holds
+        QByteArray badMagic = request(0x80, 1);
+        putBe32(badMagic, 16, 0x12345678);
+        QTest::newRow("wrong magic") << badMagic << "amb_check_header: wrong nv_magic\n" << "wrong nv_magic" << 500;
+        QTest::newRow("wrong token") << request(0x24, 1, 0xBAD, 0, indexPayload(1))
+                                     << "amb_check_header: wrong reservation token 2989\n"
+                                     << "wrong reservation token" << 500;
+        QTest::newRow("short") << QByteArray(20, 'x') << "handle_pkt: message of 20 bytes is shorter than a header"
+                               << "short message" << 500;
+        QTest::newRow("oversized") << QByteArray(5000, 'x') << "ERROR: bad payload length 5000 in received UDP packet\n"
+                                   << "bad length" << 150;
+    }
+
+    void rejectionsAreLoggedWithinALimit()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, line);
+        QFETCH(QString, reason);
+        QFETCH(int, count);
+        Agent agent;
+        QVERIFY(agent.start({"-a", QString::number(PORT + 2)}));
+        UdpClient noise;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(noise.send(datagram, PORT + 2));
+        // A status request behind them: all of them were handled when it is answered.
+        UdpClient client;
+        QCOMPARE(client.exchange(request(0x80, 1), PORT + 2).bytes.size(), 540);
+        const int logged = agent.standardError().count(line);
+        QVERIFY2(logged >= 1 && logged <= 5 * 3, qPrintable(QString::number(logged)));  // a window may turn meanwhile
+        QVERIFY(agent.standardError().size() < 5000);
+        // The next such message after a second brings the count of those left out.
+        QTest::qWait(1100);
+        QVERIFY(noise.send(datagram, PORT + 2));
+        QVERIFY(agent.waitForError(" more messages rejected for " + reason + " were not logged\n"));
+        const QRegularExpression summary("handle_pkt: (\\d+) more messages rejected for " + reason);
+        int leftOut = 0;
+        for (auto it = summary.globalMatch(agent.standardError()); it.hasNext();)
+            leftOut += it.next().captured(1).toInt();
+        QCOMPARE(logged + leftOut, count);
+        QCOMPARE(agent.stop(), 0);
+    }
+
     void oversizedDatagramIsDropped()
     {
         Agent agent;

@@ -313,6 +313,9 @@ private slots:
         checkValue(cycle.values.at(0), "Downstream Voice MOS", Quantity::None, downMos);
         checkValue(cycle.values.at(1), "Downstream Voice Packet Loss", Quantity::Percent,
                    lossPercent(t.txDataPkts(), s.rxDataPkts()));
+        // The source was stopped before the loop: all it sent came back, nothing is
+        // counted lost that was still on its way.
+        QCOMPARE(s.rxDataPkts(), t.txDataPkts());
         const Measurement &upMos = cycle.values.at(2);
         if (s.txDataPkts() == 0) {
             QVERIFY(upMos.isMissing());
