@@ -198,7 +198,7 @@ private slots:
         SvModel model;
         QSignalSpy failed(model.survey(), &Survey::startFailed);
         QSignalSpy notices(model.notifications(), &Notifications::notify);
-        emit model.survey()->z_start(nullptr);
+        emit model.survey()->z_start(SurveyStart());
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.at(0).at(0).value<Notice>().message(),
