@@ -129,8 +129,7 @@ void UdpClient::setTargetHost(const char *host)
 bool UdpClient::send(const QByteArray &d, quint16 port)
 {
     sockaddr_in a = loopbackAddress(port, target_);
-    return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a)
-           == d.size();
+    return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a) == d.size();
 }
 
 QByteArray UdpClient::receive(int timeoutMs, quint16 *fromPort)

@@ -29,7 +29,8 @@ QByteArray reservePayload(const QByteArray &tag);
 QByteArray indexPayload(quint32 index);
 
 // The command response's status code and system error number.
-struct Response {
+struct Response
+{
     bool received = false;
     QByteArray bytes;
     quint32 cw = 0;
@@ -41,7 +42,8 @@ Response parse(const QByteArray &datagram);
 
 // A UDP socket on a loopback address (127.0.0.1 unless named), bound to the port given or (0)
 // to one the system chooses; it sends to 127.0.0.1 unless another target host is set.
-class UdpClient {
+class UdpClient
+{
 public:
     explicit UdpClient(quint16 port = 0, const char *host = "127.0.0.1");
     ~UdpClient();
@@ -64,7 +66,8 @@ private:
     quint32 target_ = 0x7F000001;
 };
 
-class Agent {
+class Agent
+{
 public:
     Agent();
     ~Agent();

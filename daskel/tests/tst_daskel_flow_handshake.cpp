@@ -32,7 +32,8 @@ bool rawSocketsAllowed(QString *why)
 }
 } // namespace
 
-class TestDaskelFlowHandshake : public QObject {
+class TestDaskelFlowHandshake : public QObject
+{
     Q_OBJECT
 
     Agent a, b;

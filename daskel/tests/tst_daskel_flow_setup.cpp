@@ -6,23 +6,23 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-#include <netinet/ip.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <netinet/ip.h>
 
 using namespace harness;
 using namespace flows;
 
 namespace {
 constexpr quint16 PORT = 19720;
-constexpr quint16 PEER = 19721;       // the test's end of a flow
+constexpr quint16 PEER = 19721; // the test's end of a flow
 constexpr quint16 OTHER_PEER = 19722;
-constexpr quint16 FLOW_PORT = 19723;  // the agent's end
+constexpr quint16 FLOW_PORT = 19723; // the agent's end
 constexpr quint16 FIRST_OF_41 = 19730;
 constexpr quint32 TOKEN = 0x5E7C0DE;
 constexpr int SILENCE_MS = 300;
-constexpr int SECOND_ANSWER_MS = 100;  // how long a second answer to one request is waited for
+constexpr int SECOND_ANSWER_MS = 100; // how long a second answer to one request is waited for
 
 qint64 wallClockMs()
 {
@@ -83,17 +83,15 @@ QByteArray learning(quint32 type, quint32 flowId)
 }
 } // namespace
 
-class TestDaskelFlowSetup : public QObject {
+class TestDaskelFlowSetup : public QObject
+{
     Q_OBJECT
 
     Agent agent;
     UdpClient client;
     quint32 tn = 100;
 
-    QByteArray setUpRequest(quint32 flow, const Setup &s)
-    {
-        return request(0x85, ++tn, TOKEN, flow, s.payload());
-    }
+    QByteArray setUpRequest(quint32 flow, const Setup &s) { return request(0x85, ++tn, TOKEN, flow, s.payload()); }
 
     int outcome(const QByteArray &datagram, int timeoutMs = 2000)
     {
@@ -108,10 +106,7 @@ class TestDaskelFlowSetup : public QObject {
         return outcome(request(cw, ++tn, TOKEN, flow, payload));
     }
 
-    Stats stats(quint32 flow)
-    {
-        return Stats{client.exchange(request(0x21, ++tn, TOKEN, flow), PORT).bytes};
-    }
+    Stats stats(quint32 flow) { return Stats{client.exchange(request(0x21, ++tn, TOKEN, flow), PORT).bytes}; }
 
     static Setup sink(quint16 bindPort)
     {
@@ -130,7 +125,7 @@ class TestDaskelFlowSetup : public QObject {
         s.flags = ConnectInSetup | StartWhenConnected;
         s.bindPort = bindPort;
         s.remotePort = remotePort;
-        s.payloadSize = 101;  // an odd packet length
+        s.payloadSize = 101; // an odd packet length
         s.rate = 50;
         s.frames = 5;
         return s;
@@ -143,15 +138,9 @@ private slots:
         QCOMPARE(outcome(request(0x82, ++tn, TOKEN, 0, reservePayload("setup"))), 0);
     }
 
-    void init()
-    {
-        client.drain();
-    }
+    void init() { client.drain(); }
 
-    void cleanup()
-    {
-        QCOMPARE(send(0x86, 0), 0);
-    }
+    void cleanup() { QCOMPARE(send(0x86, 0), 0); }
 
     void refusals_data()
     {
@@ -217,7 +206,7 @@ private slots:
         QCOMPARE(r.cw, 0x8Fu);
         QCOMPARE(r.status, status);
         QCOMPARE(r.sysErrno, sysErrno);
-        QVERIFY(client.receive(SECOND_ANSWER_MS).isEmpty());  // one answer
+        QVERIFY(client.receive(SECOND_ANSWER_MS).isEmpty()); // one answer
     }
 
     void fortyFlowsAtMost()
@@ -281,7 +270,8 @@ private slots:
         QVERIFY(givenUpSeen != 0);
         const qint64 givenUpAfter = givenUpSeen - arrivals.first();
         QVERIFY2(givenUpAfter >= 790 && givenUpAfter < 3000, qPrintable(QString::number(givenUpAfter)));
-        QVERIFY(agent.waitForError("flow_connect:client: Connection attempt exceeded maximum attempts(8) for flow_id 7\n"));
+        QVERIFY(
+            agent.waitForError("flow_connect:client: Connection attempt exceeded maximum attempts(8) for flow_id 7\n"));
         // No second answer for the set-up.
         QVERIFY(client.receive(SILENCE_MS).isEmpty());
         Stats s = stats(7);
@@ -330,7 +320,7 @@ private slots:
     {
         BoundUdp peer(PEER), stranger(OTHER_PEER);
         Setup s = clientSource(FLOW_PORT, PEER);
-        s.flags = 0;  // connected at once, no handshake
+        s.flags = 0; // connected at once, no handshake
         QCOMPARE(setUp(13, s), 0);
         QCOMPARE(stats(13).connState(), 4u);
         QVERIFY(stranger.send(learning(3, 13), FLOW_PORT));
@@ -343,7 +333,7 @@ private slots:
     // and leaves no flow behind: its repeat and a new set-up are answered again.
     void refusedTcpConnectIsAnsweredAndLeavesNoFlow()
     {
-        Setup s = clientSource(FLOW_PORT, PEER);  // nothing listens on PEER
+        Setup s = clientSource(FLOW_PORT, PEER); // nothing listens on PEER
         s.layer = Tcp;
         const QByteArray setup = setUpRequest(14, s);
         Response r = client.exchange(setup, PORT);
@@ -361,7 +351,7 @@ private slots:
         Setup server = sink(FLOW_PORT);
         server.role = Server;
         server.flags = ConnectInSetup;
-        server.remotePort = OTHER_PEER;  // the hello's sender counts, not the set-up's address
+        server.remotePort = OTHER_PEER; // the hello's sender counts, not the set-up's address
         QCOMPARE(setUp(9, server), 0);
         QCOMPARE(stats(9).connState(), 1u);
         BoundUdp peer(PEER);
@@ -385,7 +375,7 @@ private slots:
         QCOMPARE(setsockopt(peer.fd(), IPPROTO_IP, IP_RECVTOS, &on, sizeof on), 0);
         Setup s = sink(FLOW_PORT);
         s.mode = Source;
-        s.flags = StartWhenConnected;  // no handshake: a UDP flow is connected at once
+        s.flags = StartWhenConnected; // no handshake: a UDP flow is connected at once
         s.payloadSize = 64;
         s.rate = 100;
         s.frames = 1;
@@ -414,7 +404,7 @@ private slots:
     // answered between them.
     void requestsAreAnsweredWhileASourceRunsFlatOut()
     {
-        BoundUdp peer(PEER);  // never read: what it cannot hold, it drops
+        BoundUdp peer(PEER); // never read: what it cannot hold, it drops
         Setup s = sink(FLOW_PORT);
         s.mode = Source;
         s.flags = StartWhenConnected;

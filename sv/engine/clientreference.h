@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-
-
 // The survey plan's stable handle on one agent interface. A Device re-creates its
 // Client objects when it resyncs; the reference follows the interface to the new
 // object when all of index, type, MAC address and IP address match, and remembers

@@ -3,14 +3,13 @@
 #include "agentproto/ambflowsetuprequest.h"
 #include "agentproto/ambstat.h"
 #include "agentproto/command.h"
-#include "engine/clientreference.h"
 #include "document/measurement.h"
+#include "engine/clientreference.h"
 
 #include <QPointer>
 #include <QString>
 
 class Client;
-class ClientReference;
 class Flow;
 class FlowManager;
 class QTimer;
