@@ -6,6 +6,7 @@
 #include "document/measurement.h"
 #include "document/quantity.h"
 #include "engine/sessiontypes.h"
+#include "engine/surveystart.h"
 
 #include <QMetaType>
 
@@ -20,4 +21,5 @@ void registerCrossThreadTypes()
     qRegisterMetaType<MeasurementValues>("MeasurementValues");
     qRegisterMetaType<Location>("Location");
     qRegisterMetaType<Quantity>("Quantity");
+    qRegisterMetaType<SurveyStart>("SurveyStart");
 }

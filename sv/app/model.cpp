@@ -98,6 +98,15 @@ void Model::projectInstalled(Project *project)
     m_survey->setActiveConfig(project->firstConfig());
 }
 
+bool Model::mayReplaceProject() const
+{
+    if (!m_survey->isBusy())
+        return true;
+    StrongError() << "An assessment is running. Finish the assessment before you create, open or "
+                     "close a project.";
+    return false;
+}
+
 void Model::refreshDevices(const QStringList &excluded)
 {
     if (project())

@@ -64,6 +64,8 @@ protected:
     // The survey works on the new project's first area of its first site and on its
     // first configuration, or on none.
     void projectInstalled(Project *project) override;
+    // Not while an assessment runs: its record lives in the current project.
+    bool mayReplaceProject() const override;
 
 private slots:
     // The worker's periodic refresh, handed over with the aliases it must leave out.

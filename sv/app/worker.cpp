@@ -14,6 +14,7 @@
 #include "engine/flowmanager.h"
 #include "engine/manager.h"
 #include "engine/surveyor.h"
+#include "survey/surveyplan.h"
 
 static int traceLevel = 1;
 
@@ -47,6 +48,8 @@ void Worker::initialize()
     registerCrossThreadTypes();
     m_internal->setWorker(this);
     m_manager->connectSurveyor(m_surveyor);
+    m_surveyor->setManager(m_manager);
+    m_surveyor->setPlanBuilder(&SurveyPlan::buildAssessment);
 }
 
 void Worker::finalize()

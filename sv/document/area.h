@@ -62,6 +62,10 @@ signals:
 
 public slots:
     Result *createResult();
+    // A new result of this area holding the given results of this area one after the
+    // other, its cycles rebuilt from changes of location; results of other areas are
+    // skipped and the sources stay as they are.
+    Result *mergeResults(const ResultList &results);
     // Deletes the result later when it belongs to this area.
     void removeResult(Result *result);
     void setDefaultGrid();

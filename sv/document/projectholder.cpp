@@ -11,8 +11,12 @@ static int traceLevel = 1;
 
 ProjectHolder::ProjectHolder(QObject *parent) : QObject(parent) {}
 
-void ProjectHolder::setProject(Project *project)
+bool ProjectHolder::setProject(Project *project)
 {
+    if (project != m_project && !mayReplaceProject()) {
+        delete project;
+        return false;
+    }
     Project *previous = m_project;
     m_project = project;
     if (project)
@@ -20,14 +24,22 @@ void ProjectHolder::setProject(Project *project)
     emit projectChanged();
     if (previous != project)
         delete previous;
+    return true;
 }
 
 void ProjectHolder::projectInstalled(Project *) {}
+
+bool ProjectHolder::mayReplaceProject() const
+{
+    return true;
+}
 
 // Fills a new project; only a project that was filled replaces the current one.
 template <typename Fill>
 void ProjectHolder::replaceProject(Fill fill)
 {
+    if (!mayReplaceProject())
+        return;
     auto *project = new Project(this);
     if (fill(project))
         setProject(project);

@@ -15,8 +15,10 @@ public:
     explicit ProjectHolder(QObject *parent = nullptr);
 
     Project *project() const { return m_project; }
-    // Makes the project current, announces it and deletes the previous one.
-    void setProject(Project *project);
+    // Makes the project current, announces it and deletes the previous one. Refused
+    // while mayReplaceProject() says no: the given project is then deleted (unless it
+    // is the current one) and false is returned.
+    bool setProject(Project *project);
 
 signals:
     // The project was replaced, or saved under another file name.
@@ -36,6 +38,9 @@ protected:
     // Runs when a new project has become current, before projectChanged(): the
     // place to select what the rest of the program works on in it.
     virtual void projectInstalled(Project *project);
+    // Asked before the current project is replaced or closed; a refusal tells the
+    // user why. Everything is allowed here.
+    virtual bool mayReplaceProject() const;
 
 private:
     template <typename Fill>

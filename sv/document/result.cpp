@@ -244,7 +244,8 @@ void Result::removeLastMeasurement()
 
 void Result::removeMeasurement(int cycle)
 {
-    if (cycle < 1)
+    // Only a closed cycle can go; the cycles after it move down by one.
+    if (cycle < 1 || cycle > m_cycleCount)
         return;
     if (cycle <= m_locations.size())
         m_locations.takeAt(cycle - 1)->deleteLater();
@@ -256,7 +257,7 @@ void Result::removeMeasurement(int cycle)
             removed.append(measurement);
             continue;
         }
-        if (!removed.isEmpty())
+        if (measurement->cycle() > cycle)
             measurement->setCycle(measurement->cycle() - 1);
         kept.append(measurement);
     }
@@ -267,8 +268,7 @@ void Result::removeMeasurement(int cycle)
         measurement->setParent(nullptr);
         measurement->deleteLater();
     }
-    if (cycle <= m_cycleCount)
-        --m_cycleCount;
+    --m_cycleCount;
     emit locationsUpdated();
     emit measurementsUpdated();
     emit changed();

@@ -198,7 +198,7 @@ private slots:
         SvModel model;
         QSignalSpy failed(model.survey(), &Survey::startFailed);
         QSignalSpy notices(model.notifications(), &Notifications::notify);
-        emit model.survey()->z_start(nullptr);
+        emit model.survey()->z_start(SurveyStart());
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.at(0).at(0).value<Notice>().message(),
@@ -206,6 +206,26 @@ private slots:
         QSignalSpy measured(model.survey(), &Survey::measured);
         emit model.survey()->z_measure(1);
         QTRY_COMPARE(measured.count(), 1);
+    }
+
+    // The running assessment's record lives in the project: no other project replaces it.
+    void noNewProjectWhileAnAssessmentStarts()
+    {
+        SvModel model;
+        model.createProject();
+        Project *current = model.project();
+        QSignalSpy notices(model.notifications(), &Notifications::notify);
+        model.survey()->start();
+        QVERIFY(model.survey()->isBusy());
+        model.createProject();
+        QCOMPARE(model.project(), current);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.at(0).at(0).value<Notice>().message(),
+                 QStringLiteral("An assessment is running. Finish the assessment before you create, open or "
+                                "close a project."));
+        QTRY_VERIFY(!model.survey()->isBusy());
+        model.createProject();
+        QVERIFY(model.project() != current);
     }
 
     void aNewProjectSelectsTheSurveysAreaAndConfiguration()
