@@ -15,9 +15,9 @@
 #include "engine/surveyor.h"
 #include "survey/surveyplan.h"
 
-#include <QDomDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 // A whole assessment, headless, against real agents on loopback: a survey agent with a
@@ -40,11 +40,10 @@ private:
 
 static QString resultXml(const Result &result)
 {
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("result"));
-    result.save(element);
-    document.appendChild(element);
-    return document.toString();
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    result.save(writer);
+    return xml;
 }
 
 // The control words to one agent, cut into cycles at each resync's status request.
