@@ -1,0 +1,54 @@
+#include "assessmentexport.h"
+
+#include "dataexporter.h"
+#include "report.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+#include <memory>
+
+QString exportBaseName(const QString &chosenFile)
+{
+    const QFileInfo info(chosenFile);
+    return info.path() + QLatin1Char('/') + info.completeBaseName();
+}
+
+namespace {
+
+bool writeOdf(QTextDocument *document, const QString &fileName, QString *error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    QTextDocumentWriter writer(&file, "ODF");
+    if (!writer.write(document) || !file.commit()) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool exportAssessment(Report *report, HeatVorn *heatVorn, const QString &baseName, QString *error)
+{
+    QStringList problems;
+    QString problem;
+    {
+        // The summary document serves this export only.
+        std::unique_ptr<QTextDocument> document(report->generate(heatVorn, false));
+        if (!writeOdf(document.get(), baseName + QStringLiteral(".odt"), &problem))
+            problems << problem;
+    }
+    DataExporter exporter;
+    if (!exporter.exportCsv(heatVorn, baseName + QStringLiteral(".csv"), &problem))
+        problems << problem;
+    if (error)
+        *error = problems.join(QLatin1Char('\n'));
+    return problems.isEmpty();
+}

@@ -1,0 +1,120 @@
+#include "heatmapfixture.h"
+#include "heatvorn.h"
+#include "project.h"
+#include "config.h"
+#include "report.h"
+#include "reporttools.h"
+
+#include <QDate>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+// The full report of the ward assessment printed as PDF and read back with poppler.
+class TestReportPdf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sectionsInOrder();
+    void pageDecoration();
+    void printLeavesDocumentAlone();
+
+private:
+    QString printPdf(QTextDocument *document, const QString &name);
+
+    QTemporaryDir m_dir;
+    QObject m_owner;
+    Report *m_report = nullptr;
+    HeatVorn *m_heatVorn = nullptr;
+    QString m_pdf;
+    QString m_text;
+};
+
+QString TestReportPdf::printPdf(QTextDocument *document, const QString &name)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString file = m_dir.filePath(name);
+    printer.setOutputFileName(file);
+    Report::print(&printer, document);
+    return file;
+}
+
+void TestReportPdf::initTestCase()
+{
+    if (!haveTool(QStringLiteral("pdftotext")) || !haveTool(QStringLiteral("pdfinfo")))
+        QSKIP("poppler-utils (pdftotext, pdfinfo) are missing: scripts/install-deps.sh installs them");
+    auto *project = new Project(&m_owner);
+    Config *config = project->firstConfig() ? project->firstConfig() : project->createConfig();
+    config->setSiteLocation(QStringLiteral("North Ward, 3rd floor"));
+    config->setTestedBy(QStringLiteral("R. Engineer"));
+    config->setTestDescription(QStringLiteral("Acceptance survey"));
+    m_report = new Report(&m_owner);
+    m_report->setProject(project);
+    Area *area = Fixture::area(&m_owner);
+    Result *result = Fixture::wardAssessment(area);
+    result->setName(QStringLiteral("Ward survey"));
+    m_heatVorn = new HeatVorn(&m_owner);
+    m_heatVorn->generate(result);
+    QTextDocument *document = m_report->generate(m_heatVorn);
+    QCOMPARE(document->parent(), m_report);
+    m_pdf = printPdf(document, QStringLiteral("report.pdf"));
+    m_text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_pdf, QStringLiteral("-")}));
+    QVERIFY2(!m_text.isEmpty(), "pdftotext read nothing");
+}
+
+void TestReportPdf::sectionsInOrder()
+{
+    const QStringList inOrder{
+        QStringLiteral("Site Location:"), QStringLiteral("North Ward, 3rd floor"), QStringLiteral("Tested By:"),
+        QStringLiteral("R. Engineer"), QStringLiteral("Time of Test:"), QStringLiteral("Ward survey"),
+        QStringLiteral("Test Description:"), QStringLiteral("Acceptance survey"),
+        QStringLiteral("The Sitrova Report documents"), QStringLiteral("Client Observed Application Coverage"),
+        QStringLiteral("This section summarizes the compliance"), QStringLiteral("Measurement Description"),
+        QStringLiteral("Ecosystem Summary"),
+        QStringLiteral("Client Observed Signal Strength"), QStringLiteral("Connected to BSSID"),
+        QStringLiteral("Client Observed Upstream"), QStringLiteral("Number of Ecosystem Laptop_1 clients"),
+        QStringLiteral("Number of Ecosystem Smartphone_1 clients"), QStringLiteral("Upstream Ecosystem Traffic (Mbps)"),
+        QStringLiteral("Downstream Ecosystem Traffic (Mbps)")};
+    // Ligatures (fl, ffi) read back as single characters.
+    const QString flat = m_text.normalized(QString::NormalizationForm_KC).simplified();
+    int at = 0;
+    for (const QString &text : inOrder) {
+        const int found = flat.indexOf(text, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" missing after position %2 in: %3").arg(text).arg(at).arg(flat.mid(at, 1500))));
+        at = found + text.size();
+    }
+    QVERIFY(!flat.contains(QStringLiteral("Can't find")));
+}
+
+void TestReportPdf::pageDecoration()
+{
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {m_pdf}));
+    const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch match = pagesLine.match(info);
+    QVERIFY(match.hasMatch());
+    const int pages = match.captured(1).toInt();
+    QVERIFY2(pages > 5, qPrintable(info));
+    const QStringList pageTexts = m_text.split(QLatin1Char('\f'));
+    const QString created = QStringLiteral("Created: ") + QDate::currentDate().toString(Qt::TextDate);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pageTexts.value(page - 1);
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)), qPrintable(QString::number(page)));
+        QVERIFY2(text.contains(created), qPrintable(text.right(300)));
+    }
+}
+
+void TestReportPdf::printLeavesDocumentAlone()
+{
+    QTextDocument *document = m_report->generate(m_heatVorn, true);
+    const QSizeF before = document->pageSize();
+    printPdf(document, QStringLiteral("again.pdf"));
+    QCOMPARE(document->pageSize(), before);
+    delete document;
+}
+
+QTEST_MAIN(TestReportPdf)
+#include "tst_reportpdf.moc"
