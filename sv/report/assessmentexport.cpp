@@ -3,6 +3,7 @@
 #include "dataexporter.h"
 #include "report.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextDocument>
@@ -20,13 +21,17 @@ namespace {
 
 bool writeOdf(QTextDocument *document, const QString &fileName, QString *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+    // The ODF writer closes its device when done, so the archive is built in memory
+    // and then saved in one go.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&buffer, "ODF");
+    if (!writer.write(document)) {
+        *error = QStringLiteral("Cannot write %1: the document could not be converted").arg(fileName);
         return false;
     }
-    QTextDocumentWriter writer(&file, "ODF");
-    if (!writer.write(document) || !file.commit()) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size() || !file.commit()) {
         *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
