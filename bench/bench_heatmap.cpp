@@ -5,9 +5,9 @@
 //   bench_heatmap [sizes...]            default 1000 10000 100000
 //   bench_heatmap --reference n smooth|noisy    (the child's part)
 
-#include "mesh.h"
+#include "heatmap/mesh.h"
 #include "meshsets.h"
-#include "prototypeheatvorngenerator.h"
+#include "heatmap/prototypeheatvorngenerator.h"
 #include "referencemesh.h"
 
 #include <QCoreApplication>

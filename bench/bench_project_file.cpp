@@ -3,13 +3,13 @@
 //
 //   bench_project_file [measurements (100000)] [folder (the system's temporary folder)]
 
-#include "accesspoint.h"
-#include "area.h"
-#include "config.h"
-#include "project.h"
-#include "result.h"
-#include "site.h"
-#include "station.h"
+#include "document/accesspoint.h"
+#include "document/area.h"
+#include "document/config.h"
+#include "document/project.h"
+#include "document/result.h"
+#include "document/site.h"
+#include "document/station.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -15,6 +15,8 @@ function(sv_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  # Tests reach the headers of the folder they test by bare name.
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   if(TARGET Qt5::Test)
     target_link_libraries(${name} PRIVATE Qt5::Test)
   endif()

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-layers.sh
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j "$(nproc)")
 bash scripts/fuzz.sh

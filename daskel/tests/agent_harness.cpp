@@ -154,18 +154,19 @@ void UdpClient::drain()
     }
 }
 
-QString daskelPath()
-{
-    return QStringLiteral(SV_BIN_DIR "/daskel");
-}
-
 Agent::Agent()
 {
+    // Set up for tests that drive the process themselves (another program, no arguments).
     proc_.setWorkingDirectory(dir_.path());
-    proc_.setProgram(daskelPath());
-    // Files, not pipes: the agent must never wait for the test to read its log.
+    proc_.setProgram(DaskelProcess::program());
     proc_.setStandardErrorFile(dir_.filePath(QStringLiteral("stderr.txt")));
     proc_.setStandardOutputFile(dir_.filePath(QStringLiteral("stdout.txt")));
+}
+
+bool Agent::launch(const QStringList &args)
+{
+    return DaskelProcess::start(proc_, dir_.path(), args, dir_.filePath(QStringLiteral("stderr.txt")),
+                                QIODevice::Truncate, dir_.filePath(QStringLiteral("stdout.txt")));
 }
 
 namespace {
@@ -186,9 +187,7 @@ Agent::~Agent()
 
 bool Agent::start(const QStringList &args)
 {
-    proc_.setArguments(args);
-    proc_.start();
-    if (!proc_.waitForStarted(5000))
+    if (!launch(args))
         return false;
     QElapsedTimer t;
     t.start();
@@ -205,21 +204,14 @@ bool Agent::start(const QStringList &args)
 
 int Agent::run(const QStringList &args, int timeoutMs)
 {
-    proc_.setArguments(args);
-    proc_.start();
-    if (!proc_.waitForFinished(timeoutMs))
+    if (!launch(args) || !proc_.waitForFinished(timeoutMs))
         return -1;
     return proc_.exitStatus() == QProcess::NormalExit ? proc_.exitCode() : -1;
 }
 
 int Agent::stop(int timeoutMs)
 {
-    if (proc_.state() == QProcess::NotRunning)
-        return proc_.exitCode();
-    proc_.terminate();
-    if (!proc_.waitForFinished(timeoutMs))
-        return -1;
-    return proc_.exitStatus() == QProcess::NormalExit ? proc_.exitCode() : -1;
+    return DaskelProcess::stop(proc_, timeoutMs);
 }
 
 QString Agent::standardError()

@@ -2,6 +2,8 @@
 // byte by byte from the message header layout.
 #pragma once
 
+#include "testsupport/daskelprocess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -77,10 +79,10 @@ public:
     QProcess &process() { return proc_; }
 
 private:
+    bool launch(const QStringList &args);
+
     QTemporaryDir dir_;
     QProcess proc_;
 };
-
-QString daskelPath();
 
 } // namespace harness

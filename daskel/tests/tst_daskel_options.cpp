@@ -62,7 +62,7 @@ private slots:
         QFETCH(QStringList, args);
         Agent agent;
         QCOMPARE(agent.run(args), 1);
-        const QString expected = daskelPath() + " version 3.2.0, 2010.12.16.05\nCommand Line: " + daskelPath()
+        const QString expected = DaskelProcess::program() + " version 3.2.0, 2010.12.16.05\nCommand Line: " + DaskelProcess::program()
                                  + " <options>\n" + usage_tail;
         QCOMPARE(agent.standardError(), expected);
     }

@@ -1,7 +1,7 @@
 #include "ambclientconnectrequest.h"
 
 #include "ambcontrolwords.h"
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QDataStream>
 

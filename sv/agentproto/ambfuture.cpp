@@ -2,7 +2,7 @@
 
 #include "ambcontrolwords.h"
 #include "ambpayloadreader.h"
-#include "trace.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

@@ -1,6 +1,6 @@
 #include "ambmessage.h"
 
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QDataStream>
 

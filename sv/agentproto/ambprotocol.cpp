@@ -2,7 +2,7 @@
 
 #include "ambfuture.h"
 #include "ambrequest.h"
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QTimer>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "ambcontrolwords.h"
 #include "ambpayloadreader.h"
+#include "base/trace.h"
 #include "endptrecord.h"
-#include "trace.h"
 
 #include <QDataStream>
 

@@ -4,7 +4,7 @@
 #include "ambfuture.h"
 #include "ambpayloadreader.h"
 #include "ambrequest.h"
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QDataStream>
 #include <QTimer>

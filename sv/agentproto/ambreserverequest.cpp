@@ -1,7 +1,7 @@
 #include "ambreserverequest.h"
 
 #include "ambcontrolwords.h"
-#include "mt19937.h"
+#include "base/mt19937.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bssidentry.h"
+#include "base/bssidentry.h"
 
 #include <QMetaType>
 #include <QObject>

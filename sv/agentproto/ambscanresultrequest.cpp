@@ -2,9 +2,9 @@
 
 #include "ambcontrolwords.h"
 #include "ambpayloadreader.h"
+#include "base/trace.h"
 #include "scanentrynames.h"
 #include "sixoctetaddress.h"
-#include "trace.h"
 
 static int traceLevel = 1;
 

@@ -1,6 +1,6 @@
 #include "ambsocket.h"
 
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QPointer>
 #include <QUdpSocket>

@@ -1,7 +1,7 @@
 #include "command.h"
 
 #include "ambrequest.h"
-#include "trace.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

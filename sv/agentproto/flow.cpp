@@ -1,9 +1,9 @@
 #include "flow.h"
 
+#include "base/trace.h"
 #include "flowrequestcommand.h"
 #include "readstatcommand.h"
 #include "setupflowcommand.h"
-#include "trace.h"
 
 static int traceLevel = 1;
 

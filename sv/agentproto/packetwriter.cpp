@@ -1,6 +1,6 @@
 #include "packetwriter.h"
 
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QDataStream>
 #include <QFile>

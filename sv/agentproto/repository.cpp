@@ -4,8 +4,8 @@
 #include "ambregisterendptrequest.h"
 #include "ambrelayprotocol.h"
 #include "ambunregisterendptrequest.h"
+#include "base/trace.h"
 #include "reposserverprotocol.h"
-#include "trace.h"
 
 #include <algorithm>
 

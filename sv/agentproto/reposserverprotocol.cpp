@@ -1,7 +1,7 @@
 #include "reposserverprotocol.h"
 
 #include "ambcontrolwords.h"
-#include "trace.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

@@ -1,6 +1,6 @@
 #include "resynccommand.h"
 
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QMetaMethod>
 

@@ -1,6 +1,6 @@
 #include "scanresponsecommand.h"
 
-#include "trace.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

@@ -2,9 +2,9 @@
 
 #include "tlxprotocol.h"
 
-#include "model/enumkey.h"
-#include "model/namecounter.h"
-#include "model/trace.h"
+#include "base/enumkey.h"
+#include "base/namecounter.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 
@@ -43,7 +43,7 @@ void EcoDevice::setTimeouts(int loginTimeout, int logoutTimeout)
 
 bool EcoDevice::acceptsSetting(const char *field, const QString &value)
 {
-    if (m_state == Device::Detached && !m_pending)
+    if (m_state == DeviceStates::Detached && !m_pending)
         return true;
     SV_TRACE_DEBUG << objectName() << "not detached," << field << value << "not set.";
     return false;
@@ -95,8 +95,8 @@ void EcoDevice::setBridge(QObject *bridge)
     if (!bridge)
         return;
     connect(this, SIGNAL(attached(QObject *)), bridge, SLOT(z_attached(QObject *)));
-    connect(this, SIGNAL(stateChanged(Device::State, bool)), bridge, SLOT(z_stateChanged(Device::State, bool)));
-    connect(this, SIGNAL(linkChanged(Device::Link)), bridge, SLOT(z_linkChanged(Device::Link)));
+    connect(this, SIGNAL(stateChanged(DeviceStates::State, bool)), bridge, SLOT(z_stateChanged(DeviceStates::State, bool)));
+    connect(this, SIGNAL(linkChanged(DeviceStates::Link)), bridge, SLOT(z_linkChanged(DeviceStates::Link)));
     connect(this, SIGNAL(updated(AmbStatus)), bridge, SLOT(z_updated(AmbStatus)));
     connect(this, SIGNAL(error(QString)), bridge, SLOT(z_error(QString)));
 }
@@ -121,10 +121,10 @@ bool EcoDevice::refusedWhilePending(const char *operation)
     return true;
 }
 
-void EcoDevice::setState(Device::State state)
+void EcoDevice::setState(DeviceStates::State state)
 {
     m_state = state;
-    SV_TRACE_DEBUG << objectName() << "state =" << enumKey<Device::State>(state);
+    SV_TRACE_DEBUG << objectName() << "state =" << enumKey<DeviceStates::State>(state);
     emit stateChanged(state, m_pending);
 }
 
@@ -132,13 +132,13 @@ void EcoDevice::attach()
 {
     if (refusedWhilePending("attach"))
         return;
-    if (m_state != Device::Detached) {
+    if (m_state != DeviceStates::Detached) {
         SV_TRACE_DEBUG << objectName() << "not detached, ignoring attach";
         return;
     }
     m_pending = true;
     SV_TRACE_DEBUG << objectName() << "<<< ATTACHING >>>";
-    setState(Device::Attaching);
+    setState(DeviceStates::Attaching);
     m_loginTimer.start();
     QHostAddress literal;
     if (literal.setAddress(m_address)) {
@@ -151,7 +151,7 @@ void EcoDevice::attach()
 void EcoDevice::onLookup(const QHostInfo &info)
 {
     m_lookupId = -1;
-    if (m_state != Device::Attaching)
+    if (m_state != DeviceStates::Attaching)
         return;
     if (info.error() != QHostInfo::NoError) {
         SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "failed:" << info.errorString();
@@ -172,7 +172,7 @@ void EcoDevice::onLookup(const QHostInfo &info)
 // Only the first IPv4 address is tried: a failing login ends the attach.
 void EcoDevice::nextAddress()
 {
-    if (m_state != Device::Attaching) {
+    if (m_state != DeviceStates::Attaching) {
         SV_TRACE_DEBUG << objectName() << "nextAddress while not attaching";
         return;
     }
@@ -203,23 +203,23 @@ void EcoDevice::login(const QHostAddress &address)
 
 void EcoDevice::onReady(const QString &deviceType)
 {
-    if (m_state != Device::Attaching)
+    if (m_state != DeviceStates::Attaching)
         return;
     m_loginTimer.stop();
     m_deviceType = deviceType;
     SV_TRACE_DEBUG << objectName() << "device type =" << deviceType;
     SV_TRACE_DEBUG << objectName() << "<<< ATTACHED >>>";
-    setState(Device::Attached);
+    setState(DeviceStates::Attached);
     if (m_bridge) {
         connect(m_bridge, SIGNAL(z_detach()), this, SLOT(detach()));
         connect(m_bridge, SIGNAL(z_refresh()), this, SLOT(refresh()));
     }
     emit attached(this);
     SV_TRACE_DEBUG << objectName() << "<<< RESERVING >>>";
-    setState(Device::Reserving);
+    setState(DeviceStates::Reserving);
     SV_TRACE_DEBUG << objectName() << "<<< RESERVED >>>";
     m_pending = false;
-    setState(Device::Reserved);
+    setState(DeviceStates::Reserved);
     if (m_deviceType == QLatin1String("WiFi"))
         emit deviceReady();
 }
@@ -228,17 +228,17 @@ void EcoDevice::detach()
 {
     if (refusedWhilePending("detach"))
         return;
-    if (m_state == Device::Detached) {
+    if (m_state == DeviceStates::Detached) {
         SV_TRACE_DEBUG << objectName() << "already detached, ignoring detach";
         return;
     }
     SV_TRACE_DEBUG << objectName() << "<<< RELEASING >>>";
-    setState(Device::Releasing);
+    setState(DeviceStates::Releasing);
     SV_TRACE_DEBUG << objectName() << "<<< ATTACHED >>>";
-    setState(Device::Attached);
+    setState(DeviceStates::Attached);
     m_pending = true;
     SV_TRACE_DEBUG << objectName() << "<<< DETACHING >>>";
-    setState(Device::Detaching);
+    setState(DeviceStates::Detaching);
     emit detaching();
     m_logoutTimer.start();
     if (m_protocol)
@@ -249,7 +249,7 @@ void EcoDevice::refresh()
 {
     if (refusedWhilePending("refresh"))
         return;
-    if (m_state == Device::Detached || m_state == Device::Attaching || m_state == Device::Detaching) {
+    if (m_state == DeviceStates::Detached || m_state == DeviceStates::Attaching || m_state == DeviceStates::Detaching) {
         SV_TRACE_DEBUG << objectName() << "not attached, ignoring refresh";
     }
 }
@@ -259,7 +259,7 @@ void EcoDevice::onSocketError(QAbstractSocket::SocketError)
     const QString text = m_protocol ? m_protocol->socket()->errorString() : QString();
     SV_TRACE_DEBUG << objectName() << "socket error:" << text;
     // The user learns why the console could not be reached.
-    if (m_state == Device::Attaching)
+    if (m_state == DeviceStates::Attaching)
         emit error(text);
     setDetached();
 }
@@ -273,7 +273,7 @@ void EcoDevice::onDisconnect()
 // the session attaching for ever.
 void EcoDevice::onLoginTimeout()
 {
-    if (m_state != Device::Attaching)
+    if (m_state != DeviceStates::Attaching)
         return;
     SV_TRACE_WARNING << objectName() << "console login timed out";
     emit error(QStringLiteral("No reply from host"));
@@ -282,7 +282,7 @@ void EcoDevice::onLoginTimeout()
 
 void EcoDevice::onLogoutTimeout()
 {
-    if (m_state != Device::Detaching)
+    if (m_state != DeviceStates::Detaching)
         return;
     SV_TRACE_WARNING << objectName() << "console did not close after quit";
     setDetached();
@@ -302,8 +302,8 @@ void EcoDevice::setDetached()
         m_protocol = nullptr;
     }
     m_pending = false;
-    if (m_state == Device::Detached)
+    if (m_state == DeviceStates::Detached)
         return;
     SV_TRACE_DEBUG << objectName() << "<<< DETACHED >>>";
-    setState(Device::Detached);
+    setState(DeviceStates::Detached);
 }

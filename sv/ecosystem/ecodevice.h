@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agentproto/ambstatus.h"
-#include "engine/device.h"
+#include "agentproto/devicestates.h"
 
 #include <QAbstractSocket>
 #include <QHostInfo>
@@ -17,7 +17,7 @@ class TlxProtocol;
 // own: once the console has logged in, the session passes through Attached and
 // Reserving to Reserved in one step, and mirrors these states to its bridge as an
 // agent Device does. Detaching logs the console out.
-class EcoDevice : public QObject
+class EcoDevice : public QObject, public DeviceStates
 {
     Q_OBJECT
 public:
@@ -35,14 +35,14 @@ public:
     QString address() const { return m_address; }
     QString service() const { return m_service; }
     QString profile() const { return m_profile; }
-    Device::Role role() const { return Device::Ecosystem; }
+    DeviceStates::Role role() const { return DeviceStates::Ecosystem; }
     QObject *bridge() const { return m_bridge; }
     QObject *associatedDevice() const { return m_associatedDevice; }
     TlxProtocol *protocol() const { return m_protocol; }
     AmbStatus *status() const { return m_status; }
-    Device::State state() const { return m_state; }
+    DeviceStates::State state() const { return m_state; }
     bool isPending() const { return m_pending; }
-    bool isReserved() const { return m_state == Device::Reserved; }
+    bool isReserved() const { return m_state == DeviceStates::Reserved; }
 
     // Tests shorten the login and logout limits; 0 keeps the normal value.
     void setTimeouts(int loginTimeout, int logoutTimeout);
@@ -53,9 +53,9 @@ signals:
     void attached(QObject *device);
     // Sent before the console is logged out; the pair's machines stop on it.
     void detaching();
-    void stateChanged(Device::State state, bool pending);
+    void stateChanged(DeviceStates::State state, bool pending);
     // Declared for the bridge; a console has no link to report.
-    void linkChanged(Device::Link link);
+    void linkChanged(DeviceStates::Link link);
     void updated(const AmbStatus &status);
     void error(const QString &text);
 
@@ -83,7 +83,7 @@ private slots:
 private:
     bool refusedWhilePending(const char *operation);
     bool acceptsSetting(const char *field, const QString &value);
-    void setState(Device::State state);
+    void setState(DeviceStates::State state);
     void nextAddress();
     void login(const QHostAddress &address);
     void setDetached();
@@ -97,7 +97,7 @@ private:
     QPointer<QObject> m_associatedDevice;
     TlxProtocol *m_protocol = nullptr;
     AmbStatus *m_status;
-    Device::State m_state = Device::Detached;
+    DeviceStates::State m_state = DeviceStates::Detached;
     bool m_pending = false;
     QList<QHostAddress> m_addresses;
     int m_lookupId = -1;

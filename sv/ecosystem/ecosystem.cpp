@@ -1,7 +1,7 @@
 #include "ecosystem.h"
 
+#include "base/trace.h"
 #include "ecodevice.h"
-#include "trace.h"
 
 static int traceLevel = 1;
 

@@ -2,8 +2,8 @@
 
 #include "tlxtracetext.h"
 
-#include "model/namecounter.h"
-#include "model/trace.h"
+#include "base/namecounter.h"
+#include "base/trace.h"
 
 #include <QTcpSocket>
 

@@ -1,18 +1,18 @@
 #include "client.h"
 
-#include "ambprotocol.h"
+#include "agentproto/ambprotocol.h"
 
-#include "connectclientcommand.h"
+#include "agentproto/connectclientcommand.h"
+#include "agentproto/disconnectclientcommand.h"
+#include "agentproto/flow.h"
+#include "agentproto/ifchangeinfocommand.h"
+#include "agentproto/ifinfocommand.h"
+#include "agentproto/oidinfocommand.h"
+#include "agentproto/scancommand.h"
+#include "base/namecounter.h"
+#include "base/trace.h"
 #include "device.h"
-#include "disconnectclientcommand.h"
-#include "flow.h"
 #include "flowmanager.h"
-#include "ifchangeinfocommand.h"
-#include "ifinfocommand.h"
-#include "namecounter.h"
-#include "oidinfocommand.h"
-#include "scancommand.h"
-#include "trace.h"
 
 static int traceLevel = 1;
 

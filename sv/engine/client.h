@@ -2,7 +2,7 @@
 
 #include "agentproto/ambclient.h"
 #include "agentproto/ambclientstate.h"
-#include "agentproto/bssidentry.h"
+#include "base/bssidentry.h"
 
 #include <QHostAddress>
 #include <QObject>

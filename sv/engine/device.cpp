@@ -9,9 +9,9 @@
 #include "agentproto/ambstatusrequest.h"
 #include "agentproto/packetwriter.h"
 #include "agentproto/repository.h"
-#include "model/enumkey.h"
-#include "model/namecounter.h"
-#include "model/trace.h"
+#include "base/enumkey.h"
+#include "base/namecounter.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

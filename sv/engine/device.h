@@ -2,6 +2,7 @@
 
 #include "agentproto/ambclient.h"
 #include "agentproto/ambstatus.h"
+#include "agentproto/devicestates.h"
 #include "agentproto/endptaddrport.h"
 
 #include <QHostAddress>
@@ -24,14 +25,14 @@ class Repository;
 // reservation under watch and releases it. While reserved it holds one Client per
 // interface the agent reports. One operation at a time: a request made while
 // another is pending is refused, never queued behind it.
-class Device : public QObject
+class Device : public QObject, public DeviceStates
 {
     Q_OBJECT
     Q_PROPERTY(QString alias READ alias WRITE setAlias)
     Q_PROPERTY(QString address READ address WRITE setAddress)
     Q_PROPERTY(QString service READ service WRITE setService)
     Q_PROPERTY(QString profile READ profile WRITE setProfile)
-    Q_PROPERTY(Role role READ role WRITE setRole)
+    Q_PROPERTY(DeviceStates::Role role READ role WRITE setRole)
     Q_PROPERTY(PacketWriter *packetWriter READ packetWriter WRITE setPacketWriter)
     Q_PROPERTY(AmbProtocol *protocol READ protocol)
     Q_PROPERTY(AmbStatus *status READ status)
@@ -43,13 +44,6 @@ class Device : public QObject
     Q_PROPERTY(QObject *associatedDevice READ associatedDevice WRITE setAssociatedDevice)
 
 public:
-    enum State { Detached = 0, Attaching = 1, Detaching = 2, Attached = 3, Reserving = 4,
-                 Releasing = 5, Reserved = 6 };
-    Q_ENUM(State)
-    enum Link { Ready = 0, Active = 1 };
-    Q_ENUM(Link)
-    enum Role { Survey = 0, Stationary = 1, Ecosystem = 2 };
-    Q_ENUM(Role)
     enum Operation { Detach = 1, Attach = 2, Reserve = 3, Release = 4, Refresh = 5, Resync = 6 };
     Q_ENUM(Operation)
 
@@ -93,8 +87,8 @@ public:
     void setRequestTimeouts(int statusTimeout, int requestTimeout, int interval);
 
 signals:
-    void stateChanged(Device::State state, bool pending);
-    void linkChanged(Device::Link link);
+    void stateChanged(DeviceStates::State state, bool pending);
+    void linkChanged(DeviceStates::Link link);
     void updated(const AmbStatus &status);
     void error(const QString &text);
     void resync(Client *client);

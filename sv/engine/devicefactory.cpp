@@ -1,6 +1,6 @@
 #include "devicefactory.h"
 
-#include "model/trace.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 
@@ -59,8 +59,8 @@ void DeviceFactory::setBridge(QObject *bridge)
     if (!bridge)
         return;
     connect(this, SIGNAL(attached(QObject *)), bridge, SLOT(z_attached(QObject *)));
-    connect(m_device, SIGNAL(stateChanged(Device::State, bool)), bridge, SLOT(z_stateChanged(Device::State, bool)));
-    connect(m_device, SIGNAL(linkChanged(Device::Link)), bridge, SLOT(z_linkChanged(Device::Link)));
+    connect(m_device, SIGNAL(stateChanged(DeviceStates::State, bool)), bridge, SLOT(z_stateChanged(DeviceStates::State, bool)));
+    connect(m_device, SIGNAL(linkChanged(DeviceStates::Link)), bridge, SLOT(z_linkChanged(DeviceStates::Link)));
     connect(m_device, SIGNAL(updated(AmbStatus)), bridge, SLOT(z_updated(AmbStatus)));
     connect(m_device, SIGNAL(error(QString)), bridge, SLOT(z_error(QString)));
 }
@@ -75,7 +75,7 @@ void DeviceFactory::reserve()
     m_device->reserve();
 }
 
-void DeviceFactory::stateChanged(Device::State state, bool)
+void DeviceFactory::stateChanged(DeviceStates::State state, bool)
 {
     if (state == Device::Attached)
         bind();

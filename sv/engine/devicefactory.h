@@ -38,7 +38,7 @@ public slots:
     void reserve();
 
 private slots:
-    void stateChanged(Device::State state, bool pending);
+    void stateChanged(DeviceStates::State state, bool pending);
 
 private:
     void bind();

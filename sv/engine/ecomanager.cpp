@@ -1,7 +1,7 @@
 #include "ecomanager.h"
 
-#include "model/notice.h"
-#include "model/trace.h"
+#include "base/notice.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

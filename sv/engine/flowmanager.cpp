@@ -1,7 +1,7 @@
 #include "flowmanager.h"
 
-#include "flow.h"
-#include "trace.h"
+#include "agentproto/flow.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

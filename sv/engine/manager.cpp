@@ -6,8 +6,8 @@
 #include "surveyor.h"
 
 #include "agentproto/packetwriter.h"
-#include "model/datadirs.h"
-#include "model/trace.h"
+#include "base/datadirs.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

@@ -1,7 +1,7 @@
 #include "surveyor.h"
 
-#include "notice.h"
-#include "trace.h"
+#include "base/notice.h"
+#include "base/trace.h"
 
 static int traceLevel = 1;
 

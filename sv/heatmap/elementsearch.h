@@ -1,7 +1,7 @@
 #pragma once
 
-#include "element.h"
-#include "measurement.h"
+#include "document/element.h"
+#include "document/measurement.h"
 
 #include <QList>
 

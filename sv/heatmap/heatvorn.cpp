@@ -1,12 +1,12 @@
 #include "heatvorn.h"
 
-#include "accesspoint.h"
-#include "metricdisplayname.h"
-#include "metricnames.h"
-#include "namecounter.h"
-#include "result.h"
-#include "station.h"
-#include "trace.h"
+#include "document/accesspoint.h"
+#include "base/metricdisplayname.h"
+#include "base/metricnames.h"
+#include "base/namecounter.h"
+#include "document/result.h"
+#include "document/station.h"
+#include "base/trace.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "layerscene.h"
 #include "prototypeheatvorngenerator.h"
-#include "result.h"
+#include "document/result.h"
 
-#include "namecounter.h"
-#include "trace.h"
+#include "base/namecounter.h"
+#include "base/trace.h"
 
 #include <QMetaEnum>
 

@@ -2,11 +2,11 @@
 
 #include "elementsearch.h"
 
-#include "accesspoint.h"
-#include "config.h"
-#include "metricconfig.h"
-#include "metricnames.h"
-#include "result.h"
+#include "document/accesspoint.h"
+#include "document/config.h"
+#include "document/metricconfig.h"
+#include "base/metricnames.h"
+#include "document/result.h"
 
 #include <QRegularExpression>
 

@@ -3,9 +3,9 @@
 #include "layer.h"
 #include "mapitems.h"
 
-#include "area.h"
-#include "metricnames.h"
-#include "result.h"
+#include "document/area.h"
+#include "base/metricnames.h"
+#include "document/result.h"
 
 #include "elementsearch.h"
 

@@ -2,9 +2,9 @@
 
 #include "layer.h"
 
-#include "metricconfig.h"
-#include "qualitycolor.h"
-#include "result.h"
+#include "document/metricconfig.h"
+#include "document/qualitycolor.h"
+#include "document/result.h"
 
 #include <QPainter>
 

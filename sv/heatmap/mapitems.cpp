@@ -1,7 +1,7 @@
 #include "mapitems.h"
 
-#include "element.h"
-#include "result.h"
+#include "document/element.h"
+#include "document/result.h"
 
 #include <QAction>
 #include <QBrush>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "delaunay.h"
-#include "element.h"
+#include "document/element.h"
 
 #include <QColor>
 #include <QGradientStops>

@@ -5,10 +5,10 @@
 #include "legend.h"
 #include "mesh.h"
 
-#include "area.h"
-#include "qualitycolor.h"
-#include "result.h"
-#include "trace.h"
+#include "document/area.h"
+#include "document/qualitycolor.h"
+#include "document/result.h"
+#include "base/trace.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

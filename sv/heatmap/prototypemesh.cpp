@@ -3,7 +3,7 @@
 #include "meshgeometry.h"
 #include "tiledfill.h"
 
-#include "trace.h"
+#include "base/trace.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "analysis.h"
 
-#include "result.h"
+#include "document/result.h"
 
 Analysis::Analysis(QObject *parent) : QObject(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "heatvorn.h"
+#include "heatmap/heatvorn.h"
 
 #include <QObject>
 #include <QPointer>

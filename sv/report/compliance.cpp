@@ -1,13 +1,13 @@
 #include "compliance.h"
 
-#include "elementsearch.h"
+#include "heatmap/elementsearch.h"
 #include "findchildlayer.h"
-#include "heatvorn.h"
-#include "metricconfig.h"
-#include "metricdisplayname.h"
-#include "quantity.h"
-#include "result.h"
-#include "station.h"
+#include "heatmap/heatvorn.h"
+#include "document/metricconfig.h"
+#include "base/metricdisplayname.h"
+#include "document/quantity.h"
+#include "document/result.h"
+#include "document/station.h"
 
 #include <QTextDocument>
 #include <QTextTable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement.h"
+#include "document/measurement.h"
 
 #include <QObject>
 #include <QTextCharFormat>

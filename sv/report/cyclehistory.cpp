@@ -1,9 +1,9 @@
 #include "cyclehistory.h"
 
-#include "accesspoint.h"
-#include "elementsearch.h"
-#include "metricconfig.h"
-#include "result.h"
+#include "document/accesspoint.h"
+#include "heatmap/elementsearch.h"
+#include "document/metricconfig.h"
+#include "document/result.h"
 
 CycleInfo::CycleInfo(const CycleInfo &o) : QObject(nullptr)
 {

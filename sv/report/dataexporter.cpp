@@ -1,13 +1,13 @@
 #include "dataexporter.h"
 
 #include "cyclehistory.h"
-#include "elementsearch.h"
-#include "heatvorn.h"
-#include "metricconfig.h"
-#include "metricdisplayname.h"
+#include "heatmap/elementsearch.h"
+#include "heatmap/heatvorn.h"
+#include "document/metricconfig.h"
+#include "base/metricdisplayname.h"
 #include "outcome.h"
-#include "result.h"
-#include "station.h"
+#include "document/result.h"
+#include "document/station.h"
 
 #include <QSaveFile>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #include "findchildlayer.h"
 
-#include "layer.h"
+#include "heatmap/layer.h"
 
 Layer *findChildLayer(Layer *parent, const QString &text)
 {

@@ -1,6 +1,6 @@
 #include "outcome.h"
 
-#include "quantity.h"
+#include "document/quantity.h"
 
 double qualityOf(const Quantity &quantity, const MetricConfig &config)
 {

@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "project.h"
+#include "document/project.h"
 #include "reportbuilder.h"
 
 // Outside any namespace, as the resource system asks.

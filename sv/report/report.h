@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project.h"
+#include "document/project.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "reportbuilder.h"
 
-#include "heatvorn.h"
-#include "layer.h"
-#include "layerscene.h"
+#include "heatmap/heatvorn.h"
+#include "heatmap/layer.h"
+#include "heatmap/layerscene.h"
 #include "report.h"
-#include "result.h"
+#include "document/result.h"
 
 #include <QPainter>
 #include <QTextDocument>

@@ -4,15 +4,15 @@
 
 #include "compliance.h"
 #include "cyclehistory.h"
-#include "elementsearch.h"
+#include "heatmap/elementsearch.h"
 #include "findchildlayer.h"
-#include "heatvorn.h"
-#include "metricconfig.h"
-#include "metricdisplayname.h"
+#include "heatmap/heatvorn.h"
+#include "document/metricconfig.h"
+#include "base/metricdisplayname.h"
 #include "outcome.h"
-#include "quantity.h"
-#include "result.h"
-#include "station.h"
+#include "document/quantity.h"
+#include "document/result.h"
+#include "document/station.h"
 
 #include <QTextDocument>
 #include <QTextTable>

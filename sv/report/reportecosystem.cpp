@@ -3,9 +3,9 @@
 #include "reportbuilder.h"
 
 #include "findchildlayer.h"
-#include "heatvorn.h"
-#include "layer.h"
-#include "result.h"
+#include "heatmap/heatvorn.h"
+#include "heatmap/layer.h"
+#include "document/result.h"
 
 namespace {
 

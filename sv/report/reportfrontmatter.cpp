@@ -3,9 +3,9 @@
 #include "reportbuilder.h"
 
 #include "compliance.h"
-#include "config.h"
-#include "heatvorn.h"
-#include "result.h"
+#include "document/config.h"
+#include "heatmap/heatvorn.h"
+#include "document/result.h"
 
 #include <QPainter>
 #include <QTextDocument>

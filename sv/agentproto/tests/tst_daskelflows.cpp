@@ -3,7 +3,7 @@
 #include "ambreserverequest.h"
 #include "flow.h"
 #include "startflowcommand.h"
-#include "support/daskelprocess.h"
+#include "testsupport/daskelprocess.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -3,8 +3,8 @@
 #include "ambreserverequest.h"
 #include "ambstatusrequest.h"
 #include "packetwriter.h"
-#include "support/daskelprocess.h"
 #include "support/scriptedpeer.h"
+#include "testsupport/daskelprocess.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -7,8 +7,8 @@
 #include "ifinfocommand.h"
 #include "oidinfocommand.h"
 #include "scancommand.h"
-#include "support/daskelprocess.h"
 #include "support/scriptedpeer.h"
+#include "testsupport/daskelprocess.h"
 
 #include <QProcess>
 #include <QSaveFile>

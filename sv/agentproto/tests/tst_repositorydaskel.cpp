@@ -4,8 +4,8 @@
 #include "ambrelayprotocol.h"
 #include "ambstatusrequest.h"
 #include "repository.h"
-#include "support/daskelprocess.h"
 #include "support/reposscript.h"
+#include "testsupport/daskelprocess.h"
 
 #include <QFile>
 #include <QHostInfo>

@@ -27,7 +27,7 @@ static bool traced(const EcoDevice &device, const QString &text)
     return false;
 }
 
-using States = QList<Device::State>;
+using States = QList<DeviceStates::State>;
 
 // Ecosystem sessions against a console emulator on loopback, mirrored to a
 // recording bridge.
@@ -90,8 +90,8 @@ private slots:
     {
         EcoDevice device;
         QCOMPARE(device.objectName(), QStringLiteral("eco:device1"));
-        QCOMPARE(device.role(), Device::Ecosystem);
-        QCOMPARE(device.state(), Device::Detached);
+        QCOMPARE(device.role(), DeviceStates::Ecosystem);
+        QCOMPARE(device.state(), DeviceStates::Detached);
     }
 
     void attachReachesReserved_data()
@@ -116,7 +116,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device->isReserved(), 5000);
         QVERIFY(!device->isPending());
         QCOMPARE(device->deviceType(), type);
-        QCOMPARE(m_bridge->states, (States{Device::Attaching, Device::Attached, Device::Reserving, Device::Reserved}));
+        QCOMPARE(m_bridge->states, (States{DeviceStates::Attaching, DeviceStates::Attached, DeviceStates::Reserving, DeviceStates::Reserved}));
         QCOMPARE(m_bridge->device.data(), device);
         QCOMPARE(attached.count(), 1);
         QCOMPARE(ready.count(), readySignals);
@@ -145,10 +145,10 @@ private slots:
 
         // The bridge's request reaches the session through the connection made at attach.
         emit m_bridge->z_detach();
-        QCOMPARE(m_bridge->states, (States{Device::Releasing, Device::Attached, Device::Detaching}));
+        QCOMPARE(m_bridge->states, (States{DeviceStates::Releasing, DeviceStates::Attached, DeviceStates::Detaching}));
         QVERIFY(device->isPending());
-        QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Detached, 5000);
-        QCOMPARE(m_bridge->states.last(), Device::Detached);
+        QTRY_COMPARE_WITH_TIMEOUT(device->state(), DeviceStates::Detached, 5000);
+        QCOMPARE(m_bridge->states.last(), DeviceStates::Detached);
         QCOMPARE(detaching.count(), 1);
         QVERIFY(!quitBeforeDetaching);
         QVERIFY(m_console->lines().contains("quit"));
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(traced(*device, QStringLiteral("not detached, ignoring attach")));
         emit m_bridge->z_refresh();
         QCOMPARE(m_bridge->states.size(), statesBefore);
-        QCOMPARE(device->state(), Device::Reserved);
+        QCOMPARE(device->state(), DeviceStates::Reserved);
 
         const QString port = device->service();
         device->setAddress(QStringLiteral("10.9.9.9"));
@@ -246,9 +246,9 @@ private slots:
             m_console->setRejectUserName(true);
         }
         device->attach();
-        QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Detached, 10000);
-        QCOMPARE(m_bridge->states.first(), Device::Attaching);
-        QCOMPARE(m_bridge->states.last(), Device::Detached);
+        QTRY_COMPARE_WITH_TIMEOUT(device->state(), DeviceStates::Detached, 10000);
+        QCOMPARE(m_bridge->states.first(), DeviceStates::Attaching);
+        QCOMPARE(m_bridge->states.last(), DeviceStates::Detached);
         QVERIFY(!device->isPending());
         if (failure == QLatin1String("unknown host"))
             QCOMPARE(m_bridge->errors.size(), 1);
@@ -263,8 +263,8 @@ private slots:
         EcoDevice *device = reservedDevice();
         QVERIFY(device);
         m_console->closeAll();
-        QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Detached, 5000);
-        QCOMPARE(m_bridge->states.last(), Device::Detached);
+        QTRY_COMPARE_WITH_TIMEOUT(device->state(), DeviceStates::Detached, 5000);
+        QCOMPARE(m_bridge->states.last(), DeviceStates::Detached);
 
         device->attach();
         QTRY_VERIFY_WITH_TIMEOUT(device->isReserved(), 5000);
@@ -277,8 +277,8 @@ private slots:
         QVERIFY(device);
         m_console->setIgnoreQuit(true);
         device->detach();
-        QCOMPARE(device->state(), Device::Detaching);
-        QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Detached, 5000);
+        QCOMPARE(device->state(), DeviceStates::Detaching);
+        QTRY_COMPARE_WITH_TIMEOUT(device->state(), DeviceStates::Detached, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_console->openConnectionCount(), 0, 3000);
     }
 };

@@ -1,7 +1,7 @@
 #include "client.h"
 #include "device.h"
 #include "flowmanager.h"
-#include "support/agentprocess.h"
+#include "testsupport/agentprocess.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

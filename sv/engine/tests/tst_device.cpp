@@ -1,13 +1,13 @@
 #include "client.h"
 #include "device.h"
-#include "support/agentprocess.h"
 #include "support/capturedrequests.h"
+#include "testsupport/agentprocess.h"
 
-#include "ambprotocol.h"
-#include "ambreleaserequest.h"
-#include "ambreserverequest.h"
-#include "ambstatusrequest.h"
-#include "packetwriter.h"
+#include "agentproto/ambprotocol.h"
+#include "agentproto/ambreleaserequest.h"
+#include "agentproto/ambreserverequest.h"
+#include "agentproto/ambstatusrequest.h"
+#include "agentproto/packetwriter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "client.h"
 #include "devicefactory.h"
-#include "support/agentprocess.h"
-#include "support/recordingbridge.h"
+#include "recordingbridge.h"
+#include "testsupport/agentprocess.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "client.h"
 #include "device.h"
-#include "support/agentprocess.h"
+#include "testsupport/agentprocess.h"
 
-#include "ambrelayprotocol.h"
-#include "repository.h"
+#include "agentproto/ambrelayprotocol.h"
+#include "agentproto/repository.h"
 
 #include <QHostInfo>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "flow.h"
+#include "agentproto/flow.h"
 #include "flowmanager.h"
 
 #include <QtTest>

@@ -3,13 +3,13 @@
 #include "manager.h"
 #include "surveyor.h"
 
-#include "model/datadirs.h"
-#include "support/agentprocess.h"
+#include "base/datadirs.h"
+#include "recordingbridge.h"
 #include "support/managerthread.h"
-#include "support/recordingbridge.h"
+#include "testsupport/agentprocess.h"
 
-#include "ambprotocol.h"
-#include "ambstatusrequest.h"
+#include "agentproto/ambprotocol.h"
+#include "agentproto/ambstatusrequest.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

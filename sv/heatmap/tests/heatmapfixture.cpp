@@ -1,6 +1,6 @@
 #include "heatmapfixture.h"
 
-#include "config.h"
+#include "document/config.h"
 
 #include <QImage>
 

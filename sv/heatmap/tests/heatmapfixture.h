@@ -1,10 +1,10 @@
 #pragma once
 
-#include "accesspoint.h"
-#include "area.h"
-#include "measurement.h"
-#include "result.h"
-#include "station.h"
+#include "document/accesspoint.h"
+#include "document/area.h"
+#include "document/measurement.h"
+#include "document/result.h"
+#include "document/station.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "element.h"
+#include "document/element.h"
 
 #include <QPointF>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "referencemesh.h"
 
-#include "meshgeometry.h"
+#include "heatmap/meshgeometry.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,8 +1,8 @@
 #include "heatmapfixture.h"
 #include "layer.h"
 
-#include "config.h"
-#include "metricconfig.h"
+#include "document/config.h"
+#include "document/metricconfig.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "analysis.h"
 
-#include "area.h"
-#include "result.h"
+#include "document/area.h"
+#include "document/result.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "compliance.h"
+#include "report/compliance.h"
 #include "heatmapfixture.h"
-#include "heatvorn.h"
-#include "metricconfig.h"
+#include "heatmap/heatvorn.h"
+#include "document/metricconfig.h"
 
 #include <QTextDocument>
 #include <QtTest>

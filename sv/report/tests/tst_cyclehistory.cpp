@@ -1,6 +1,6 @@
-#include "cyclehistory.h"
+#include "report/cyclehistory.h"
 #include "heatmapfixture.h"
-#include "metricconfig.h"
+#include "document/metricconfig.h"
 
 #include <QtTest>
 

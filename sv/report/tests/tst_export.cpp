@@ -1,8 +1,8 @@
-#include "assessmentexport.h"
-#include "dataexporter.h"
+#include "report/assessmentexport.h"
+#include "report/dataexporter.h"
 #include "heatmapfixture.h"
-#include "heatvorn.h"
-#include "report.h"
+#include "heatmap/heatvorn.h"
+#include "report/report.h"
 #include "reporttools.h"
 
 #include <QFile>

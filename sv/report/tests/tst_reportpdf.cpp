@@ -1,8 +1,8 @@
 #include "heatmapfixture.h"
-#include "heatvorn.h"
-#include "project.h"
-#include "config.h"
-#include "report.h"
+#include "heatmap/heatvorn.h"
+#include "document/project.h"
+#include "document/config.h"
+#include "report/report.h"
 #include "reporttools.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "reposscript.h"
 
-#include "ambcontrolwords.h"
+#include "agentproto/ambcontrolwords.h"
 
 #include <QDataStream>
 #include <QTest>

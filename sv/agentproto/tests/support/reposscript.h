@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ambmessage.h"
-#include "endptaddrport.h"
+#include "agentproto/ambmessage.h"
+#include "agentproto/endptaddrport.h"
 #include "scriptedpeer.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "scriptedpeer.h"
 
-#include "ambcontrolwords.h"
+#include "agentproto/ambcontrolwords.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -48,13 +48,6 @@ void ScriptedPeer::readDatagrams()
                 sendToLastSender(answer);
         }
     }
-}
-
-quint16 unusedUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
 }
 
 namespace Answer {

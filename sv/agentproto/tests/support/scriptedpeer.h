@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ambmessage.h"
+#include "testsupport/daskelprocess.h"
+
+#include "agentproto/ambmessage.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -54,9 +56,6 @@ private:
     QHostAddress m_lastSender;
     quint16 m_lastSenderPort = 0;
 };
-
-// A loopback UDP port that nobody listens on right now.
-quint16 unusedUdpPort();
 
 // Agent answers as the agent lays them out.
 namespace Answer {

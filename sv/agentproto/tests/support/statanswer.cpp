@@ -1,6 +1,6 @@
 #include "statanswer.h"
 
-#include "ambcontrolwords.h"
+#include "agentproto/ambcontrolwords.h"
 #include "scriptedpeer.h"
 
 #include <QtEndian>

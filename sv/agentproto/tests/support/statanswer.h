@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ambmessage.h"
+#include "agentproto/ambmessage.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "capturedrequests.h"
 
-#include "ambmessage.h"
+#include "agentproto/ambmessage.h"
 
 #include <QProcess>
 #include <QSet>

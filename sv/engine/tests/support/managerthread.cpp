@@ -1,10 +1,10 @@
 #include "managerthread.h"
 
-#include "model/crossthreadtypes.h"
+#include "engine/sessiontypes.h"
 
 ManagerThread::ManagerThread() : m_manager(new Manager)
 {
-    registerCrossThreadTypes();
+    registerSessionTypes();
     m_manager->setRequestTimeouts(3000, 3000, 300);
     m_manager->setConsoleTimeouts(3000, 3000);
     m_manager->moveToThread(&m_thread);

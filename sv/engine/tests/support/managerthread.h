@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager.h"
+#include "engine/manager.h"
 
 #include <QThread>
 #include <type_traits>

@@ -1,0 +1,82 @@
+#include "projectholder.h"
+
+#include "base/notice.h"
+#include "base/trace.h"
+#include "project.h"
+#include "projectfile.h"
+
+#include <QDir>
+
+static int traceLevel = 1;
+
+ProjectHolder::ProjectHolder(QObject *parent) : QObject(parent) {}
+
+void ProjectHolder::setProject(Project *project)
+{
+    Project *previous = m_project;
+    m_project = project;
+    if (project)
+        projectInstalled(project);
+    emit projectChanged();
+    if (previous != project)
+        delete previous;
+}
+
+void ProjectHolder::projectInstalled(Project *) {}
+
+// Fills a new project; only a project that was filled replaces the current one.
+template <typename Fill>
+void ProjectHolder::replaceProject(Fill fill)
+{
+    auto *project = new Project(this);
+    if (fill(project))
+        setProject(project);
+    else
+        delete project;
+}
+
+void ProjectHolder::createProject()
+{
+    replaceProject([](Project *project) { return project->create(); });
+}
+
+void ProjectHolder::openProject(const QString &fileName)
+{
+    replaceProject([&](Project *project) { return project->open(fileName); });
+}
+
+void ProjectHolder::openAutosave(const QString &fileName)
+{
+    replaceProject([&](Project *project) { return project->openAutosave(fileName); });
+}
+
+void ProjectHolder::saveProject()
+{
+    saveProject(QString());
+}
+
+void ProjectHolder::saveProject(const QString &fileName)
+{
+    if (!m_project)
+        return;
+    const QString target = fileName.isEmpty() ? m_project->fileName() : fileName;
+    const bool sameFile = target == m_project->fileName();
+    const QString shownPath = QDir::toNativeSeparators(target);
+    if (isReadOnlyFile(target)) {
+        Error() << "Project file is read only (" << shownPath << ")";
+        return;
+    }
+    if (!m_project->save(target)) {
+        SV_TRACE_WARNING << "save failed:" << m_project->errorString();
+        Error() << "Project was not saved (" << shownPath << ")";
+        return;
+    }
+    if (!sameFile)
+        emit projectChanged();
+}
+
+void ProjectHolder::autosave(const QString &fileName)
+{
+    if (m_project)
+        m_project->autosave(fileName);
+}

@@ -1,0 +1,352 @@
+#include "result.h"
+
+#include "area.h"
+#include "base/domlist.h"
+#include "base/namecounter.h"
+#include "base/trace.h"
+#include "clientresult.h"
+#include "config.h"
+#include "station.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QLocale>
+
+static int traceLevel = 1;
+
+static NameCounter resultNames(QStringLiteral("result"));
+
+const QString Result::timeFormat = QStringLiteral("ddd MMM d yyyy hh:mm:ss");
+
+namespace {
+
+QString timeText(const QDateTime &time)
+{
+    return QLocale::c().toString(time, Result::timeFormat);
+}
+
+QDateTime parseTime(const QString &text)
+{
+    return QLocale::c().toDateTime(text, Result::timeFormat);
+}
+
+// A list element holding one element per text, the text in its `value` attribute.
+void appendValueList(QDomElement &parent, const QString &listTag, const QString &itemTag,
+                     const QStringList &values)
+{
+    appendListElement(parent, listTag, itemTag, values, [](QDomElement &item, const QString &value) {
+        item.setAttribute(QStringLiteral("value"), value);
+    });
+}
+
+} // namespace
+
+Result::Result(QObject *parent)
+    : QObject(parent), m_time(QDateTime::currentDateTime()), m_name(timeText(m_time)),
+      m_config(new Config(this))
+{
+    setObjectName(resultNames.take());
+}
+
+Result::~Result()
+{
+    qDeleteAll(m_stations);
+}
+
+void Result::setName(const QString &name)
+{
+    m_name = name;
+    emit changed();
+}
+
+void Result::setArea(Area *area)
+{
+    m_area = area;
+    setParent(area);
+    emit changed();
+}
+
+void Result::setConfig(Config *config)
+{
+    m_config->copy(config);
+    emit changed();
+}
+
+Location *Result::location(int cycle) const
+{
+    return cycle >= 1 && cycle <= m_locations.size() ? m_locations.at(cycle - 1) : nullptr;
+}
+
+Station *Result::station(const QString &client) const
+{
+    return m_stations.value(client);
+}
+
+QList<Station *> Result::stations() const
+{
+    QList<Station *> stations;
+    for (const QString &key : m_clientKeys)
+        stations.append(m_stations.value(key));
+    return stations;
+}
+
+AccessPoint *Result::accessPoint(const QString &bssid) const
+{
+    const QList<AccessPoint *> history = m_accessPoints.value(bssid);
+    return history.isEmpty() ? nullptr : history.last();
+}
+
+AccessPointList Result::accessPoints() const
+{
+    AccessPointList latest;
+    for (const QString &bssid : m_bssids)
+        latest.append(m_accessPoints.value(bssid).last());
+    return latest;
+}
+
+LocationList Result::locationsRange(int pos, int length) const
+{
+    if (pos < 0 || pos >= m_locations.size())
+        return {};
+    return m_locations.mid(pos, length);
+}
+
+MeasurementList Result::measurementsRange(int pos, int length) const
+{
+    if (pos < 0 || pos >= m_measurements.size())
+        return {};
+    return m_measurements.mid(pos, length);
+}
+
+void Result::addLocation(Location *location)
+{
+    if (!location)
+        return;
+    location->setParent(this);
+    m_locations.append(location);
+    emit locationsUpdated();
+    emit changed();
+}
+
+void Result::indexMeasurement(Measurement *measurement)
+{
+    if (ClientResult *client = m_clients.value(measurement->primaryClient()))
+        client->addMeasurement(measurement);
+}
+
+void Result::adoptMeasurement(Measurement *measurement)
+{
+    measurement->setParent(this);
+    SV_TRACE_DEBUG << objectName() << *measurement;
+    m_measurements.append(measurement);
+    indexMeasurement(measurement);
+}
+
+void Result::addMeasurement(const Measurement &value)
+{
+    addMeasurements(MeasurementValues{value});
+}
+
+void Result::addMeasurements(const MeasurementValues &values)
+{
+    if (values.isEmpty())
+        return;
+    for (const Measurement &value : values) {
+        auto *measurement = new Measurement(value);
+        // A measurement takes the place of its cycle: the last location marked.
+        if (!m_locations.isEmpty())
+            measurement->setLocation(*m_locations.last());
+        adoptMeasurement(measurement);
+    }
+    emit measurementsUpdated();
+    emit changed();
+}
+
+void Result::addAccessPoint(const AccessPoint &record)
+{
+    QList<AccessPoint *> &history = m_accessPoints[record.bssid()];
+    if (!history.isEmpty()) {
+        const AccessPoint *last = history.last();
+        if (record == *last)
+            return;
+        // A record that only lost its SSID tells nothing new.
+        if (record.ssid() == AccessPoint::hiddenSsid && last->ssid() != AccessPoint::hiddenSsid)
+            return;
+    } else {
+        m_bssids.append(record.bssid());
+    }
+    auto *accessPoint = new AccessPoint(record, this);
+    SV_TRACE_DEBUG << objectName() << *accessPoint;
+    history.append(accessPoint);
+    emit accessPointsUpdated();
+    emit changed();
+}
+
+void Result::addStation(Station *station)
+{
+    if (!station)
+        return;
+    SV_TRACE_DEBUG << objectName() << *station;
+    const QString key = station->displayName();
+    ClientResult *client = m_clients.value(key);
+    if (!client) {
+        client = new ClientResult(key, this);
+        m_clients.insert(key, client);
+        m_clientKeys.append(key);
+    }
+    client->setServiceSet(station->ssid());
+    client->setHostType(station->profile());
+    Station *replaced = m_stations.value(key);
+    m_stations.insert(key, station);
+    if (replaced && replaced != station)
+        replaced->deleteLater();
+    emit changed();
+}
+
+void Result::addEcosystemGroup(QString group)
+{
+    if (group.startsWith(QLatin1String("PDA_")))
+        group.replace(QLatin1String("PDA_"), QLatin1String("Smartphone_"));
+    if (!group.isEmpty() && !m_ecosystemGroups.contains(group))
+        m_ecosystemGroups.append(group);
+}
+
+void Result::addEcosystemDevice(const QString &device)
+{
+    if (!device.isEmpty() && !m_ecosystemDevices.contains(device))
+        m_ecosystemDevices.append(device);
+}
+
+void Result::measureStart(int) {}
+
+void Result::measureEnd(int cycle)
+{
+    m_cycleCount = qMax(m_cycleCount, cycle);
+    emit measured(cycle);
+    emit changed();
+}
+
+void Result::surveyEnd() {}
+
+void Result::removeLastMeasurement()
+{
+    removeMeasurement(m_cycleCount);
+}
+
+void Result::removeMeasurement(int cycle)
+{
+    if (cycle < 1)
+        return;
+    if (cycle <= m_locations.size())
+        m_locations.takeAt(cycle - 1)->deleteLater();
+
+    MeasurementList removed;
+    MeasurementList kept;
+    for (Measurement *measurement : qAsConst(m_measurements)) {
+        if (measurement->cycle() == cycle) {
+            removed.append(measurement);
+            continue;
+        }
+        if (!removed.isEmpty())
+            measurement->setCycle(measurement->cycle() - 1);
+        kept.append(measurement);
+    }
+    m_measurements = kept;
+    for (Measurement *measurement : qAsConst(removed)) {
+        if (ClientResult *client = m_clients.value(measurement->primaryClient()))
+            client->removeMeasurement(measurement);
+        measurement->setParent(nullptr);
+        measurement->deleteLater();
+    }
+    if (cycle <= m_cycleCount)
+        --m_cycleCount;
+    emit locationsUpdated();
+    emit measurementsUpdated();
+    emit changed();
+}
+
+void Result::save(QDomElement &element) const
+{
+    element.setAttribute(QStringLiteral("time"), timeText(m_time));
+    element.setAttribute(QStringLiteral("id"), objectName());
+    element.setAttribute(QStringLiteral("name"), m_name);
+    element.setAttribute(QStringLiteral("cycles"), m_cycleCount);
+
+    QDomElement config = element.ownerDocument().createElement(QStringLiteral("config"));
+    m_config->save(config);
+    element.appendChild(config);
+
+    appendListElement(element, QStringLiteral("locations"), QStringLiteral("location"), m_locations);
+    appendListElement(element, QStringLiteral("measurements"), QStringLiteral("measurement"), m_measurements);
+    appendListElement(element, QStringLiteral("stations"), QStringLiteral("station"), stations());
+    QList<AccessPoint *> histories;
+    for (const QString &bssid : m_bssids)
+        histories += m_accessPoints.value(bssid);
+    appendListElement(element, QStringLiteral("aps"), QStringLiteral("access_point"), histories);
+    appendValueList(element, QStringLiteral("ecosystemgroups"), QStringLiteral("ecosystemgroup"), m_ecosystemGroups);
+    appendValueList(element, QStringLiteral("ecosystemdevices"), QStringLiteral("ecosystemdevice"), m_ecosystemDevices);
+}
+
+void Result::parse(const QDomElement &element, const QString &version)
+{
+    setObjectName(element.attribute(QStringLiteral("id"), objectName()));
+    resultNames.skipPast(objectName());
+    m_name = element.attribute(QStringLiteral("name"), m_name);
+    emit changed();
+    m_time = parseTime(element.attribute(QStringLiteral("time"), m_name));
+
+    QDomElement config = element.firstChildElement(QStringLiteral("config"));
+    if (!config.isNull())
+        m_config->parse(config, version);
+
+    forEachListItem(element, QStringLiteral("stations"), [&](const QDomElement &item) {
+        auto *station = new Station;
+        station->parse(item, version);
+        addStation(station);
+    });
+    forEachListItem(element, QStringLiteral("aps"), [&](const QDomElement &item) {
+        AccessPoint accessPoint;
+        accessPoint.parse(item, version);
+        addAccessPoint(accessPoint);
+    });
+
+    LocationList locations;
+    forEachListItem(element, QStringLiteral("locations"), [&](const QDomElement &item) {
+        auto *location = new Location;
+        location->parse(item, version);
+        locations.append(location);
+    });
+    MeasurementList measurements;
+    forEachListItem(element, QStringLiteral("measurements"), [&](const QDomElement &item) {
+        auto *measurement = new Measurement;
+        measurement->parse(item, version);
+        measurements.append(measurement);
+    });
+
+    for (Location *location : qAsConst(locations)) {
+        location->setParent(this);
+        SV_TRACE_DEBUG << objectName() << *location;
+        m_locations.append(location);
+    }
+    if (!locations.isEmpty())
+        emit locationsUpdated();
+
+    m_cycleCount = 0;
+    for (Measurement *measurement : qAsConst(measurements)) {
+        m_cycleCount = qMax(m_cycleCount, measurement->cycle());
+        adoptMeasurement(measurement);
+    }
+    if (!measurements.isEmpty())
+        emit measurementsUpdated();
+
+    forEachListItem(element, QStringLiteral("ecosystemgroups"), [&](const QDomElement &item) {
+        addEcosystemGroup(item.attribute(QStringLiteral("value")));
+    });
+    if (element.firstChildElement(QStringLiteral("ecosystemdevices")).isNull())
+        addEcosystemDevice(QStringLiteral("Ecosystem device"));
+    forEachListItem(element, QStringLiteral("ecosystemdevices"), [&](const QDomElement &item) {
+        addEcosystemDevice(item.attribute(QStringLiteral("value")));
+    });
+}
+
+#include "moc_result.cpp"
