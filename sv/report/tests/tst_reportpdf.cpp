@@ -6,6 +6,7 @@
 #include "reporttools.h"
 
 #include <QDate>
+#include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -20,6 +21,10 @@ private slots:
     void sectionsInOrder();
     void pageDecoration();
     void printLeavesDocumentAlone();
+    void pageRange_data();
+    void pageRange();
+    void pagePictures_data();
+    void pagePictures();
 
 private:
     QString printPdf(QTextDocument *document, const QString &name);
@@ -114,6 +119,87 @@ void TestReportPdf::printLeavesDocumentAlone()
     printPdf(document, QStringLiteral("again.pdf"));
     QCOMPARE(document->pageSize(), before);
     delete document;
+}
+
+void TestReportPdf::pageRange_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("pages"); // printed; -1: all
+    QTest::newRow("all") << 0 << 0 << -1;
+    QTest::newRow("2 to 3") << 2 << 3 << 2;
+    QTest::newRow("0 to 3") << 0 << 3 << 3;
+    QTest::newRow("beyond the end") << 3 << 999 << -3;
+}
+
+void TestReportPdf::pageRange()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, pages);
+    QTextDocument *document = m_report->generate(m_heatVorn, true);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString file = m_dir.filePath(QStringLiteral("range.pdf"));
+    printer.setOutputFileName(file);
+    printer.setFromTo(from, to);
+    Report::print(&printer, document);
+    delete document;
+    const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}));
+    const QStringList printed = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const int total = m_text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size();
+    const int expected = pages == -1 ? total : pages < 0 ? total - (-pages) + 1 : pages;
+    QCOMPARE(printed.size(), expected);
+    const int first = from == 0 ? 1 : from;
+    // The footer names the whole document's page count, whatever the range.
+    QVERIFY2(printed.first().contains(QStringLiteral("Page %1 of %2").arg(first).arg(total)), qPrintable(printed.first().right(200)));
+}
+
+// The pages as pictures against stored references. Set SV_UPDATE_REFERENCES to a
+// folder to write the pictures there instead.
+void TestReportPdf::pagePictures_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("front matter") << 1;
+    QTest::newRow("compliance summary") << 2;
+    QTest::newRow("first client") << 4;
+}
+
+void TestReportPdf::pagePictures()
+{
+    QFETCH(int, page);
+    if (!haveTool(QStringLiteral("pdftoppm")))
+        QSKIP("pdftoppm is missing: scripts/install-deps.sh installs poppler-utils");
+    const QString prefix = m_dir.filePath(QStringLiteral("page%1").arg(page));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QString::number(page),
+                                         QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), m_pdf, prefix});
+    const QImage rendered(prefix + QStringLiteral(".png"));
+    QVERIFY(!rendered.isNull());
+    const QString name = QStringLiteral("report-page-%1.png").arg(page);
+    const QByteArray update = qgetenv("SV_UPDATE_REFERENCES");
+    if (!update.isEmpty()) {
+        rendered.save(QString::fromLocal8Bit(update) + QLatin1Char('/') + name);
+        QSKIP("reference written");
+    }
+    const QImage reference(QStringLiteral(SV_TEST_DATA_DIR "/tests/data/") + name);
+    QVERIFY(!reference.isNull());
+    QCOMPARE(rendered.size(), reference.size());
+    const QImage a = rendered.convertToFormat(QImage::Format_RGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 24 || qAbs(qGreen(p) - qGreen(q)) > 24 || qAbs(qBlue(p) - qBlue(q)) > 24)
+                ++differing;
+        }
+    }
+    // The footer's date changes from day to day; everything else stays.
+    const double share = double(differing) / (a.width() * a.height());
+    QVERIFY2(share < 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ").arg(share * 100)));
 }
 
 QTEST_MAIN(TestReportPdf)
