@@ -41,7 +41,10 @@ void TestExport::initTestCase()
     m_heatVorn->generate(Fixture::wardAssessment(area));
     QString error;
     QVERIFY2(exportAssessment(m_report, m_heatVorn, m_dir.filePath(QStringLiteral("site")), &error), qPrintable(error));
-    if (qEnvironmentVariableIsSet("SV_KEEP_EXPORT")) QFile::copy(m_dir.filePath(QStringLiteral("site.csv")), QString::fromLocal8Bit(qgetenv("SV_KEEP_EXPORT")));
+    // SV_UPDATE_REFERENCES names a folder that receives the written CSV as ward.csv.
+    const QByteArray update = qgetenv("SV_UPDATE_REFERENCES");
+    if (!update.isEmpty())
+        QFile::copy(m_dir.filePath(QStringLiteral("site.csv")), QString::fromLocal8Bit(update) + QStringLiteral("/ward.csv"));
 }
 
 void TestExport::baseName_data()
