@@ -10,7 +10,7 @@ packages=(
   libsodium-dev
   clang-14 libclang-rt-14-dev
   tshark iperf3
-  poppler-utils libreoffice-writer-nogui
+  poppler-utils libreoffice-writer-nogui fonts-dejavu-core fonts-liberation2 unzip
   xvfb xauth
 )
 

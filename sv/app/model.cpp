@@ -96,6 +96,7 @@ void Model::projectInstalled(Project *project)
     const SiteList sites = project->sites();
     m_survey->setActiveArea(sites.isEmpty() ? nullptr : sites.first()->areas().value(0));
     m_survey->setActiveConfig(project->firstConfig());
+    m_report->setProject(project);
 }
 
 bool Model::mayReplaceProject() const

@@ -1,0 +1,149 @@
+#include "reportbuilder.h"
+
+#include "heatmap/heatvorn.h"
+#include "heatmap/layer.h"
+#include "heatmap/layerscene.h"
+#include "report.h"
+#include "document/result.h"
+
+#include <QPainter>
+#include <QTextDocument>
+#include <QUrl>
+
+ReportBuilder::ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig)
+    : m_document(new QTextDocument(report)), m_cursor(m_document), m_heatVorn(heatVorn), m_firstConfig(firstConfig)
+{
+}
+
+QTextDocument *ReportBuilder::build(bool fullReport)
+{
+    m_fullReport = fullReport;
+    Result *result = m_heatVorn ? m_heatVorn->result() : nullptr;
+    if (fullReport) {
+        setUpFormats();
+        writeTitle();
+        writeAssessmentInformation();
+        writeOverview();
+        writeComplianceSummary();
+    }
+    if (result && result->cycleCount() != 0)
+        writeClientReport();
+    if (result && !result->ecosystemGroups().isEmpty())
+        writeEcosystemReport();
+    return m_document;
+}
+
+QString ReportBuilder::resourceName(const QString &tag)
+{
+    return QStringLiteral("report://") + QString::fromLatin1(QUrl::toPercentEncoding(tag));
+}
+
+int ReportBuilder::mapWidth(const QSize &size, bool fixedWidth)
+{
+    if (fixedWidth || size.isEmpty())
+        return 600;
+    if (int(double(size.height()) / size.width() * 600) <= 625)
+        return 600;
+    return int(double(size.width()) / size.height() * 625);
+}
+
+void ReportBuilder::setUpFormats()
+{
+    const QList<QTextOption::Tab> tabs{QTextOption::Tab(40, QTextOption::LeftTab),
+                                       QTextOption::Tab(80, QTextOption::LeftTab)};
+    m_textFormat.clearBackground();
+    m_textFormat.clearForeground();
+    m_textFormat.setFontPointSize(10);
+    m_blockFormat.clearBackground();
+    m_blockFormat.setTabPositions(tabs);
+    m_blockFormat.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    m_pageBreakFormat.clearBackground();
+    m_pageBreakFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    m_clientHeadingFormat.setFontPointSize(13);
+    m_clientHeadingFormat.setFontWeight(63);
+    m_sectionHeadingFormat.setFontPointSize(10);
+    m_sectionHeadingFormat.setFontWeight(75);
+    m_listHeadingFormat.setFontPointSize(10);
+    m_listHeadingFormat.setFontWeight(0);
+    m_listHeadingFormat.setFontUnderline(true);
+    m_indentedBlockFormat.clearBackground();
+    m_indentedBlockFormat.setTabPositions(tabs);
+    m_indentedBlockFormat.setLeftMargin(40);
+    m_deepIndentedBlockFormat.clearBackground();
+    m_deepIndentedBlockFormat.setTabPositions(tabs);
+    m_deepIndentedBlockFormat.setLeftMargin(80);
+    m_infoTableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 30),
+                                                 QTextLength(QTextLength::PercentageLength, 70)});
+    m_infoTableFormat.setCellPadding(5);
+    m_cycleTableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 10),
+                                                  QTextLength(QTextLength::PercentageLength, 30),
+                                                  QTextLength(QTextLength::PercentageLength, 30),
+                                                  QTextLength(QTextLength::PercentageLength, 30)});
+    m_cycleTableFormat.setCellPadding(5);
+    m_bulletListFormat.setStyle(QTextListFormat::ListDisc);
+    m_bulletListFormat.setIndent(1);
+    m_subListFormat.setStyle(QTextListFormat::ListCircle);
+    m_subListFormat.setIndent(2);
+    m_document->setDefaultFont(QFont(QStringLiteral("Verdana"), 10));
+}
+
+void ReportBuilder::pageBreak()
+{
+    m_cursor.beginEditBlock();
+    m_cursor.insertBlock(m_pageBreakFormat);
+    m_cursor.insertBlock(m_blockFormat);
+    m_cursor.endEditBlock();
+}
+
+void ReportBuilder::addPicture(const QString &tag, const QImage &picture)
+{
+    m_document->addResource(QTextDocument::ImageResource, QUrl(resourceName(tag)), picture);
+}
+
+void ReportBuilder::insertPicture(const QString &tag)
+{
+    m_cursor.insertImage(resourceName(tag));
+}
+
+void ReportBuilder::insertMissing(const QString &text)
+{
+    m_cursor.insertText(text);
+}
+
+void ReportBuilder::addSectionHeader(const QString &title, const QString &name)
+{
+    QImage band(QStringLiteral(":/report/header.png"));
+    if (band.isNull())
+        return;
+    band = band.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&band);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("Verdana"), 10);
+    font.setWeight(75);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, band.width(), band.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs,
+                     title);
+    painter.end();
+    addPicture(name, band);
+}
+
+void ReportBuilder::insertLayerImage(Layer *layer, const QString &tag, bool fixedWidth)
+{
+    LayerScene *scene = layer->scene();
+    const QImage image = layer->image();
+    // A layer without a painted map has nothing to show: it reads as no data, never as
+    // a picture of no size.
+    if (!scene || image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        insertMissing(QStringLiteral("\n\nNo data collected...\n\n"));
+        return;
+    }
+    QImage canvas(image.size(), QImage::Format_ARGB32);
+    canvas.fill(255);
+    {
+        QPainter painter(&canvas);
+        scene->render(&painter, QRectF(), QRectF(), Qt::KeepAspectRatio);
+    }
+    const QImage picture = canvas.scaledToWidth(mapWidth(canvas.size(), fixedWidth), Qt::SmoothTransformation);
+    addPicture(tag, picture);
+    insertPicture(tag);
+}

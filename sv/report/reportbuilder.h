@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextListFormat>
+#include <QTextTableFormat>
+
+class Config;
+class HeatVorn;
+class Layer;
+class QImage;
+class QTextDocument;
+class Report;
+
+// Writes one report document front to back through one cursor; lives for one
+// Report::generate.
+class ReportBuilder
+{
+public:
+    ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig);
+    QTextDocument *build(bool fullReport);
+
+    // The resource name of a picture: "report://" and the percent-encoded tag.
+    static QString resourceName(const QString &tag);
+    // The width a map picture gets: 600 unless that makes it taller than 625.
+    static int mapWidth(const QSize &size, bool fixedWidth);
+
+private:
+    void setUpFormats();
+    void pageBreak();
+    void addPicture(const QString &tag, const QImage &picture);
+    void insertPicture(const QString &tag);
+    void addSectionHeader(const QString &title, const QString &name);
+    void insertLayerImage(Layer *layer, const QString &tag, bool fixedWidth);
+    void insertMissing(const QString &text);
+
+    // Front matter (reportfrontmatter.cpp).
+    void writeTitle();
+    void writeAssessmentInformation();
+    void writeOverview();
+    void writeComplianceSummary();
+
+    // Client report (reportclients.cpp).
+    struct Client {
+        QString name;
+        QString hostType;
+        QString displayName;
+        QString index;
+    };
+    void writeClientReport();
+    void writeRfSection(const Client &c);
+    void writeCycleHistoryTable(const QString &client);
+    void writeMap(const Client &c, const QString &metric, const QString &group, const QString &tag,
+                  const QString &heading, const QString &paragraph, const QString &caption);
+    void writeApplicationSections(const Client &c, const QStringList &metrics);
+    void renderLayer(const Client &c, const QString &metric, const QString &group, const QString &tag);
+    void metricTable(const Client &c, const QString &metric);
+    void writeVideoRows(const QString &client);
+
+    // Ecosystem report (reportecosystem.cpp).
+    void writeEcosystemReport();
+    void writeClientCountSections();
+    void writeTrafficSection(bool upstream);
+    void renderEcosystemLayer(const QString &group, const QString &layerName, const QString &tag);
+
+    QTextDocument *m_document;
+    QTextCursor m_cursor;
+    HeatVorn *m_heatVorn;
+    Config *m_firstConfig;
+    bool m_fullReport = true;
+
+    QTextCharFormat m_textFormat;
+    QTextBlockFormat m_blockFormat;
+    QTextBlockFormat m_pageBreakFormat;
+    QTextCharFormat m_clientHeadingFormat;
+    QTextCharFormat m_sectionHeadingFormat;
+    QTextCharFormat m_listHeadingFormat;
+    QTextBlockFormat m_indentedBlockFormat;
+    QTextBlockFormat m_deepIndentedBlockFormat;
+    QTextTableFormat m_infoTableFormat;
+    QTextTableFormat m_cycleTableFormat;
+    QTextListFormat m_bulletListFormat;
+    QTextListFormat m_subListFormat;
+};

@@ -1,0 +1,382 @@
+// The client report: per client its RF maps with the cycle history, and the maps of
+// every application metric it measured, each with its per-cycle table.
+#include "reportbuilder.h"
+
+#include "compliance.h"
+#include "cyclehistory.h"
+#include "heatmap/elementsearch.h"
+#include "findchildlayer.h"
+#include "heatmap/heatvorn.h"
+#include "document/metricconfig.h"
+#include "base/metricdisplayname.h"
+#include "outcome.h"
+#include "document/quantity.h"
+#include "document/result.h"
+#include "document/station.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSignal = QStringLiteral("Signal Strength");
+const QString kCci = QStringLiteral("Co-Channel Interference");
+const QString kPhy = QStringLiteral("PHY Rate");
+const QString kPatientMonitor = QStringLiteral("Patient Monitor");
+
+QString paragraphOf(const char *phrase, bool trailingBreak)
+{
+    return QStringLiteral("The HeatVorn map below indicates ") + QLatin1String(phrase)
+        + QStringLiteral(" as observed by %1 - %2 across the tested area. Any degradation in performance will "
+                         "directly correlate with user experience.")
+        + (trailingBreak ? QStringLiteral("\n\n") : QString());
+}
+
+// One map of an application section.
+struct MapSpec {
+    const char *metric;
+    const char *tag;
+    const char *group;
+    const char *phrase;
+    bool paragraphBreak;
+    bool captionBreak; // the caption starts with "\n\n"
+    bool table;
+};
+
+QString textDate(const QDateTime &time)
+{
+    return time.toString(Qt::TextDate);
+}
+
+} // namespace
+
+void ReportBuilder::writeClientReport()
+{
+    Compliance compliance(m_heatVorn);
+    Result *result = m_heatVorn->result();
+    if (m_fullReport) {
+        addSectionHeader(QStringLiteral("\tClient Report"), QStringLiteral("header-CLRPT.image"));
+        pageBreak();
+        insertPicture(QStringLiteral("header-CLRPT.image"));
+        m_cursor.insertText(QStringLiteral("\n\n"));
+    }
+    QStringList clients = result->clients();
+    std::sort(clients.begin(), clients.end());
+    for (int index = 0; index < clients.size(); ++index) {
+        Client c;
+        c.name = clients.at(index);
+        c.hostType = result->hostType(c.name);
+        const Station *station = result->station(c.name);
+        c.displayName = station ? station->displayName() : QStringLiteral("<None>");
+        c.index = QString::number(index);
+        if (index != 0)
+            pageBreak();
+        m_cursor.insertText(QStringLiteral("%1 - %2\n\n").arg(c.hostType, c.displayName), m_clientHeadingFormat);
+        bool pageBreakWritten = false;
+        if (!compliance.lacksRfSignals(c.name)) {
+            writeRfSection(c);
+            pageBreak();
+            pageBreakWritten = true;
+        }
+        if (!compliance.lacksApplications(c.name)) {
+            const int before = m_document->availableUndoSteps();
+            writeApplicationSections(c, result->metrics(c.name));
+            // The client's last page ends with its last map or table, not a break.
+            if (pageBreakWritten || m_document->availableUndoSteps() != before)
+                m_document->undo(&m_cursor);
+        }
+    }
+}
+
+void ReportBuilder::writeRfSection(const Client &c)
+{
+    const QString signal = metricDisplayName(kSignal);
+    if (m_fullReport) {
+        m_cursor.insertText(QStringLiteral("Client Observed %1\n").arg(signal), m_sectionHeadingFormat);
+        m_cursor.insertText(
+            QStringLiteral("The HeatVorn map below indicates the signal coverage as observed by %1 - %2 across the "
+                           "tested area. Any non-red areas are considered passing the minimum requirements. In order "
+                           "for this device to even detect the presence of the target network, there must be "
+                           "adequate signal coverage throughout the intended usage area.\n\n")
+                .arg(c.hostType, c.displayName),
+            m_textFormat);
+    }
+    m_cursor.insertText(QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, signal));
+    renderLayer(c, kSignal, QStringLiteral("RF Signals"), QStringLiteral("sigstrength"));
+    pageBreak();
+
+    const QString cci = metricDisplayName(kCci);
+    if (m_fullReport) {
+        m_cursor.insertText(QStringLiteral("\n\nClient Observed %1\n").arg(cci), m_sectionHeadingFormat);
+        m_cursor.insertText(
+            QStringLiteral("The HeatVorn map below indicates the Co-channel interference observed by %1 - %2 across "
+                           "the tested area. Co-channel interference is measured as the difference between the "
+                           "received signal coming from your target AP and the received signal of other APs.  A "
+                           "larger value indicates a stronger signal from the target AP and a clearer channel. Any "
+                           "non-red areas are considered passing the minimum requirements.")
+                .arg(c.hostType, c.displayName),
+            m_textFormat);
+    }
+    m_cursor.insertText(QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, cci));
+    renderLayer(c, kCci, QStringLiteral("RF Signals"), QStringLiteral("cci"));
+    if (m_fullReport)
+        writeCycleHistoryTable(c.name);
+    pageBreak();
+
+    const QString phy = metricDisplayName(kPhy);
+    if (m_fullReport) {
+        m_cursor.insertText(QStringLiteral("\n\nClient Observed %1\n").arg(phy), m_sectionHeadingFormat);
+        m_cursor.insertText(
+            QStringLiteral("The HeatVorn map below indicates the PHY rates observed by %1 - %2 across the tested area "
+                           "following each measurement. Any non-red areas are considered passing the minimum "
+                           "requirements.")
+                .arg(c.hostType, c.displayName),
+            m_textFormat);
+    }
+    m_cursor.insertText(QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, phy));
+    renderLayer(c, kPhy, QStringLiteral("RF Signals"), QStringLiteral("phyrate"));
+    if (m_fullReport)
+        metricTable(c, kPhy);
+}
+
+void ReportBuilder::writeCycleHistoryTable(const QString &client)
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(75);
+    m_cursor.insertText(QStringLiteral("\n\n"));
+    QTextTable *table = m_cursor.insertTable(1, 4, m_cycleTableFormat);
+    for (const QString &header : {QStringLiteral("Meas. #"), QStringLiteral("Time/Date"),
+                                  QStringLiteral("Connected to BSSID"), QStringLiteral("Co-channel Interferers")}) {
+        m_cursor.insertText(header, bold);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+    for (const CycleInfo &info : CycleHistory::build(m_heatVorn->result(), client)) {
+        const int row = table->rows();
+        table->appendRows(1);
+        m_cursor = table->cellAt(row, 0).firstCursorPosition();
+        QString interferers;
+        for (const QString &entry : info.interferers())
+            interferers += entry + QLatin1Char('\n');
+        interferers = interferers.trimmed();
+        const QString rssi = info.rssi() == -1 ? QStringLiteral("<Missing>") : QString::number(info.rssi(), 'g', 15);
+        const QString cells[] = {
+            QString::number(info.cycleNumber()), info.dateTime(),
+            QStringLiteral("%1 - Ch. %2 (%3 dBm)").arg(info.connectedBssid(), QString::number(info.channel()), rssi),
+            interferers.isEmpty() ? QStringLiteral("None") : interferers};
+        for (const QString &cell : cells) {
+            m_cursor.insertText(cell);
+            m_cursor.movePosition(QTextCursor::NextCell);
+        }
+    }
+    m_cursor = QTextCursor(m_document);
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+void ReportBuilder::writeMap(const Client &c, const QString &metric, const QString &group, const QString &tag,
+                             const QString &heading, const QString &paragraph, const QString &caption)
+{
+    if (m_fullReport) {
+        m_cursor.insertText(heading, m_sectionHeadingFormat);
+        m_cursor.insertText(paragraph.arg(c.hostType, c.displayName), m_textFormat);
+    }
+    m_cursor.insertText(caption);
+    renderLayer(c, metric, group, tag);
+}
+
+void ReportBuilder::writeApplicationSections(const Client &c, const QStringList &metrics)
+{
+    // One-map sections, in the order they are written among the others.
+    static const MapSpec goodput[] = {
+        {"Upstream Data Goodput", "upTCP", "Data", "the performance of HTTP upstream application traffic", true, false, true},
+        {"Downstream Data Goodput", "downTCP", "Data", "the performance of HTTP downstream application traffic", true, false, true},
+        {"Upstream TCP Speed Test Goodput", "upTcpSpeed", "Data", "the acceptable goodput of basic upstream application traffic", true, false, true},
+        {"Downstream TCP Speed Test Goodput", "downTcpSpeed", "Data", "the acceptable goodput of basic downstream application traffic", true, false, true},
+        {"Upstream UDP Speed Test Forwarding Rate", "upUDP", "Data", "the acceptable forwarding rate performance of basic upstream application traffic", true, false, true},
+        {"Downstream UDP Speed Test Forwarding Rate", "downUDP", "Data", "the acceptable forwarding rate performance of basic downstream application traffic", true, false, true},
+    };
+    static const MapSpec voice[] = {
+        {"Upstream Voice MOS", "MOSup", "Voice", "the performance of the upstream voice application traffic", false, true, true},
+        {"Downstream Voice MOS", "MOSdown", "Voice", "the performance of the downstream voice application traffic", true, false, true},
+    };
+    static const MapSpec forwarding[] = {
+        {"Upstream Data Forwarding Rate", "upUDPFr", "Data", "the acceptable forwarding rate performance of basic upstream data traffic", true, false, false},
+        {"Downstream Data Forwarding Rate", "downUDPFr", "Data", "the acceptable forwarding rate performance of basic downstream data traffic", true, false, true},
+    };
+    static const MapSpec loss[] = {
+        {"Upstream Data Packet Loss", "upLoss", "Data", "the upstream data loss", false, true, true},
+        {"Downstream Data Packet Loss", "downLoss", "Data", "the downstream data loss", false, true, true},
+    };
+    static const MapSpec jitter[] = {
+        {"Upstream Data Jitter", "upJitter", "Data", "the upstream data jitter", false, true, true},
+        {"Downstream Data Jitter", "downJitter", "Data", "the downstream data jitter", false, true, true},
+    };
+
+    auto oneMap = [&](const MapSpec &m) {
+        const QString metric = QLatin1String(m.metric);
+        const QString name = metricDisplayName(metric);
+        writeMap(c, metric, QLatin1String(m.group), QLatin1String(m.tag),
+                 QStringLiteral("Client Observed %1\n").arg(name), paragraphOf(m.phrase, m.paragraphBreak),
+                 (m.captionBreak ? QStringLiteral("\n\n") : QString())
+                     + QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, name));
+        if (m_fullReport && m.table)
+            metricTable(c, metric);
+    };
+    auto twoMaps = [&](const MapSpec (&maps)[2]) {
+        oneMap(maps[0]);
+        if (m_fullReport)
+            pageBreak();
+        oneMap(maps[1]);
+        pageBreak();
+    };
+
+    for (const MapSpec &m : goodput) {
+        if (metrics.contains(QLatin1String(m.metric))) {
+            oneMap(m);
+            pageBreak();
+        }
+    }
+    if (metrics.contains(QStringLiteral("Upstream Voice MOS")))
+        twoMaps(voice);
+    if (metrics.contains(QStringLiteral("Video Delay Factor"))) {
+        writeMap(c, QStringLiteral("Video Delay Factor"), QStringLiteral("Video"), QStringLiteral("VideoDF"),
+                 QStringLiteral("Client Observed Video Delay Factor\n"),
+                 paragraphOf("the Delay Factor (DF) of the video application traffic", false),
+                 QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, QStringLiteral("Video DF")));
+        if (m_fullReport)
+            pageBreak();
+        writeMap(c, QStringLiteral("Video Media Loss Rate"), QStringLiteral("Video"), QStringLiteral("VideoMLR"),
+                 QStringLiteral("Client Observed Video Media Loss Rate\n"),
+                 paragraphOf("the Media Loss Rate (MLR) of the video application traffic", false),
+                 QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, QStringLiteral("Video MLR")));
+        if (m_fullReport)
+            metricTable(c, QStringLiteral("Video"));
+        pageBreak();
+    }
+    if (c.hostType.contains(kPatientMonitor)) {
+        const char *const pm[][2] = {{"Upstream Data Goodput", "upTCP"}, {"Downstream Data Goodput", "downTCP"}};
+        for (int i = 0; i < 2; ++i) {
+            const QString metric = QLatin1String(pm[i][0]);
+            writeMap(c, metric, QStringLiteral("Data"), QLatin1String(pm[i][1]),
+                     QStringLiteral("Client Observed %1\n").arg(metric), paragraphOf("the data coverage", false),
+                     QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, metric));
+            if (m_fullReport)
+                metricTable(c, metric);
+            if (i == 0 && m_fullReport)
+                pageBreak();
+        }
+        pageBreak();
+    }
+    for (const MapSpec &m : forwarding) {
+        if (metrics.contains(QLatin1String(m.metric))) {
+            oneMap(m);
+            pageBreak();
+        }
+    }
+    if (metrics.contains(QStringLiteral("Downstream Data Packet Loss")))
+        twoMaps(loss);
+    if (metrics.contains(QStringLiteral("Upstream Data Jitter")))
+        twoMaps(jitter);
+}
+
+void ReportBuilder::renderLayer(const Client &c, const QString &metric, const QString &group, const QString &tag)
+{
+    Layer *tree = m_heatVorn ? m_heatVorn->tree() : nullptr;
+    if (!tree) {
+        insertMissing(QStringLiteral("\n\nCan't find the layer tree!\n\n"));
+        return;
+    }
+    Layer *clientRoot = findChildLayer(tree, QStringLiteral("Client"));
+    if (!clientRoot) {
+        insertMissing(QStringLiteral("\n\nCan't find Client node\n\n"));
+        return;
+    }
+    Layer *clientLayer = findChildLayer(clientRoot, c.name);
+    if (!clientLayer) {
+        insertMissing(QStringLiteral("\n\nCan't find Client %1 node\n\n").arg(c.name));
+        return;
+    }
+    Layer *groupLayer = nullptr;
+    QString name = metricDisplayName(metric);
+    if (group.contains(QLatin1String("Signals"))) {
+        groupLayer = findChildLayer(clientLayer, QStringLiteral("RF Signals"));
+    } else if (Layer *applications = findChildLayer(clientLayer, QStringLiteral("Applications"))) {
+        if (group.contains(QLatin1String("Data"))) {
+            groupLayer = findChildLayer(applications, QStringLiteral("Data"));
+            if (c.hostType == kPatientMonitor)
+                name = metric;
+        } else if (group.contains(QLatin1String("Voice"))) {
+            groupLayer = findChildLayer(applications, QStringLiteral("Voice MOS"));
+        } else if (group.contains(QLatin1String("Video"))) {
+            groupLayer = findChildLayer(applications, QStringLiteral("Video MDI"));
+        }
+    }
+    Layer *mapLayer = findChildLayer(groupLayer, name);
+    if (!mapLayer) {
+        insertMissing(QStringLiteral("\n\nNo data collected...\n\n"));
+        return;
+    }
+    insertLayerImage(mapLayer, c.index + tag, false);
+}
+
+void ReportBuilder::metricTable(const Client &c, const QString &metric)
+{
+    Result *result = m_heatVorn->result();
+    const bool video = metric == QLatin1String("Video");
+    QTextCharFormat bold;
+    bold.setFontWeight(75);
+    m_cursor.insertText(QStringLiteral("\n\n"));
+    QTextTable *table = m_cursor.insertTable(1, 4, m_cycleTableFormat);
+    const QString title = video ? QStringLiteral("Video MDI (DF:MLR)")
+                                : (c.hostType == kPatientMonitor ? metric : metricDisplayName(metric));
+    for (const QString &header : {QStringLiteral("Meas. #"), QStringLiteral("Date/Time"), title, QStringLiteral("Outcome")}) {
+        m_cursor.insertText(header, bold);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+    const QString dfName = QStringLiteral("Video Delay Factor");
+    const QString mlrName = QStringLiteral("Video Media Loss Rate");
+    const MeasurementList list = result->clientMeasurements(c.name, video ? mlrName : metric, QString());
+    const MeasurementList dfs = video ? result->clientMeasurements(c.name, dfName, QString()) : MeasurementList();
+    const MetricConfig config = result->metricConfig(c.name, video ? mlrName : metric);
+    const MetricConfig dfConfig = video ? result->metricConfig(c.name, dfName) : MetricConfig();
+    const QString missing = QStringLiteral("<Missing>");
+    for (int cycle = 1; cycle <= result->cycleCount(); ++cycle) {
+        const int row = table->rows();
+        table->appendRows(1);
+        m_cursor = table->cellAt(row, 0).firstCursorPosition();
+        m_cursor.insertText(QString::number(cycle));
+        m_cursor.movePosition(QTextCursor::NextCell);
+        QStringList cells;
+        const Measurement *m = findElementByCycle(list, cycle);
+        if (!video) {
+            if (m)
+                cells << textDate(m->dateTime()) << m->quantity().toString()
+                      << outcomeWord(m->quantity().quality(config));
+            else
+                cells << missing << missing << missing;
+        } else {
+            const Measurement *df = findElementByCycle(dfs, cycle);
+            if (m && df) {
+                const double qDf = df->quantity().quality(dfConfig);
+                const double qMlr = m->quantity().quality(config);
+                const QString word = (qDf < 0 || qMlr < 0) ? QStringLiteral("Failed")
+                    : (qDf < 1 || qMlr < 1)                 ? QStringLiteral("Marginal")
+                                                            : QStringLiteral("Passed");
+                cells << textDate(m->dateTime())
+                      << QStringLiteral("%1:%2").arg(df->quantity().toString().section(QLatin1Char(' '), 0, 0),
+                                                     m->quantity().toString().section(QLatin1Char(' '), 0, 0))
+                      << word;
+            } else {
+                cells << QStringLiteral("<Missing>:<Missing>") << QStringLiteral("<Missing>:<Missing>") << missing;
+            }
+        }
+        for (const QString &cell : cells) {
+            m_cursor.insertText(cell);
+            m_cursor.movePosition(QTextCursor::NextCell);
+        }
+    }
+    m_cursor = QTextCursor(m_document);
+    m_cursor.movePosition(QTextCursor::End);
+    m_cursor.insertText(QStringLiteral("\n\n"));
+}

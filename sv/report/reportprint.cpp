@@ -1,0 +1,131 @@
+// Printing the report: the document on pages half an inch shorter at top and bottom,
+// with the logo above and the footer and tested-by picture below.
+#include "report.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDate>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool failed(const QPrinter *printer)
+{
+    return printer->printerState() == QPrinter::Aborted || printer->printerState() == QPrinter::Error;
+}
+
+} // namespace
+
+void Report::print(QPrinter *printer, QTextDocument *document)
+{
+    if (!printer || !document)
+        return;
+    if (!printer->fullPage())
+        printer->setPageMargins(QMarginsF(12.25, 23.53, 12.25, 23.53), QPageLayout::Millimeter);
+    QPainter painter(printer);
+    if (!painter.isActive())
+        return;
+
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->documentLayout()->setPaintDevice(painter.device());
+    const int dpi = painter.device()->logicalDpiY();
+    if (printer->fullPage()) {
+        QTextFrameFormat root = copy->rootFrame()->frameFormat();
+        root.setMargin(int(dpi * 2 / 2.54));
+        copy->rootFrame()->setFrameFormat(root);
+    }
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const int gap = qRound(dpi * 0.5);
+    const QRectF body(0, gap, page.width(), page.height() - 2 * gap);
+    copy->setPageSize(QSizeF(page.width(), page.height() - 2 * gap));
+    const int pageCount = copy->pageCount();
+
+    // A printer that makes its own copies gets each page once.
+    const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
+    const bool collate = printer->collateCopies();
+    const int passes = collate ? copies : 1;
+    const int copiesOfPage = collate ? 1 : copies;
+
+    int from = printer->fromPage();
+    int to = printer->toPage();
+    if (from == 0 && to == 0) {
+        from = 1;
+        to = pageCount;
+    }
+    from = qMax(from, 1);
+    to = qMin(to, pageCount);
+    int step = 1;
+    if (printer->pageOrder() == QPrinter::LastPageFirst) {
+        std::swap(from, to);
+        step = -1;
+    }
+    if ((to - from) * step < 0)
+        return;
+
+    for (int pass = 0; pass < passes; ++pass) {
+        if (pass > 0)
+            printer->newPage();
+        for (int p = from;; p += step) {
+            for (int c = 0; c < copiesOfPage; ++c) {
+                if (failed(printer))
+                    return;
+                printPage(p, pageCount, &painter, copy.get(), body);
+                if (c + 1 < copiesOfPage)
+                    printer->newPage();
+            }
+            if (p == to)
+                break;
+            printer->newPage();
+        }
+    }
+}
+
+void Report::printPage(int page, int pageCount, QPainter *painter, QTextDocument *document, const QRectF &body)
+{
+    const int dpi = painter->device()->logicalDpiY();
+    const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+    painter->save();
+    painter->translate(body.left(), body.top() - view.top());
+    painter->setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document->documentLayout()->draw(painter, context);
+    painter->restore();
+
+    painter->save();
+    painter->translate(body.left(), body.top());
+    painter->setClipping(false);
+    const double footer = body.top() + body.height() + dpi * 0.25;
+    const double halfAscent = QFontMetricsF(document->defaultFont(), painter->device()).ascent() * 0.5;
+    QFont font(QStringLiteral("Helvetica"), 10);
+    font.setWeight(25);
+    painter->setFont(font);
+    painter->setPen(QColor(QStringLiteral("gray")));
+
+    const QImage logo(QStringLiteral(":/report/norvane.png"));
+    if (!logo.isNull()) {
+        const int height = page == 1 ? dpi : qRound(dpi * 0.5);
+        painter->drawImage(QPoint(0, -dpi), logo.scaledToHeight(height, Qt::SmoothTransformation));
+    }
+    const QString created = QStringLiteral("Created: %1").arg(QDate::currentDate().toString(Qt::TextDate));
+    const QString pages = QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+    const double baseline = footer + halfAscent;
+    painter->drawText(QPointF(0, qRound(baseline)), created);
+    const double width = painter->fontMetrics().horizontalAdvance(pages);
+    painter->drawText(QPointF(qRound((body.width() - width) * 0.5), qRound(baseline)), pages);
+
+    const QImage tested(QStringLiteral(":/report/testedby.png"));
+    if (!tested.isNull()) {
+        const QImage scaled = tested.scaledToHeight(qRound(dpi * 0.5), Qt::SmoothTransformation);
+        painter->drawImage(QPoint(qRound(body.width()) - scaled.width(), qRound(footer - scaled.height() * 0.5)),
+                           scaled);
+    }
+    painter->restore();
+}
