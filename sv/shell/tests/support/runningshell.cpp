@@ -1,0 +1,79 @@
+#include "runningshell.h"
+
+#include "app/model.h"
+#include "app/runner.h"
+#include "shell/mainwindow.h"
+#include "shell/svapplication.h"
+#include "shell/userinterface.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+RunningShell::RunningShell(const QStringList &arguments)
+{
+    model = new SvModel;
+    model->runner()->setLauncherPath(QStringLiteral("/bin/true"));
+    window = new MainWindow;
+    ui = new UserInterface(arguments, window);
+    SvApplication::instance()->setUserInterface(ui);
+}
+
+RunningShell::~RunningShell()
+{
+    delete ui;
+    delete model;
+}
+
+void answerNextDialog(std::function<void(QWidget *)> answer, int timeoutMs)
+{
+    auto *poll = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, answer, timeoutMs] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            if (clock->elapsed() > timeoutMs) {
+                poll->deleteLater();
+                delete clock;
+                QFAIL("no dialog came up");
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        answer(dialog);
+    });
+    poll->start(20);
+}
+
+void answerMessageBox(int standardButton, QString *text)
+{
+    answerNextDialog([standardButton, text](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY2(box, qPrintable(QStringLiteral("not a message box: ") + dialog->metaObject()->className()));
+        if (text)
+            *text = box->text();
+        box->button(QMessageBox::StandardButton(standardButton))->click();
+    });
+}
+
+void answerFileDialog(const QString &path, QString *startDirectory)
+{
+    answerNextDialog([path, startDirectory](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY2(files, qPrintable(QStringLiteral("not a file dialog: ") + dialog->metaObject()->className()));
+        if (startDirectory)
+            *startDirectory = files->directory().absolutePath();
+        files->selectFile(path);
+        files->accept();
+    });
+}
+
+void cancelFileDialog()
+{
+    answerNextDialog([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+}
