@@ -69,7 +69,7 @@ void answerFileDialog(const QString &path, QString *startDirectory)
         if (startDirectory)
             *startDirectory = files->directory().absolutePath();
         files->selectFile(path);
-        files->accept();
+        QMetaObject::invokeMethod(files, "accept");
     });
 }
 
