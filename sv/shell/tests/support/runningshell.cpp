@@ -68,7 +68,15 @@ void answerFileDialog(const QString &path, QString *startDirectory)
         QVERIFY2(files, qPrintable(QStringLiteral("not a file dialog: ") + dialog->metaObject()->className()));
         if (startDirectory)
             *startDirectory = files->directory().absolutePath();
-        files->selectFile(path);
+        // An existing file is replaced without the extra question.
+        files->setOption(QFileDialog::DontConfirmOverwrite);
+        const QFileInfo chosen(path);
+        if (QFileInfo(chosen.absolutePath()).isDir()) {
+            files->setDirectory(chosen.absolutePath());
+            files->selectFile(chosen.fileName());
+        } else {
+            files->selectFile(path);
+        }
         QMetaObject::invokeMethod(files, "accept");
     });
 }
