@@ -7,11 +7,8 @@
 
 QString autosaveFilePath()
 {
-    static const QString path = [] {
-        const QString folder = dataDir().filePath(QStringLiteral("Autosave"));
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return QDir(folder).filePath(QStringLiteral("autosave.svProject"));
-    }();
-    return path;
+    const QString folder = dataDir().filePath(QStringLiteral("Autosave"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QDir(folder).filePath(QStringLiteral("autosave.svProject"));
 }
