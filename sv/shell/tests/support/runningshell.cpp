@@ -34,6 +34,11 @@ void answerNextDialog(std::function<void(QWidget *)> answer, int timeoutMs)
     clock->start();
     QObject::connect(poll, &QTimer::timeout, [poll, clock, answer, timeoutMs] {
         QWidget *dialog = QApplication::activeModalWidget();
+        // The platform may not have made it active yet: any shown modal dialog will do.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!dialog && qobject_cast<QDialog *>(widget) && widget->isVisible() && widget->isModal())
+                dialog = widget;
+        }
         if (!dialog) {
             if (clock->elapsed() > timeoutMs) {
                 poll->deleteLater();
