@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the main job.
+# Installs what is missing, builds, and starts the main program sitrova, which
+# starts the launcher sv-agent and through it a local agent daskel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-if [ -x build/bin/sitrova ]; then
-  exec build/bin/sitrova "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run: no display is available, so sitrova (a desktop program) cannot be shown here."
+  echo "run: start it on a desktop session with: build/bin/sitrova [project.svProject]"
+  echo "run: or without a screen under a virtual one: xvfb-run -a build/bin/sitrova"
+  echo "run: pictures of its pages: bash scripts/screenshots.sh"
+  exit 1
 fi
-if [ -x build/bin/daskel ]; then
-  echo "run: the main program sitrova is not built yet; starting the agent daskel on UDP 18100 instead (Ctrl-C stops it)"
-  exec build/bin/daskel "$@"
-fi
-echo "run: neither sitrova nor daskel is built yet; the build holds only libraries and tests"
+exec build/bin/sitrova "$@"
