@@ -66,7 +66,9 @@ iperf_run() {
   iperf3 -s -p "$iperf_port" -1 --json >"$dir/server.json" 2>&1 &
   local server=$!
   sleep 0.5
-  iperf3 -c 127.0.0.1 -p "$iperf_port" -u -b $((rate * size * 8)) -l "$size" -t "$seconds" --json >"$dir/client.json" 2>&1
+  # -w 1M: the socket buffers the agent asks for (1 MiB each way, which Linux doubles).
+  iperf3 -c 127.0.0.1 -p "$iperf_port" -u -b $((rate * size * 8)) -l "$size" -w 1M -t "$seconds" --json \
+    >"$dir/client.json" 2>&1
   finish_process "$server" 5
   local sent secs expected lost received_secs ooo
   sent=$(json_value "$dir/client.json" sum_sent packets)

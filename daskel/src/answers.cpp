@@ -62,6 +62,7 @@ int amb_send_on_control(const uint8_t *buf, int length, const sockaddr_storage *
         errno = ENOTCONN;
         return -1;
     }
+    amb_OS_flush_log();  // the lines of a request are out before its answer
     return control.ops.send_to_peer(0, buf, length, dest ? dest : &control.peer);
 }
 

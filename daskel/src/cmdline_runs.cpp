@@ -19,6 +19,11 @@ namespace {
 constexpr int CONNECT_CHECKS = 30;
 constexpr int64_t CONNECT_CHECK_US = 1000000;
 bool run_finished;
+// After its last send a source run still reads the replies on their way (from a loopback
+// target) before its report: until every packet came back, no reply came for a while, or
+// the limit passed.
+constexpr uint64_t DRAIN_LIMIT_US = 1000000;
+constexpr uint64_t DRAIN_QUIET_US = 200000;
 
 // A pending TCP connect of the control entry is checked once a second, up to 30 times.
 int wait_for_connect()
@@ -119,8 +124,13 @@ void amb_check_run_channel()
 {
     if (amb_mode == AMB_MODE_INBAND || run_finished || !amb_entry_free(0))
         return;
+    // The source closing its connection after its frames is the normal end of a sink run.
+    if (amb_mode != AMB_MODE_SOURCE) {
+        amb_finish_run("amb_proc_sink", "Finished sinking traffic - exiting");
+        return;
+    }
     run_finished = true;
-    amb_OS_log_error("ERROR: the connection of the %s run has closed\n", amb_mode == AMB_MODE_SOURCE ? "source" : "sink");
+    amb_OS_log_error("ERROR: the connection of the source run has closed\n");
     amb_proc_end();
 }
 
@@ -131,6 +141,13 @@ void amb_finish_run(const char *who, const char *what)
     run_finished = true;
     amb_OS_log_error("%s: %s\n", who, what);
     amb_proc_end();
+}
+
+void amb_drain_run_replies()
+{
+    if (amb_mode != AMB_MODE_SOURCE)
+        return;
+    amb_drain_control(DRAIN_LIMIT_US, DRAIN_QUIET_US, [] { return flow_stats[0][FS_RX_PKTS] >= flow_stats[0][FS_TX_PKTS]; });
 }
 
 void amb_write_result_reports()

@@ -2,7 +2,9 @@
 
 #include "answers.h"
 #include "fdlist.h"
+#include "netadapters.h"
 #include "platform.h"
+#include "reject_log.h"
 #include "reservation.h"
 #include "settings.h"
 #include "state.h"
@@ -107,12 +109,14 @@ uint32_t amb_check_header(const uint8_t *msg, bool take_stamp)
     uint32_t magic = amb_get32(msg + AMB_OFF_MAGIC);
     bool signature_ok = msg[0] == AMB_SIG_DATA || msg[0] == AMB_SIG_CONTROL || msg[15] == AMB_SIG_END;
     if (magic != AMB_MAGIC || !signature_ok) {
-        amb_OS_log_error("%s: wrong nv_magic\n", "amb_check_header");
+        if (amb_reject_note(AMB_REJECT_MAGIC))
+            amb_OS_log_error("%s: wrong nv_magic\n", "amb_check_header");
         return 0;
     }
     uint32_t cw = amb_get32(msg + AMB_OFF_CW);
     if (std::find(std::begin(known_words), std::end(known_words), cw) == std::end(known_words)) {
-        amb_OS_log_error("%s: wrong ctrl_word %d\n", "amb_check_header", int(cw));
+        if (amb_reject_note(AMB_REJECT_CTRL_WORD))
+            amb_OS_log_error("%s: wrong ctrl_word %d\n", "amb_check_header", int(cw));
         return 0;
     }
     if (take_stamp) {
@@ -121,7 +125,8 @@ uint32_t amb_check_header(const uint8_t *msg, bool take_stamp)
     }
     uint32_t token = amb_get32(msg + AMB_OFF_TOKEN);
     if (!needs_no_token(cw) && token != amb_rsv_token) {
-        amb_OS_log_error("%s: wrong reservation token %d\n", "amb_check_header", int(token));
+        if (amb_reject_note(AMB_REJECT_TOKEN))
+            amb_OS_log_error("%s: wrong reservation token %d\n", "amb_check_header", int(token));
         return 0;
     }
     return cw;
@@ -132,14 +137,19 @@ int amb_check_transaction_number(int index, uint32_t cw, uint32_t tn)
     if (skips_transaction_check(cw))
         return 2;
     fd_list_entry &e = fd_list[index];
-    if (tn == e.last_tn && cw == e.last_cw)
-        return answered_from_cache(cw) ? 1 : 0;
+    if (tn == e.last_tn && cw == e.last_cw) {
+        if (answered_from_cache(cw))
+            return 1;
+        amb_reject_note(AMB_REJECT_TRANSACTION);
+        return 0;
+    }
     if (tn > e.last_tn || uint32_t(tn - e.last_tn) < 0x80000000u) {
         e.last_tn = tn;
         return 2;
     }
-    amb_OS_log_error("%s: Invalid transaction number %ld - last_transaction_number %ld \n",
-                     "amb_check_transaction_number", long(tn), long(e.last_tn));
+    if (amb_reject_note(AMB_REJECT_TRANSACTION))
+        amb_OS_log_error("%s: Invalid transaction number %ld - last_transaction_number %ld \n",
+                         "amb_check_transaction_number", long(tn), long(e.last_tn));
     return 0;
 }
 
@@ -157,13 +167,16 @@ void amb_answer(const amb_request &request, int status, int sys_errno)
 
 int handle_pkt(int index, int length, const sockaddr_storage *peer, uint8_t *msg)
 {
+    AmbAdapterListingScope one_listing;  // a request lists the machine's adapters once
     if (length < AMB_HDR_LEN) {
-        amb_OS_log_error("%s: message of %d bytes is shorter than a header; dropped\n", "handle_pkt", length);
+        if (amb_reject_note(AMB_REJECT_SHORT))
+            amb_OS_log_error("%s: message of %d bytes is shorter than a header; dropped\n", "handle_pkt", length);
         return 0;
     }
     uint32_t cw = amb_check_header(msg, !amb_no_ipg);
     if (cw == 0) {
-        amb_OS_log_error("\t%s: amb_check_header failed\n", "handle_pkt");
+        if (amb_reject_logged())
+            amb_OS_log_error("\t%s: amb_check_header failed\n", "handle_pkt");
         return 0;
     }
     amb_request r;
@@ -181,7 +194,8 @@ int handle_pkt(int index, int length, const sockaddr_storage *peer, uint8_t *msg
 
     int check = amb_check_transaction_number(index, cw, r.tn);
     if (check == 0) {
-        amb_OS_log_error("\t%s: amb_check_transaction_number failed \n", "handle_pkt");
+        if (amb_reject_logged())
+            amb_OS_log_error("\t%s: amb_check_transaction_number failed \n", "handle_pkt");
         return 0;
     }
     if (check == 1 && !amb_reread) {

@@ -1,5 +1,7 @@
 // The connection-less handshake of UDP and IP flows: the client's hellos (CTL_LEARNING type 1,
 // at most 8, 100 ms apart), the server's answer (type 3), and the TCP connect in its place.
+// The set-up that starts a client's handshake is answered once the first hello is out; how
+// the handshake ends shows in the flow's connection state.
 #include "traffic.h"
 
 #include "checksum.h"
@@ -40,11 +42,9 @@ int send_hello(int index)
     fd_list_entry &e = fd_list[index];
     int sent = send_learning(index, AMB_LEARNING_HELLO);
     if (sent == 0) {
+        amb_clock_update();  // the next hello counts from this one, not from an older clock reading
         amb_timer_add(e.flow_id, e.hello_interval, AMB_TIMER_FLOW_CONNECT);
-        return 0;
     }
-    if (sent < 0)
-        amb_resolve_setup_answer(index, AMB_ERR_SOCKET, errno);
     return sent;
 }
 
@@ -102,7 +102,6 @@ int client_connect(int index, uint32_t type)
                              "flow_connect", AMB_HELLO_ATTEMPTS, int(e.flow_id));
             e.conn_state = AMB_CONN_CLOSED;
             e.hello_attempts = 0;
-            amb_resolve_setup_answer(index, AMB_ERR_HANDSHAKE, 0);
             return AMB_ERR_HANDSHAKE;
         }
         return send_hello(index);
@@ -139,6 +138,17 @@ void accept_hello(const amb_request &r)
     memset(&e.peer, 0, sizeof e.peer);
     memcpy(&e.peer, r.peer, sizeof(sockaddr_in));
     flow_connect(r.index, AMB_LEARNING_HELLO);
+}
+
+// The first answer to an outstanding hello connects the client, from whatever address it came:
+// a multi-homed peer may answer from another of its addresses, and address translation changes
+// the source. That source is the peer from now on; later answers change nothing.
+void take_answer(const amb_request &r)
+{
+    fd_list_entry &e = fd_list[r.index];
+    memset(&e.peer, 0, sizeof e.peer);
+    memcpy(&e.peer, r.peer, sizeof(sockaddr_in));
+    flow_connect(r.index, AMB_LEARNING_ANSWER);
 }
 
 } // namespace
@@ -211,8 +221,7 @@ int amb_ctl_learning(const amb_request &r)
     uint32_t type = amb_get32(r.payload + 8);
     if (e.role == AMB_ROLE_SERVER && type == AMB_LEARNING_HELLO)
         accept_hello(r);
-    else if (e.role == AMB_ROLE_CLIENT && type == AMB_LEARNING_ANSWER
-             && same_endpoint(e.peer, *r.peer, e.layer != AMB_LAYER_IP))
-        flow_connect(r.index, AMB_LEARNING_ANSWER);
+    else if (e.role == AMB_ROLE_CLIENT && type == AMB_LEARNING_ANSWER && e.conn_state == AMB_CONN_HANDSHAKE)
+        take_answer(r);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Flow set-up (control word 133): a flow entry with its socket, its traffic mode and role, the
-// connect or listen of a connection-oriented set-up, and the one answer it gets. A set-up
-// that connects is answered when the connection stands (or the handshake has failed), so
-// that a flow which never connected is never reported as set up.
+// connect or listen of a connection-oriented set-up, and the one answer it gets. A UDP or IP
+// client is answered once its first hello is out (the handshake goes on from the timers); a
+// TCP client is answered when its connection stands or has failed, so that a refused
+// connection is reported and leaves no flow behind.
 #include "control.h"
 
 #include "answers.h"
@@ -181,9 +182,11 @@ int connect_or_listen(const amb_request &r, int index, int &err)
         if (connected != 0) {
             err = errno;
             amb_OS_log_error("%s: ERROR: failed to connect\n", "handle_pkt");
+            if (e.layer == AMB_LAYER_TCP)
+                undo(index);  // a refused connection leaves no flow behind
             return connected == -1 ? AMB_ERR_SOCKET : connected;
         }
-        if (e.conn_state == AMB_CONN_CONNECTED)
+        if (e.layer != AMB_LAYER_TCP || e.conn_state == AMB_CONN_CONNECTED)
             return 0;
         amb_defer_setup_answer(index, r.tn, r.peer);
         return 1;
@@ -315,6 +318,14 @@ void amb_resolve_setup_answer(int index, int status, int sys_errno)
     amb_req_stamp_ns = p.stamp_ns;
     amb_send_resp_msg(status, sys_errno, p.tn, &p.peer);
     amb_req_stamp_ns = stamp;
+}
+
+void amb_fail_setup_connect(int index, int sys_errno)
+{
+    if (!pending[index].active || fd_list[index].flow_id != pending[index].flow)
+        return;
+    amb_resolve_setup_answer(index, AMB_ERR_SOCKET, sys_errno);
+    undo(index);
 }
 
 void amb_drop_setup_answer(int index)

@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "repos_relay.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -88,7 +89,13 @@ int amb_bind_or_close(int sock, uint32_t bind_addr, uint32_t port, const char *f
     if (bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
         return sock;
     int err = errno;
-    amb_OS_log_error("%s", failure);
+    // The message's own line, then what could not be bound and why.
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &addr.sin_addr, address, sizeof address);
+    size_t length = strlen(failure);
+    if (length > 0 && failure[length - 1] == '\n')
+        --length;
+    amb_OS_log_error("%.*s: %s port %u: %s\n", int(length), failure, address, unsigned(uint16_t(port)), strerror(err));
     close(sock);
     errno = err;
     return -1;

@@ -3,6 +3,7 @@
 #include "control.h"
 #include "fdlist.h"
 #include "layers.h"
+#include "netadapters.h"
 #include "platform.h"
 #include "settings.h"
 #include "timers.h"
@@ -124,7 +125,7 @@ void finish_connect(int index)
         amb_flow_now_connected(index);
         return;
     }
-    amb_resolve_setup_answer(index, AMB_ERR_SOCKET, error);
+    amb_fail_setup_connect(index, error);
 }
 
 // Sends what waits in the entry's pending-send buffer; the send operation's result.
@@ -188,6 +189,7 @@ void amb_dispatch_timer(uint32_t key, int type)
     }
     if (type == AMB_TIMER_SOURCE_TICK)
         amb_clock_loop_refresh();
+    AmbAdapterListingScope one_listing;  // an interface poll lists the machine's adapters once
     handler(key);
 }
 
@@ -253,6 +255,7 @@ int amb_send_data(fd_set *ready)
 
 void amb_proc_turn()
 {
+    amb_OS_flush_log();
     if (run_fast_path())
         return;
     amb_fastpath_budget = FASTPATH_BUDGET;
@@ -267,7 +270,10 @@ void amb_proc_turn()
         held = held || amb_udp_batch_held(i);
         if (e.layer == AMB_LAYER_TCP && e.conn_state == AMB_CONN_CLOSED)
             continue;
-        if (e.socket != 0)
+        // A TCP connect in progress is watched for writing only: its outcome, a refusal too,
+        // is read there and answers the set-up, where a read would only close the socket.
+        bool connecting = e.layer == AMB_LAYER_TCP && e.send_pending && !e.connected;
+        if (e.socket != 0 && !connecting)
             rd.add(e.socket, highest);
         if (e.listen_socket != 0 && e.layer == AMB_LAYER_TCP)
             rd.add(e.listen_socket, highest);
@@ -315,4 +321,25 @@ void amb_proc()
 void amb_proc_end()
 {
     loop_ended = true;
+}
+
+void amb_drain_control(uint64_t limit_us, uint64_t quiet_us, bool (*done)())
+{
+    amb_clock_update();
+    const uint64_t deadline = amb_now + limit_us;
+    while (!done() && !amb_OS_stop_requested()) {
+        const int sock = fd_list[0].socket;
+        if (sock <= 0 || sock >= FD_SETSIZE || amb_now >= deadline)
+            return;
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(sock, &rd);
+        const uint64_t left = deadline - amb_now;
+        int n = amb_OS_select(sock + 1, &rd, nullptr, int64_t(left < quiet_us ? left : quiet_us));
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return;
+        if (n > 0)
+            receive_messages(0);
+        amb_clock_update();
+    }
 }

@@ -17,3 +17,6 @@ int amb_recv_data(fd_set *readable);
 int amb_send_data(fd_set *writable);
 // Runs the head timer after popping it, by its type.
 void amb_dispatch_timer(uint32_t key, int type);
+// Reads the control entry's messages until done() holds, nothing came for quiet_us, or
+// limit_us passed.
+void amb_drain_control(uint64_t limit_us, uint64_t quiet_us, bool (*done)());

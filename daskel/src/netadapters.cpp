@@ -3,15 +3,21 @@
 #include "wlan/simsource.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <map>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +70,7 @@ void read_dhcp_lease(NetAdapter &a)
     }
 }
 
-bool list_system(std::vector<NetAdapter> &adapters)
+bool read_system(std::vector<NetAdapter> &adapters)
 {
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0)
@@ -106,6 +112,96 @@ bool list_system(std::vector<NetAdapter> &adapters)
     return true;
 }
 
+// The system's part of the listing is read again only when the kernel reported a change of a
+// link, an IPv4 address or a route (a route netlink socket listening to those groups), or
+// when the name server file or the DHCP lease folder changed; else the last reading stands.
+// Without the netlink socket every listing reads the system.
+class SystemWatch {
+public:
+    bool unchanged()
+    {
+        if (sock_ == -1)
+            open_socket();
+        bool quiet = sock_ >= 0 && valid_;
+        char buf[8192];
+        for (;;) {
+            ssize_t n = sock_ >= 0 ? recv(sock_, buf, sizeof buf, MSG_DONTWAIT) : -1;
+            if (n > 0 || (n < 0 && errno == ENOBUFS)) {
+                quiet = false;  // a change, or more of them than the socket could hold
+                continue;
+            }
+            break;
+        }
+        const FileStamp resolv = stamp("/etc/resolv.conf"), leases = stamp("/run/systemd/netif/leases");
+        quiet = quiet && resolv == resolv_ && leases == leases_;
+        resolv_ = resolv;
+        leases_ = leases;
+        return quiet;
+    }
+
+    void took(bool ok) { valid_ = ok && sock_ >= 0; }
+
+private:
+    struct FileStamp {
+        bool exists = false;
+        ino_t inode = 0;
+        off_t size = 0;
+        int64_t mtime_ns = 0;
+        bool operator==(const FileStamp &o) const
+        {
+            return exists == o.exists && inode == o.inode && size == o.size && mtime_ns == o.mtime_ns;
+        }
+    };
+
+    static FileStamp stamp(const char *path)
+    {
+        FileStamp f;
+        struct stat st;
+        if (stat(path, &st) == 0) {
+            f.exists = true;
+            f.inode = st.st_ino;
+            f.size = st.st_size;
+            f.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+        return f;
+    }
+
+    void open_socket()
+    {
+        sock_ = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        sockaddr_nl groups = {};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV4_ROUTE;
+        if (sock_ >= 0 && bind(sock_, reinterpret_cast<sockaddr *>(&groups), sizeof groups) != 0) {
+            close(sock_);
+            sock_ = -2;
+        }
+        if (sock_ < 0)
+            sock_ = -2;  // not again
+    }
+
+    int sock_ = -1;
+    bool valid_ = false;
+    FileStamp resolv_, leases_;
+};
+
+SystemWatch system_watch;
+std::vector<NetAdapter> system_listing;
+bool system_ok;
+std::map<std::string, std::pair<bool, uint32_t>> link_speeds;  // of the current system listing
+
+bool list_system(std::vector<NetAdapter> &adapters)
+{
+    if (!system_watch.unchanged()) {
+        system_listing.clear();
+        link_speeds.clear();
+        system_ok = read_system(system_listing);
+        system_watch.took(system_ok);
+    }
+    adapters = system_listing;
+    return system_ok;
+}
+
 // The simulated radio: real interfaces it names take its description; the others are added.
 void add_simulated(std::vector<NetAdapter> &adapters)
 {
@@ -137,13 +233,49 @@ void add_simulated(std::vector<NetAdapter> &adapters)
 
 }  // namespace
 
+namespace {
+int scope_depth;
+uint64_t scope_generation;
+bool scope_listed;
+bool scope_ok;
+std::vector<NetAdapter> scope_listing;
+} // namespace
+
+AmbAdapterListingScope::AmbAdapterListingScope()
+{
+    if (scope_depth++ == 0)
+        ++scope_generation;
+}
+
+uint64_t amb_listing_scope()
+{
+    return scope_depth > 0 ? scope_generation : 0;
+}
+
+AmbAdapterListingScope::~AmbAdapterListingScope()
+{
+    if (--scope_depth == 0) {
+        scope_listed = false;
+        scope_listing.clear();
+    }
+}
+
 bool amb_list_adapters(std::vector<NetAdapter> &adapters)
 {
+    if (scope_depth > 0 && scope_listed) {
+        adapters = scope_listing;
+        return scope_ok;
+    }
     adapters.clear();
-    if (!list_system(adapters))
-        return false;
-    add_simulated(adapters);
-    return true;
+    bool ok = list_system(adapters);
+    if (ok)
+        add_simulated(adapters);
+    if (scope_depth > 0) {
+        scope_listed = true;
+        scope_ok = ok;
+        scope_listing = adapters;
+    }
+    return ok;
 }
 
 int amb_iftype_from_arphrd(int arphrd, bool wireless)
@@ -224,11 +356,17 @@ bool amb_sys_link_speed(const std::string &name, uint32_t &mbps)
 {
     if (name.find('/') != std::string::npos)
         return false;
+    // A speed changes with the link, which renews the listing and forgets the speeds read.
+    if (auto known = link_speeds.find(name); known != link_speeds.end()) {
+        mbps = known->second.second;
+        return known->second.first;
+    }
     std::string text = first_line(kSysNet + name + "/speed");
     char *end = nullptr;
     long v = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v <= 0)
-        return false;
-    mbps = uint32_t(v);
-    return true;
+    bool ok = !text.empty() && *end == '\0' && v > 0;
+    if (ok)
+        mbps = uint32_t(v);
+    link_speeds[name] = {ok, ok ? uint32_t(v) : 0};
+    return ok;
 }

@@ -44,7 +44,21 @@ struct NetAdapter {
 };
 
 // The listing in system order, then the virtual adapters; false when it cannot be read.
+// Inside a listing scope the machine is listed once and every further call gets that listing.
 bool amb_list_adapters(std::vector<NetAdapter> &adapters);
+
+// While one exists, the adapters are listed at most once: one request or one poll sees one
+// picture of the machine, however many of its steps ask for it.
+class AmbAdapterListingScope {
+public:
+    AmbAdapterListingScope();
+    ~AmbAdapterListingScope();
+    AmbAdapterListingScope(const AmbAdapterListingScope &) = delete;
+    AmbAdapterListingScope &operator=(const AmbAdapterListingScope &) = delete;
+};
+
+// The number of the listing scope open now (each outermost scope has its own), 0 outside any.
+uint64_t amb_listing_scope();
 
 // Pieces of the listing, kept apart so that they can be tested on their own.
 int amb_iftype_from_arphrd(int arphrd, bool wireless);

@@ -11,6 +11,8 @@
 int amb_log(const char *format, ...) AMB_PRINTF(1, 2);
 // Error log: local time "hh:mm:ss.mmm: " and the text, to the log stream only. Returns 1.
 int amb_OS_log_error(const char *format, ...) AMB_PRINTF(1, 2);
+// Writes out what the logs hold; the loop calls it before every wait and every turn.
+void amb_OS_flush_log();
 // Opens the -L file as the log stream; 0, or -1 when it cannot be opened.
 int amb_OS_open_log(const char *path);
 void amb_OS_close_log();

@@ -4,6 +4,7 @@
 #include "layers.h"
 
 #include "platform.h"
+#include "reject_log.h"
 #include "traffic.h"
 
 #include <arpa/inet.h>
@@ -80,7 +81,9 @@ int amb_IP_open(uint32_t bind_addr, uint32_t protocol)
     addr.sin_addr.s_addr = bind_addr;
     if (bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         int err = errno;
-        amb_OS_log_error("ERROR: Failed to bind IP socket to local address (%d)\n", err);
+        char address[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &addr.sin_addr, address, sizeof address);
+        amb_OS_log_error("ERROR: Failed to bind IP socket to local address (%d): %s: %s\n", err, address, strerror(err));
         close(sock);
         errno = err;
         return -1;
@@ -167,7 +170,8 @@ int amb_IP_recv(int index, uint8_t *buf, int size, const sockaddr_storage **peer
         if (total - header < payload)
             payload = total - header;
         if (n > size || received < MIN_IP_HEADER || header < MIN_IP_HEADER || payload < 0 || header + payload > received) {
-            amb_OS_log_error("ERROR: bad payload length %d in received IP packet\n", payload);
+            if (amb_reject_note(AMB_REJECT_LENGTH))
+                amb_OS_log_error("ERROR: bad payload length %d in received IP packet\n", payload);
             return -1;
         }
         reinterpret_cast<sockaddr_in *>(&ip_peer)->sin_port = 0;

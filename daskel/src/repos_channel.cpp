@@ -76,6 +76,13 @@ int getreposaddr(uint32_t bind_addr)
     const char *who = "getreposaddr";
     const std::string &text = *amb_repos_server;
     fd_list_entry &e = fd_list[amb_repos_index()];
+    // Without a port the registrations would go to port 0 at every renewal.
+    size_t port_at = text.find(':');
+    if (port_at == std::string::npos || (atoi(text.c_str() + port_at + 1) & 0xFFFF) == 0) {
+        amb_OS_log_error("ERROR: Bad addresses specified for UDP target\n");
+        amb_log("ERROR: the repository server %s names no port\n", text.c_str());
+        return -1;
+    }
     if (e.ops.set_target && e.ops.set_target(text.c_str(), &amb_repos_addr) != 0)
         return 0;
 

@@ -86,6 +86,7 @@ int repos_send(int index, const uint8_t *buf, int length, const sockaddr_storage
         errno = ENOTCONN;
         return -1;
     }
+    amb_OS_flush_log();  // the lines of a request are out before its answer
     return e.ops.send_to_peer(index, buf, length, dest ? dest : &e.peer);
 }
 

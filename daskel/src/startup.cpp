@@ -39,6 +39,19 @@ void read_settings(int argc, char **argv)
         exit(1);
 }
 
+// A -i address that is no IPv4 address (999.1.1.1) would bind the broadcast address: it is
+// refused as the layer refuses a bad target address.
+void bad_source_address()
+{
+    if (amb_layer == AMB_LAYER_TCP)
+        amb_OS_log_error("ERROR: Bad format for user-supplied TCP address\n");
+    else if (amb_layer == AMB_LAYER_IP)
+        amb_OS_log_error("ERROR: Bad format for user-supplied IP address\n");
+    else
+        amb_OS_log_error("ERROR: Bad format for user-supplied UDP address\n");
+    amb_log("ERROR: the binding address %s is not an IPv4 address\n", amb_source_ip->c_str());
+}
+
 // Opens the control entry; 0, or -1 after its message.
 int open_control_channel()
 {
@@ -53,6 +66,11 @@ int open_control_channel()
         return -1;
     }
     uint32_t bind_addr = amb_source_ip ? inet_addr(amb_source_ip->c_str()) : 0;
+    if (bind_addr == INADDR_NONE) {
+        bad_source_address();
+        control.ops.cleanup();
+        return -1;
+    }
     int sock = control.ops.open(bind_addr, amb_ctrl_addr);
     if (sock == -1) {
         amb_log("ERROR: Cannot open control channel network interface\n");
@@ -126,6 +144,7 @@ void amb_main(int argc, char **argv)
     amb_traffic_init();
     amb_start_run();
     amb_proc();
+    amb_drain_run_replies();
 
     // Signed off while the interface table still holds the registered addresses.
     unregister_endpt();

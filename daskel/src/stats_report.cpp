@@ -6,8 +6,10 @@
 #include "platform.h"
 #include "state.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -71,19 +73,24 @@ void append_gaps(std::string &text, const GapLabels &l, uint64_t min, uint64_t m
 }
 
 // Writes the text to a temporary file beside the target and renames it into place.
-bool write_file(const char *file, const std::string &text)
+// Writes the text to the file through a temporary beside it; 0, or the system error number.
+int write_file(const char *file, const std::string &text)
 {
     std::string temporary = std::string(file) + ".tmp";
     FILE *f = fopen(temporary.c_str(), "w");
     if (!f)
-        return false;
+        return errno;
     bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = fflush(f) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (ok && rename(temporary.c_str(), file) == 0)
-        return true;
+    int err = ok ? 0 : errno;
+    if (fclose(f) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && rename(temporary.c_str(), file) == 0)
+        return 0;
+    if (err == 0)
+        err = errno;
     unlink(temporary.c_str());
-    return false;
+    return err != 0 ? err : EIO;
 }
 
 } // namespace
@@ -118,6 +125,8 @@ void amb_write_stats_report(const char *file)
         amb_log("%s", text.c_str());
         return;
     }
-    if (!write_file(file, text))
+    if (int err = write_file(file, text); err != 0) {
         amb_log("Cannot open file %s for writing\n", file);
+        amb_log("ERROR: the result report was not written to %s (%s)\n", file, strerror(err));
+    }
 }

@@ -232,15 +232,16 @@ int amb_TCP_recv(int index, uint8_t *buf, int size, const sockaddr_storage **pee
         if (room > AMB_BUF_SIZE)
             room = AMB_BUF_SIZE;
         ssize_t n = recv(e.socket, e.tcp_buf + e.tcp_fill, room, 0);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                return -1;
-            amb_OS_log_error("%s: ERROR: recv failed with error %d\n", "amb_TCP_recv", errno);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return -1;
+        // Peers close with a reset (no lingering): that is their close, not a failure.
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+            amb_OS_log_error("%s: ERROR: Connection closed to remote client\n", "amb_TCP_recv");
             close_after_error(index);
             return -1;
         }
-        if (n == 0) {
-            amb_OS_log_error("%s: ERROR: Connection closed to remote client\n", "amb_TCP_recv");
+        if (n < 0) {
+            amb_OS_log_error("%s: ERROR: recv failed with error %d\n", "amb_TCP_recv", errno);
             close_after_error(index);
             return -1;
         }

@@ -70,10 +70,12 @@ int amb_flow_now_connected(int index);
 // Entries 1 to the last flow entry.
 bool amb_is_flow_entry(int index);
 
-// The answer of a set-up that connects: given when the connection stands or has failed.
+// The answer of a TCP set-up that connects: given when the connection stands or has failed.
 void amb_defer_setup_answer(int index, uint32_t tn, const sockaddr_storage *peer);
 void amb_resolve_setup_answer(int index, int status, int sys_errno);
 void amb_drop_setup_answer(int index);
+// A TCP set-up's connect has failed: its answer gives the error, and the entry is freed.
+void amb_fail_setup_connect(int index, int sys_errno);
 // A repeat of a set-up whose answer is still to come.
 bool amb_setup_answer_pending(uint32_t cw, uint32_t tn);
 
@@ -86,5 +88,7 @@ void amb_start_run();
 void amb_finish_run(const char *who, const char *what);
 // Ends a run whose control entry has lost its sockets (a TCP connection closed).
 void amb_check_run_channel();
+// After the loop of a source run: reads the replies still on their way, for a bounded time.
+void amb_drain_run_replies();
 // After the loop: the result report to the -w file and, with -p, to the log.
 void amb_write_result_reports();

@@ -3,6 +3,7 @@
 #include "fdlist.h"
 #include "layers.h"
 #include "platform.h"
+#include "reject_log.h"
 #include "traffic.h"
 #include "wire.h"
 
@@ -46,7 +47,8 @@ int fill(int index, ReceiveBatch &b)
     b.next = 0;
     for (int i = 0; i < n; ++i) {
         if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) {
-            amb_OS_log_error("ERROR: bad payload length %d in received UDP packet\n", int(msgs[i].msg_len));
+            if (amb_reject_note(AMB_REJECT_LENGTH))
+                amb_OS_log_error("ERROR: bad payload length %d in received UDP packet\n", int(msgs[i].msg_len));
             continue;
         }
         if (b.count != i) {

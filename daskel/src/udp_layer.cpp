@@ -2,6 +2,7 @@
 #include "layers.h"
 
 #include "platform.h"
+#include "reject_log.h"
 #include "settings.h"
 #include "timers.h"
 #include "udp_batch.h"
@@ -143,7 +144,8 @@ int amb_UDP_recv(int index, uint8_t *buf, int size, const sockaddr_storage **pee
     if (n < 0)
         return amb_UDP_recv_failed(index);
     if (n > size) {
-        amb_OS_log_error("ERROR: bad payload length %d in received UDP packet\n", int(n));
+        if (amb_reject_note(AMB_REJECT_LENGTH))
+            amb_OS_log_error("ERROR: bad payload length %d in received UDP packet\n", int(n));
         return -1;
     }
     // Nothing behind the datagram may look like data from an earlier one.

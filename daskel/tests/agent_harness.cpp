@@ -89,21 +89,21 @@ Response parse(const QByteArray &d)
 
 namespace {
 
-sockaddr_in loopbackAddress(quint16 port)
+sockaddr_in loopbackAddress(quint16 port, quint32 host = INADDR_LOOPBACK)
 {
     sockaddr_in a = {};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(host);
     a.sin_port = htons(port);
     return a;
 }
 
 } // namespace
 
-UdpClient::UdpClient(quint16 port)
+UdpClient::UdpClient(quint16 port, const char *host)
 {
     sock_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = loopbackAddress(port);
+    sockaddr_in a = loopbackAddress(port, ntohl(inet_addr(host)));
     bound_ = bind(sock_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
 }
 
@@ -121,11 +121,15 @@ quint16 UdpClient::localPort() const
     return ntohs(a.sin_port);
 }
 
+void UdpClient::setTargetHost(const char *host)
+{
+    target_ = ntohl(inet_addr(host));
+}
+
 bool UdpClient::send(const QByteArray &d, quint16 port)
 {
-    sockaddr_in a = loopbackAddress(port);
-    return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a)
-           == d.size();
+    sockaddr_in a = loopbackAddress(port, target_);
+    return sendto(sock_, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&a), sizeof a) == d.size();
 }
 
 QByteArray UdpClient::receive(int timeoutMs, quint16 *fromPort)

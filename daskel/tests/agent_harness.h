@@ -29,7 +29,8 @@ QByteArray reservePayload(const QByteArray &tag);
 QByteArray indexPayload(quint32 index);
 
 // The command response's status code and system error number.
-struct Response {
+struct Response
+{
     bool received = false;
     QByteArray bytes;
     quint32 cw = 0;
@@ -39,15 +40,18 @@ struct Response {
 };
 Response parse(const QByteArray &datagram);
 
-// A UDP socket on 127.0.0.1, bound to the port given or (0) to one the system chooses.
-class UdpClient {
+// A UDP socket on a loopback address (127.0.0.1 unless named), bound to the port given or (0)
+// to one the system chooses; it sends to 127.0.0.1 unless another target host is set.
+class UdpClient
+{
 public:
-    explicit UdpClient(quint16 port = 0);
+    explicit UdpClient(quint16 port = 0, const char *host = "127.0.0.1");
     ~UdpClient();
     UdpClient(const UdpClient &) = delete;
     UdpClient &operator=(const UdpClient &) = delete;
     bool bound() const { return bound_; }
     int fd() const { return sock_; }
+    void setTargetHost(const char *host);
     bool send(const QByteArray &datagram, quint16 port);
     // One datagram (and the port it came from), or an empty array after timeoutMs.
     QByteArray receive(int timeoutMs = 2000, quint16 *fromPort = nullptr);
@@ -59,9 +63,11 @@ public:
 private:
     int sock_ = -1;
     bool bound_ = false;
+    quint32 target_ = 0x7F000001;
 };
 
-class Agent {
+class Agent
+{
 public:
     Agent();
     ~Agent();

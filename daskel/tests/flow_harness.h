@@ -24,7 +24,8 @@ enum Layer : quint32 { Ip = 2, Udp = 3, Tcp = 4 };
 enum Flags : quint32 { DropBlocked = 0x1, ConnectInSetup = 0x2, StartWhenConnected = 0x4 };
 
 // One flow set-up request's parameters; the payload is 132 bytes, big-endian words.
-struct Setup {
+struct Setup
+{
     quint32 mode = Sink;
     quint32 role = 0;
     quint32 bindPort = 0;
@@ -65,7 +66,8 @@ inline quint64 be64(const QByteArray &b, int offset)
 }
 
 // The statistics answer (control word 0x2F, 724 bytes).
-struct Stats {
+struct Stats
+{
     QByteArray bytes;
     bool valid() const { return bytes.size() == 724 && be32(bytes, 28) == 0x2F; }
     quint32 flow() const { return be32(bytes, 36); }
@@ -77,7 +79,7 @@ struct Stats {
     quint64 txBytes() const { return be64(bytes, 96); }
     quint64 loopPackets() const { return be64(bytes, 120); }
     quint64 loopBytes() const { return be64(bytes, 128); }
-    quint64 lossRun(int n) const { return be64(bytes, 328 + 8 * (n - 1)); }  // n = 1 to 5
+    quint64 lossRun(int n) const { return be64(bytes, 328 + 8 * (n - 1)); } // n = 1 to 5
     quint64 lossRuns() const
     {
         quint64 sum = 0;
@@ -115,7 +117,8 @@ inline QByteArray dataMessage(quint32 cw, quint32 flowId, quint8 sequence, int p
 }
 
 // The fields of a CTL_LEARNING message that the handshake reads.
-struct Learning {
+struct Learning
+{
     QByteArray bytes;
     bool valid() const { return bytes.size() == 128 && be32(bytes, 28) == 0x8B && be32(bytes, 20) == 72; }
     quint32 type() const { return be32(bytes, 52); }

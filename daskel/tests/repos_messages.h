@@ -22,9 +22,10 @@ using harness::putBe32;
 
 constexpr int RECORD_LEN = 356;
 
-struct Addr {
+struct Addr
+{
     quint32 length = 0;
-    QByteArray bytes;  // the 16 address bytes
+    QByteArray bytes; // the 16 address bytes
     quint32 port = 0;
     bool operator==(const Addr &o) const { return length == o.length && bytes == o.bytes && port == o.port; }
 };
@@ -75,8 +76,8 @@ inline QByteArray registerPayload(const QByteArray &name, quint32 type, const QL
 inline QByteArray unregisterPayload(const QByteArray &name, quint32 id, const QList<QByteArray> &privates,
                                     const QByteArray &publicRecord = QByteArray(24, '\0'), qint64 count = -1)
 {
-    QByteArray p = nameField(name) + QByteArray(12, '\0') + privateRecords(privates) + publicRecord
-                   + QByteArray(60, '\0');
+    QByteArray p =
+        nameField(name) + QByteArray(12, '\0') + privateRecords(privates) + publicRecord + QByteArray(60, '\0');
     putBe32(p, 128, id);
     putBe32(p, 136, quint32(count < 0 ? privates.size() : count));
     return p;
@@ -104,13 +105,14 @@ inline QByteArray relayPayload(quint32 dest, quint32 src, const QByteArray &inne
     return p + inner;
 }
 
-struct Record {
-    QByteArray name;  // up to the first zero byte
+struct Record
+{
+    QByteArray name; // up to the first zero byte
     QByteArray nameField;
     quint32 id = 0;
     quint32 type = 0;
     quint32 count = 0;
-    QList<Addr> privates;  // all 8 places
+    QList<Addr> privates; // all 8 places
     Addr pub;
     QByteArray raw;
 };
@@ -150,7 +152,8 @@ inline Addr loopbackAddr(quint32 port)
 }
 
 // A UDP socket on 127.0.0.1 whose exchange gives the answer's bytes.
-class Peer : public harness::UdpClient {
+class Peer : public harness::UdpClient
+{
 public:
     quint16 port() const { return localPort(); }
     // The next datagram with this control word, skipping others, within timeoutMs.

@@ -60,7 +60,8 @@ QByteArray field(const QByteArray &text, int size)
 }
 } // namespace
 
-class TestDaskelAnswers : public QObject {
+class TestDaskelAnswers : public QObject
+{
     Q_OBJECT
 
     Agent agent;
@@ -89,8 +90,8 @@ private slots:
         putBe32(payload, 264, 0);
         payload.replace(268, 128, field("3.2.0, 2010.12.16.05", 128));
         putBe32(payload, 396, 20);
-        putBe32(payload, 408, 3);     // control entry's layer: UDP
-        putBe32(payload, 412, PORT);  // control entry's port
+        putBe32(payload, 408, 3);    // control entry's layer: UDP
+        putBe32(payload, 412, PORT); // control entry's port
         // The interface count and mask are the interface layer's; the mask covers the count.
         const quint32 count = be32(answer, 464);
         const quint32 mask = be32(answer, 468);
@@ -142,10 +143,7 @@ private slots:
         QCOMPARE(named.stop(), 0);
     }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(agent.stop(), 0);
-    }
+    void cleanupTestCase() { QCOMPARE(agent.stop(), 0); }
 };
 
 QTEST_GUILESS_MAIN(TestDaskelAnswers)

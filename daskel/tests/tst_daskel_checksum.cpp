@@ -5,14 +5,12 @@
 
 #include <QtTest>
 
-class TestDaskelChecksum : public QObject {
+class TestDaskelChecksum : public QObject
+{
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        amb_crc32_init();
-    }
+    void initTestCase() { amb_crc32_init(); }
 
     void crcOfSignatureBytes()
     {
@@ -47,7 +45,7 @@ private slots:
             QCOMPARE(amb_get16(p + 2), uint16_t(0x3704));
         if (length % 2 == 0)
             QCOMPARE(amb_ones_sum(p, length), uint16_t(0x3704));
-        else  // the odd message's checksum word sits at an odd offset; the sum counts it swapped
+        else // the odd message's checksum word sits at an odd offset; the sum counts it swapped
             QCOMPARE(amb_ones_sum(p, length - 2, amb_ones_sum(p + length - 2, 2)), uint16_t(0x3704));
     }
 
@@ -74,7 +72,7 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<char *>(buf + 44), 3).toHex(), QByteArray("a1b2c3"));
         QCOMPARE(amb_get_le(buf + 11, 4), uint64_t(amb_crc32(buf, 11)));
 
-        QCOMPARE(amb_build_data_pkt(1, buf, 5000, 0x01010101), 2456);  // cut to 2400
+        QCOMPARE(amb_build_data_pkt(1, buf, 5000, 0x01010101), 2456); // cut to 2400
     }
 
     void restampedPacketMatchesFreshChecksum_data()

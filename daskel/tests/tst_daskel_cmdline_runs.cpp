@@ -12,7 +12,7 @@ using namespace flows;
 
 namespace {
 constexpr quint16 SINK = 19780, SOURCE = 19781, TCP_SINK = 19782, TCP_SOURCE = 19783;
-constexpr quint16 TIMED_SINK = 19784, TIMED_SOURCE = 19785, LOOP = 19786, LOOP_PEER = 19787;
+constexpr quint16 TIMED_SINK = 19784, TIMED_SOURCE = 19785, LOOP = 19786, LOOP_PEER = 19787, LOOP_SOURCE = 19788;
 constexpr int REPORT_LINES = 2 + 41 * 25 + 5 + 8 + 6;
 const QString FINISHED_SOURCING = "amb_proc_src: Finished sourcing traffic - exiting";
 const QString FINISHED_SINKING = "amb_proc_sink: Finished sinking traffic - exiting";
@@ -48,7 +48,8 @@ int waitForExit(Agent &agent, int timeoutMs)
 }
 } // namespace
 
-class TestDaskelCmdlineRuns : public QObject {
+class TestDaskelCmdlineRuns : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -66,7 +67,7 @@ private slots:
         QFETCH(QString, layer);
         QFETCH(quint16, sinkPort);
         QFETCH(quint16, sourcePort);
-        const int frames = 200, payload = 101;  // packets of 157 bytes
+        const int frames = 200, payload = 101; // packets of 157 bytes
         Agent sink, source;
         QVERIFY2(sink.start({"-b", layer, "-a", QString::number(sinkPort), "-m", "sink", "-l",
                              QString::number(frames * (payload + 56)), "-w", "sink.txt", "-p"}),
@@ -90,9 +91,11 @@ private slots:
         // 200 packets at 500 a second take about 0.4 s, less a delay of the first packet on a busy
         // machine; a source that ignored its rate would take a few milliseconds.
         const quint64 span = flow0(tx, "TX End Tstamp") - flow0(tx, "TX Start Tstamp");
-        QVERIFY2(span >= 200000, qPrintable(QString("%1 µs; sink %2 µs").arg(span).arg(
-                                     flow0(reportLines(sink.workDir() + "/sink.txt"), "RX End Tstamp")
-                                     - flow0(reportLines(sink.workDir() + "/sink.txt"), "RX Start Tstamp"))));
+        QVERIFY2(span >= 200000,
+                 qPrintable(QString("%1 µs; sink %2 µs")
+                                .arg(span)
+                                .arg(flow0(reportLines(sink.workDir() + "/sink.txt"), "RX End Tstamp") -
+                                     flow0(reportLines(sink.workDir() + "/sink.txt"), "RX Start Tstamp"))));
 
         const QStringList rx = reportLines(sink.workDir() + "/sink.txt");
         QCOMPARE(rx.size(), REPORT_LINES);
@@ -114,8 +117,8 @@ private slots:
     {
         const int frames = 500;
         Agent sink, source;
-        QVERIFY(sink.start({"-a", QString::number(SINK), "-m", "sink", "-l", QString::number(frames * 120), "-w",
-                            "sink.txt"}));
+        QVERIFY(sink.start(
+            {"-a", QString::number(SINK), "-m", "sink", "-l", QString::number(frames * 120), "-w", "sink.txt"}));
         QCOMPARE(source.run({"-a", QString::number(SOURCE), "-m", "source", "-t", "127.0.0.1:" + QString::number(SINK),
                              "-r", "30000000", "-s", "64", "-l", QString::number(frames), "-w", "source.txt"}),
                  0);
@@ -123,8 +126,8 @@ private slots:
         const QStringList rx = reportLines(sink.workDir() + "/sink.txt");
         QCOMPARE(flow0(reportLines(source.workDir() + "/source.txt"), "TX Data Packets"), quint64(frames));
         QCOMPARE(flow0(rx, "RX Data Packets"), quint64(frames));
-        for (const char *name : {"RX 1 Pkt Loss Num", "RX 2 Pkt Loss Num", "RX 3 Pkt Loss Num", "RX 4 Pkt Loss Num",
-                                 "RX 5 Pkt Loss Num"})
+        for (const char *name :
+             {"RX 1 Pkt Loss Num", "RX 2 Pkt Loss Num", "RX 3 Pkt Loss Num", "RX 4 Pkt Loss Num", "RX 5 Pkt Loss Num"})
             QCOMPARE(flow0(rx, name), quint64(0));
     }
 
@@ -177,16 +180,65 @@ private slots:
         QVERIFY(loop.standardError().contains("Cannot open file /nonexistent-folder/loop.txt for writing"));
     }
 
+    // The replies to a source run's last packets are on their way when it sends its last one;
+    // the run waits for them before its report.
+    void sourceRunToLoopbackCountsEveryReply()
+    {
+        Agent loop, source;
+        QVERIFY(loop.start({"-a", QString::number(LOOP), "-m", "loopback", "-d", "30"}));
+        QCOMPARE(
+            source.run({"-a", QString::number(LOOP_SOURCE), "-m", "source", "-t", "127.0.0.1:" + QString::number(LOOP),
+                        "-r", "20000", "-s", "64", "-l", "2000", "-w", "source.txt"}),
+            0);
+        const QStringList report = reportLines(source.workDir() + "/source.txt");
+        QCOMPARE(flow0(report, "TX Data Packets"), quint64(2000));
+        QCOMPARE(flow0(report, "RX Data Packets"), quint64(2000));
+        QCOMPARE(flow0(report, "RX Data Bytes"), quint64(2000 * 120));
+        QCOMPARE(loop.stop(), 0);
+    }
+
+    // A TCP source resets its connection when it is done: the sink's run ends there, normally.
+    void tcpSinkRunEndsWhenTheSourceCloses()
+    {
+        Agent sink, source;
+        QVERIFY(sink.start({"-b", "TCP", "-a", QString::number(TCP_SINK), "-m", "sink", "-d", "60", "-w", "sink.txt"}));
+        QCOMPARE(source.run({"-b", "TCP", "-a", QString::number(TCP_SOURCE), "-m", "source", "-t",
+                             "127.0.0.1:" + QString::number(TCP_SINK), "-r", "1000", "-s", "64", "-l", "100"}),
+                 0);
+        QCOMPARE(waitForExit(sink, 5000), 0);
+        const QString err = sink.standardError();
+        QVERIFY2(err.contains(FINISHED_SINKING), qPrintable(err));
+        QVERIFY2(!err.contains("recv failed"), qPrintable(err));
+        QCOMPARE(flow0(reportLines(sink.workDir() + "/sink.txt"), "RX Data Packets"), quint64(100));
+    }
+
+    // A result file that cannot be written is named on standard error with the reason, also
+    // when the log goes to a file.
+    void unwritableResultFileIsReportedOnStandardError()
+    {
+        Agent sink;
+        QVERIFY(sink.start({"-a", QString::number(SINK), "-m", "sink", "-l", "1", "-L", "log.txt", "-w",
+                            "/nonexistent-folder/sink.txt"}));
+        BoundUdp peer;
+        QVERIFY(peer.send(dataMessage(1, 5, 0, 20), SINK));
+        QCOMPARE(waitForExit(sink, 3000), 0);
+        const QString err = sink.standardError();
+        QVERIFY2(err.contains("Cannot open file /nonexistent-folder/sink.txt for writing\n"), qPrintable(err));
+        QVERIFY2(err.contains("ERROR: the result report was not written to /nonexistent-folder/sink.txt (No such file "
+                              "or directory)\n"),
+                 qPrintable(err));
+    }
+
     void refusedRuns_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         const QStringList source = {"-a", QString::number(SOURCE), "-m", "source", "-t", "127.0.0.1:9", "-l", "5"};
         QTest::newRow("payload 2401") << source + QStringList{"-r", "10", "-s", "2401"} << "payload size 2401";
-        QTest::newRow("TCP payload 1405") << QStringList{"-b", "TCP"} + source + QStringList{"-r", "10", "-s", "1405"}
-                                          << "payload size 1405";
-        QTest::newRow("byte rate above 2^32") << source + QStringList{"-r", "2000000", "-s", "2400"}
-                                              << "exceeds 4294967295 bytes per second";
+        QTest::newRow("TCP payload 1405")
+            << QStringList{"-b", "TCP"} + source + QStringList{"-r", "10", "-s", "1405"} << "payload size 1405";
+        QTest::newRow("byte rate above 2^32")
+            << source + QStringList{"-r", "2000000", "-s", "2400"} << "exceeds 4294967295 bytes per second";
         QTest::newRow("sink without limits") << QStringList{"-a", QString::number(SINK), "-m", "sink"}
                                              << "ERROR: Insufficient parameters for sinking/looping traffic";
     }

@@ -24,7 +24,8 @@ bool defaultPortFree()
 }
 } // namespace
 
-class TestDaskelDefault : public QObject {
+class TestDaskelDefault : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -47,9 +48,9 @@ private slots:
         UdpClient client;
         const QByteArray status = client.exchange(request(0x80, 1), 18100).bytes;
         QCOMPARE(status.size(), 540);
-        QCOMPARE(be32(status, 452), 3u);      // UDP control layer
-        QCOMPARE(be32(status, 456), 18100u);  // on the default port
-        QCOMPARE(be32(status, 176), 0u);      // no name
+        QCOMPARE(be32(status, 452), 3u);     // UDP control layer
+        QCOMPARE(be32(status, 456), 18100u); // on the default port
+        QCOMPARE(be32(status, 176), 0u);     // no name
         QCOMPARE(agent.stop(), 0);
     }
 };

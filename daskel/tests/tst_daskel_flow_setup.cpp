@@ -1,11 +1,14 @@
 // Flow set-up on a real agent: its refusals, the limit of 40 flows, the handshake towards a
-// silent peer and towards one that answers (one answer per set-up), DSCP marking on the
-// wire, and what disconnect and destroy leave of a flow.
+// silent peer and towards one that answers from another address, a refused TCP connect,
+// DSCP marking on the wire, and what disconnect and destroy leave of a flow.
 #include "flow_harness.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <netinet/ip.h>
 
 using namespace harness;
@@ -13,13 +16,60 @@ using namespace flows;
 
 namespace {
 constexpr quint16 PORT = 19720;
-constexpr quint16 PEER = 19721;       // the test's end of a flow
+constexpr quint16 PEER = 19721; // the test's end of a flow
 constexpr quint16 OTHER_PEER = 19722;
-constexpr quint16 FLOW_PORT = 19723;  // the agent's end
+constexpr quint16 FLOW_PORT = 19723; // the agent's end
 constexpr quint16 FIRST_OF_41 = 19730;
 constexpr quint32 TOKEN = 0x5E7C0DE;
 constexpr int SILENCE_MS = 300;
-constexpr int SECOND_ANSWER_MS = 100;  // how long a second answer to one request is waited for
+constexpr int SECOND_ANSWER_MS = 100; // how long a second answer to one request is waited for
+
+qint64 wallClockMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads one datagram within timeoutMs, with its arrival time (kernel stamp, ms of the wall
+// clock); an empty array when none came.
+QByteArray stampedReceive(int fd, int timeoutMs, qint64 *stamp)
+{
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) != 1)
+        return QByteArray();
+    char data[2048];
+    char control[256];
+    iovec iov = {data, sizeof data};
+    msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = recvmsg(fd, &msg, 0);
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMP) {
+            timeval tv;
+            memcpy(&tv, CMSG_DATA(c), sizeof tv);
+            *stamp = qint64(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+        }
+    return n > 0 ? QByteArray(data, int(n)) : QByteArray();
+}
+
+// Reads the hellos that come within timeoutMs of each other; their arrival times go to the list.
+void collectHellos(BoundUdp &peer, int timeoutMs, QList<qint64> &arrivals)
+{
+    qint64 stamp = 0;
+    for (Learning hello{stampedReceive(peer.fd(), timeoutMs, &stamp)}; !hello.bytes.isEmpty();
+         hello = Learning{stampedReceive(peer.fd(), timeoutMs, &stamp)}) {
+        QVERIFY(hello.valid());
+        QCOMPARE(hello.type(), 1u);
+        QCOMPARE(onesSum(hello.bytes), quint16(0x3704));
+        arrivals << stamp;
+    }
+}
 
 // A CTL_LEARNING message of the given type, as the other end of a flow sends it.
 QByteArray learning(quint32 type, quint32 flowId)
@@ -33,17 +83,15 @@ QByteArray learning(quint32 type, quint32 flowId)
 }
 } // namespace
 
-class TestDaskelFlowSetup : public QObject {
+class TestDaskelFlowSetup : public QObject
+{
     Q_OBJECT
 
     Agent agent;
     UdpClient client;
     quint32 tn = 100;
 
-    QByteArray setUpRequest(quint32 flow, const Setup &s)
-    {
-        return request(0x85, ++tn, TOKEN, flow, s.payload());
-    }
+    QByteArray setUpRequest(quint32 flow, const Setup &s) { return request(0x85, ++tn, TOKEN, flow, s.payload()); }
 
     int outcome(const QByteArray &datagram, int timeoutMs = 2000)
     {
@@ -58,10 +106,7 @@ class TestDaskelFlowSetup : public QObject {
         return outcome(request(cw, ++tn, TOKEN, flow, payload));
     }
 
-    Stats stats(quint32 flow)
-    {
-        return Stats{client.exchange(request(0x21, ++tn, TOKEN, flow), PORT).bytes};
-    }
+    Stats stats(quint32 flow) { return Stats{client.exchange(request(0x21, ++tn, TOKEN, flow), PORT).bytes}; }
 
     static Setup sink(quint16 bindPort)
     {
@@ -80,7 +125,7 @@ class TestDaskelFlowSetup : public QObject {
         s.flags = ConnectInSetup | StartWhenConnected;
         s.bindPort = bindPort;
         s.remotePort = remotePort;
-        s.payloadSize = 101;  // an odd packet length
+        s.payloadSize = 101; // an odd packet length
         s.rate = 50;
         s.frames = 5;
         return s;
@@ -93,15 +138,9 @@ private slots:
         QCOMPARE(outcome(request(0x82, ++tn, TOKEN, 0, reservePayload("setup"))), 0);
     }
 
-    void init()
-    {
-        client.drain();
-    }
+    void init() { client.drain(); }
 
-    void cleanup()
-    {
-        QCOMPARE(send(0x86, 0), 0);
-    }
+    void cleanup() { QCOMPARE(send(0x86, 0), 0); }
 
     void refusals_data()
     {
@@ -167,7 +206,7 @@ private slots:
         QCOMPARE(r.cw, 0x8Fu);
         QCOMPARE(r.status, status);
         QCOMPARE(r.sysErrno, sysErrno);
-        QVERIFY(client.receive(SECOND_ANSWER_MS).isEmpty());  // one answer
+        QVERIFY(client.receive(SECOND_ANSWER_MS).isEmpty()); // one answer
     }
 
     void fortyFlowsAtMost()
@@ -183,71 +222,77 @@ private slots:
         QCOMPARE(send(0x86, 140), -812);
     }
 
-    void silentPeerGetsEightHellosThenOneRefusal()
+    // The set-up is answered once the first hello is out; the hellos go on from the timers,
+    // eight of them 100 ms apart, and the flow's connection state tells how it ended.
+    void silentPeerIsAnsweredAtOnceAndGivenUpAfterEightHellos()
     {
         BoundUdp peer(PEER);
         QVERIFY(peer.bound());
         const QByteArray setup = setUpRequest(7, clientSource(FLOW_PORT, PEER));
         QVERIFY(client.send(setup, PORT));
+        qint64 answered = 0, first = 0;
+        Response r = parse(stampedReceive(client.fd(), 2000, &answered));
+        QVERIFY(r.received);
+        QCOMPARE(r.cw, 0x8Fu);
+        QCOMPARE(r.tn, tn);
+        QCOMPARE(r.status, 0);
+        Learning hello{stampedReceive(peer.fd(), 2000, &first)};
+        QVERIFY(hello.valid());
+        QCOMPARE(hello.type(), 1u);
+        QCOMPARE(hello.flowId(), 7u);
+        QCOMPARE(hello.bindPort(), quint32(FLOW_PORT));
+        // Answered right after the first hello, long before the second was due.
+        QVERIFY2(answered - first < 100, qPrintable(QString::number(answered - first)));
+        QList<qint64> arrivals{first};
+        // A repeat of the set-up (its answer was lost) gets the same answer again.
+        QVERIFY(client.send(setup, PORT));
+        Response again = parse(client.receive(2000));
+        QCOMPARE(again.status, 0);
+        QCOMPARE(again.tn, tn);
 
-        QList<qint64> arrivals;
+        QCOMPARE(stats(7).connState(), 2u);
+
+        qint64 givenUpSeen = 0;
         QElapsedTimer t;
         t.start();
-        bool repeated = false;
-        while (t.elapsed() < 2000) {
-            // The main program repeats the set-up while it waits; it gets no second answer.
-            if (!repeated && t.elapsed() > 450) {
-                QVERIFY(client.send(setup, PORT));
-                repeated = true;
-            }
-            Learning hello{peer.receive(50)};
-            if (hello.bytes.isEmpty())
-                continue;
-            QVERIFY(hello.valid());
-            QCOMPARE(hello.type(), 1u);
-            QCOMPARE(hello.flowId(), 7u);
-            QCOMPARE(hello.bindPort(), quint32(FLOW_PORT));
-            QCOMPARE(onesSum(hello.bytes), quint16(0x3704));
-            arrivals << t.elapsed();
+        while (t.elapsed() < 4000 && givenUpSeen == 0) {
+            collectHellos(peer, 0, arrivals);
+            if (stats(7).connState() == 0)
+                givenUpSeen = wallClockMs();
+            else
+                QTest::qWait(20);
         }
+        collectHellos(peer, SILENCE_MS, arrivals);
         QCOMPARE(arrivals.size(), 8);
         for (int i = 1; i < arrivals.size(); ++i)
-            QVERIFY2(arrivals[i] - arrivals[i - 1] >= 80, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
-
-        Response r = parse(client.receive(SILENCE_MS));
-        QVERIFY(r.received);
-        QCOMPARE(r.tn, tn);
-        QCOMPARE(r.status, -824);
+            QVERIFY2(arrivals[i] - arrivals[i - 1] >= 90, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
+        // The eighth hello's retry gives up: about 800 ms after the first hello.
+        QVERIFY(givenUpSeen != 0);
+        const qint64 givenUpAfter = givenUpSeen - arrivals.first();
+        QVERIFY2(givenUpAfter >= 790 && givenUpAfter < 3000, qPrintable(QString::number(givenUpAfter)));
+        QVERIFY(
+            agent.waitForError("flow_connect:client: Connection attempt exceeded maximum attempts(8) for flow_id 7\n"));
+        // No second answer for the set-up.
         QVERIFY(client.receive(SILENCE_MS).isEmpty());
         Stats s = stats(7);
         QCOMPARE(s.connState(), 0u);
         QCOMPARE(s.txPackets(), quint64(0));
     }
 
-    void answeringPeerConnectsAndReceivesData()
+    // The first answer to an outstanding hello connects the client whatever its source (a
+    // multi-homed peer or address translation); that source becomes the flow's peer.
+    void firstAnswerFromAnySourceConnects()
     {
-        BoundUdp peer(PEER), stranger(OTHER_PEER);
-        QVERIFY(peer.bound() && stranger.bound());
-        QVERIFY(client.send(setUpRequest(8, clientSource(FLOW_PORT, PEER)), PORT));
-        Learning hello{peer.receive(2000)};
-        QVERIFY(hello.valid());
-        // An answer from another address connects nothing; the hellos go on.
-        QVERIFY(stranger.send(learning(3, 8), FLOW_PORT));
-        QVERIFY(client.receive(SILENCE_MS / 2).isEmpty());
+        BoundUdp peer(PEER), otherAddress(OTHER_PEER, "127.0.0.9");
+        QVERIFY(peer.bound() && otherAddress.bound());
+        QCOMPARE(setUp(8, clientSource(FLOW_PORT, PEER)), 0);
         QVERIFY(Learning{peer.receive(2000)}.valid());
 
-        QVERIFY(peer.send(learning(3, 8), FLOW_PORT));
-        Response r = parse(client.receive(2000));
-        QVERIFY(r.received);
-        QCOMPARE(r.cw, 0x8Fu);
-        QCOMPARE(r.status, 0);
-        QCOMPARE(r.tn, tn);
-
-        // Sourcing started on connection: five data packets of 157 bytes, in sequence.
+        QVERIFY(otherAddress.send(learning(3, 8), FLOW_PORT));
+        // Sourcing started on connection: five data packets of 157 bytes, in sequence, to
+        // where the answer came from.
         for (int seq = 0; seq < 5; ++seq) {
-            QByteArray d = peer.receive(2000);
-            while (!d.isEmpty() && be32(d, 28) == 0x8B)
-                d = peer.receive(2000);  // a hello still on its way
+            QByteArray d = otherAddress.receive(2000);
             QCOMPARE(d.size(), 157);
             QCOMPARE(uchar(d[0]), uchar(0xDD));
             QCOMPARE(be32(d, 28), 8u);
@@ -255,10 +300,50 @@ private slots:
             QCOMPARE(uchar(d[4]), uchar(seq));
             QCOMPARE(d.mid(44, 8).toHex(), QByteArray("0102030401020304"));
             QCOMPARE(onesSum(d), quint16(0x3704));
+            // A later answer, also from the set-up's own peer, changes nothing.
+            if (seq == 0)
+                QVERIFY(peer.send(learning(3, 8), FLOW_PORT));
         }
         QTRY_COMPARE(stats(8).txPackets(), quint64(5));
         QCOMPARE(stats(8).connState(), 4u);
+        // No more hellos, and nothing went to the set-up's peer after the answer.
+        QByteArray late = peer.receive(SILENCE_MS);
+        QVERIFY2(late.isEmpty() || be32(late, 28) == 0x8B, "data went to the set-up's peer");
+        QVERIFY(peer.receive(SILENCE_MS).isEmpty());
+        // The set-up was answered once.
+        QVERIFY(client.receive(SILENCE_MS).isEmpty());
+    }
+
+    // An answer while no hello is outstanding (a server, or a flow not set up to connect)
+    // connects nothing.
+    void answerWithoutHelloIsIgnored()
+    {
+        BoundUdp peer(PEER), stranger(OTHER_PEER);
+        Setup s = clientSource(FLOW_PORT, PEER);
+        s.flags = 0; // connected at once, no handshake
+        QCOMPARE(setUp(13, s), 0);
+        QCOMPARE(stats(13).connState(), 4u);
+        QVERIFY(stranger.send(learning(3, 13), FLOW_PORT));
+        QCOMPARE(send(0x11, 13, QByteArray(80, '\0')), 0);
+        QCOMPARE(be32(peer.receive(2000), 28), 8u);
         QVERIFY(stranger.receive(SILENCE_MS).isEmpty());
+    }
+
+    // A TCP client whose connection is refused gets its set-up answered with the socket error,
+    // and leaves no flow behind: its repeat and a new set-up are answered again.
+    void refusedTcpConnectIsAnsweredAndLeavesNoFlow()
+    {
+        Setup s = clientSource(FLOW_PORT, PEER); // nothing listens on PEER
+        s.layer = Tcp;
+        const QByteArray setup = setUpRequest(14, s);
+        Response r = client.exchange(setup, PORT);
+        QVERIFY(r.received);
+        QCOMPARE(r.status, -814);
+        QCOMPARE(r.sysErrno, ECONNREFUSED);
+        QCOMPARE(parse(client.exchange(setup, PORT).bytes).status, -814);
+        QCOMPARE(send(0x86, 14), -812);
+        QCOMPARE(setUp(14, s), -814);
+        QCOMPARE(send(0x86, 14), -812);
     }
 
     void serverTakesItsPeerFromTheHello()
@@ -266,7 +351,7 @@ private slots:
         Setup server = sink(FLOW_PORT);
         server.role = Server;
         server.flags = ConnectInSetup;
-        server.remotePort = OTHER_PEER;  // the hello's sender counts, not the set-up's address
+        server.remotePort = OTHER_PEER; // the hello's sender counts, not the set-up's address
         QCOMPARE(setUp(9, server), 0);
         QCOMPARE(stats(9).connState(), 1u);
         BoundUdp peer(PEER);
@@ -290,7 +375,7 @@ private slots:
         QCOMPARE(setsockopt(peer.fd(), IPPROTO_IP, IP_RECVTOS, &on, sizeof on), 0);
         Setup s = sink(FLOW_PORT);
         s.mode = Source;
-        s.flags = StartWhenConnected;  // no handshake: a UDP flow is connected at once
+        s.flags = StartWhenConnected; // no handshake: a UDP flow is connected at once
         s.payloadSize = 64;
         s.rate = 100;
         s.frames = 1;
@@ -319,7 +404,7 @@ private slots:
     // answered between them.
     void requestsAreAnsweredWhileASourceRunsFlatOut()
     {
-        BoundUdp peer(PEER);  // never read: what it cannot hold, it drops
+        BoundUdp peer(PEER); // never read: what it cannot hold, it drops
         Setup s = sink(FLOW_PORT);
         s.mode = Source;
         s.flags = StartWhenConnected;

@@ -10,15 +10,16 @@ using namespace harness;
 using namespace flows;
 
 namespace {
-constexpr quint16 PORT_A = 19700;  // sources
-constexpr quint16 PORT_B = 19701;  // sinks and loopback
+constexpr quint16 PORT_A = 19700; // sources
+constexpr quint16 PORT_B = 19701; // sinks and loopback
 constexpr quint16 UDP_SINK = 19710, UDP_SOURCE = 19711, TCP_SINK = 19712, TCP_SOURCE = 19713, LOOP = 19714;
 constexpr quint32 TOKEN = 0x70C4E11;
 constexpr quint32 FRAMES = 5000, RATE = 1000, PAYLOAD = 1200;
 constexpr int SILENCE_MS = 300;
 } // namespace
 
-class TestDaskelFlowTraffic : public QObject {
+class TestDaskelFlowTraffic : public QObject
+{
     Q_OBJECT
 
     Agent a, b;
@@ -40,10 +41,7 @@ class TestDaskelFlowTraffic : public QObject {
 
     int setUp(quint16 port, quint32 flow, const Setup &s) { return outcome(port, 0x85, flow, s.payload()); }
 
-    Stats stats(quint16 port, quint32 flow)
-    {
-        return Stats{send(port, 0x21, flow).bytes};
-    }
+    Stats stats(quint16 port, quint32 flow) { return Stats{send(port, 0x21, flow).bytes}; }
 
     // Reads the flow's statistics until the check holds or timeoutMs passed.
     template <typename Check>
@@ -68,10 +66,7 @@ private slots:
         QCOMPARE(outcome(PORT_B, 0x82, 0, reservePayload("flows")), 0);
     }
 
-    void init()
-    {
-        client.drain();
-    }
+    void init() { client.drain(); }
 
     void udpAndTcpFlowsCarryEveryFrame()
     {
@@ -97,7 +92,7 @@ private slots:
         source.layer = Udp;
         source.bindPort = UDP_SOURCE;
         source.remotePort = UDP_SINK;
-        // Answered once the handshake has found the sink.
+        // Answered once the first hello is out; sourcing starts when the sink answers.
         QCOMPARE(setUp(PORT_A, 21, source), 0);
         source.layer = Tcp;
         source.bindPort = TCP_SOURCE;
@@ -105,7 +100,8 @@ private slots:
         QCOMPARE(setUp(PORT_A, 22, source), 0);
 
         for (quint32 flow : {21u, 22u}) {
-            Stats tx = waitFor(PORT_A, flow, [](const Stats &s) { return s.txPackets() >= FRAMES; }, 20000);
+            Stats tx = waitFor(
+                PORT_A, flow, [](const Stats &s) { return s.txPackets() >= FRAMES; }, 20000);
             QVERIFY(tx.valid());
             QCOMPARE(tx.flow(), flow);
             QCOMPARE(tx.txPackets(), quint64(FRAMES));
@@ -117,7 +113,8 @@ private slots:
             QVERIFY2(seconds > 4.5 && seconds < 10, qPrintable(QString::number(seconds)));
         }
         for (quint32 flow : {11u, 12u}) {
-            Stats rx = waitFor(PORT_B, flow, [](const Stats &s) { return s.rxPackets() >= FRAMES; }, 3000);
+            Stats rx = waitFor(
+                PORT_B, flow, [](const Stats &s) { return s.rxPackets() >= FRAMES; }, 3000);
             QVERIFY(rx.valid());
             QCOMPARE(rx.bytes.size(), 724);
             QCOMPARE(rx.rxPackets(), quint64(FRAMES));

@@ -15,7 +15,7 @@ using namespace harness;
 namespace {
 
 constexpr quint16 PORT = 19640;
-constexpr quint16 FIRST_FLOW_PORT = 19641;  // to 19650
+constexpr quint16 FIRST_FLOW_PORT = 19641; // to 19650
 constexpr quint16 LOOP_PORT = 19651;
 constexpr quint16 LOOP_PEER = 19652;
 constexpr quint32 TOKEN = 0x4848;
@@ -57,13 +57,14 @@ QByteArray text(const QByteArray &d, int offset, int lengthOffset)
 
 } // namespace
 
-class TestDaskelHandheld : public QObject {
+class TestDaskelHandheld : public QObject
+{
     Q_OBJECT
 
     Agent agent;
     UdpClient client;
     quint32 tn = 10;
-    QStringList listed;  // names the table should hold, in order
+    QStringList listed; // names the table should hold, in order
 
     Response ask(quint32 cw, const QByteArray &payload = QByteArray())
     {
@@ -99,7 +100,11 @@ private slots:
         for (const QNetworkInterface &ni : QNetworkInterface::allInterfaces())
             if (!(ni.flags() & QNetworkInterface::IsLoopBack))
                 listed << ni.name();
-        listed << "hhradio" << "hhwired1" << "hhwired2" << "hhwired3" << "hhwired4";
+        listed << "hhradio"
+               << "hhwired1"
+               << "hhwired2"
+               << "hhwired3"
+               << "hhwired4";
         listed = listed.mid(0, 4);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -117,7 +122,8 @@ private slots:
         const QString out = agent.standardOutput();
         QVERIFY(out.contains("checking for ambagent.conf config file\n"));
         QVERIFY(out.contains("Daskel Version: 3.2.0, 2010.12.16.05\n"));
-        QVERIFY(!out.contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: ", QRegularExpression::MultilineOption)));
+        QVERIFY(!out.contains(
+            QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: ", QRegularExpression::MultilineOption)));
         QCOMPARE(agent.standardError(), QString());
     }
 
@@ -137,12 +143,12 @@ private slots:
         for (int i = 1; i <= listed.size(); ++i) {
             Response r = ask(0x24, indexPayload(quint32(i)));
             if (listed[i - 1] == "hhradio") {
-                QCOMPARE(r.status, -820);  // no WLAN fields to read here
+                QCOMPARE(r.status, -820); // no WLAN fields to read here
                 continue;
             }
             QCOMPARE(r.cw, 0x30u);
             QCOMPARE(text(r.bytes, 68, 196), listed[i - 1].toLatin1());
-            QCOMPARE(be32(r.bytes, 64), 0u);  // no link speed
+            QCOMPARE(be32(r.bytes, 64), 0u); // no link speed
             const bool addressed = be32(r.bytes, 296) >> 16 == 2;
             QCOMPARE(be32(r.bytes, 392), addressed ? 5u : 0u);
             QCOMPARE(be32(r.bytes, 396), addressed ? 2u : 0u);
@@ -170,10 +176,10 @@ private slots:
     {
         QByteArray p(672, '\0');
         putBe32(p, 0, 1);
-        putBe32(p, 8, 0);  // by SSID
+        putBe32(p, 8, 0); // by SSID
         p.replace(12, 3, "lab");
         putBe32(p, 44, 3);
-        putBe32(p, 152, 50);  // 50 ms per attempt
+        putBe32(p, 152, 50); // 50 ms per attempt
         putBe32(p, 156, 2);
         QCOMPARE(ask(0x40, p).status, 0);
         QVERIFY(waitForOutput("CONNECT_TIMEOUT::Retry attempt (3) for if_index 1\n"));
@@ -215,10 +221,7 @@ private slots:
         QCOMPARE(setUp(208, FIRST_FLOW_PORT + 8), 0);
     }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(agent.stop(), 0);
-    }
+    void cleanupTestCase() { QCOMPARE(agent.stop(), 0); }
 };
 
 QTEST_GUILESS_MAIN(TestDaskelHandheld)

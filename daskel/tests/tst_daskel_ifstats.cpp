@@ -37,7 +37,9 @@ QString radio(const QString &name, const QString &extra = QString())
                     .arg(i == 20 ? 3 : rssi)
                     .arg(i == 2 ? 5180000 : 2412000 + 5000 * (i % 11))
                     .arg(i == 4 ? "82,84,0b,16" : "82,84,8b,96,0c,12,18,24,30,48,60,6c")
-                    .arg(ssid == "corp" ? "0411" : ssid == "lab" ? "0421" : "0401");
+                    .arg(ssid == "corp"  ? "0411"
+                         : ssid == "lab" ? "0421"
+                                         : "0401");
     }
     return text + "\n";
 }
@@ -46,7 +48,8 @@ enum Variant { Vista, XP };
 
 } // namespace
 
-class TestDaskelIfStats : public QObject {
+class TestDaskelIfStats : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir dir;
@@ -82,7 +85,10 @@ class TestDaskelIfStats : public QObject {
         return 0;
     }
 
-    static QByteArray ssidOf(const scan_entry &s) { return QByteArray(reinterpret_cast<const char *>(s.ssid), int(s.ssid_len)); }
+    static QByteArray ssidOf(const scan_entry &s)
+    {
+        return QByteArray(reinterpret_cast<const char *>(s.ssid), int(s.ssid_len));
+    }
 
     static void addVariants()
     {
@@ -124,7 +130,7 @@ private slots:
         makeLayer(Variant(variant));
         const uint32_t w = indexOf("wlsim1");
         QVERIFY(w != 0);
-        QCOMPARE(w, amb_num_ifs);  // virtual adapters come after the machine's own
+        QCOMPARE(w, amb_num_ifs); // virtual adapters come after the machine's own
         QCOMPARE(amb_if_table[w].type, uint32_t(AMB_IF_WIRELESS));
         QCOMPARE(QByteArray(amb_if_table[w].name, int(amb_if_table[w].name_len)), QByteArray("Radio wlsim1"));
         QCOMPARE(amb_if_table[w].link_speed, 54000u);
@@ -144,22 +150,22 @@ private slots:
         QCOMPARE(layer->scanInterface(w), 1);
         QCOMPARE(layer->getScanResults(w, 0, 7), 8);
         QCOMPARE(amb_if_table[w].scan_count, 20u);
-        writeRadio(radio("wlsim1").replace("ssid=corp", "ssid=other"));  // later pages keep the fetched list
+        writeRadio(radio("wlsim1").replace("ssid=corp", "ssid=other")); // later pages keep the fetched list
         QCOMPARE(layer->getScanResults(w, 8, 15), 8);
         QCOMPARE(layer->getScanResults(w, 16, 23), 4);
         QCOMPARE(layer->getScanResults(w, 20, 27), 0);
         QCOMPARE(layer->getScanResults(w, 9, 8), 0);
         QCOMPARE(ssidOf(amb_if_table[w].scans[2]), QByteArray("corp"));
-        QCOMPARE(layer->getScanResults(w, 0, 100), 20);  // a fresh fetch at start 0
+        QCOMPARE(layer->getScanResults(w, 0, 100), 20); // a fresh fetch at start 0
         QCOMPARE(ssidOf(amb_if_table[w].scans[2]), QByteArray("other"));
 
         const scan_entry *s = amb_if_table[w].scans;
-        QCOMPARE(s[19].rssi, -95);  // a positive RSSI is not a signal strength
+        QCOMPARE(s[19].rssi, -95); // a positive RSSI is not a signal strength
         QCOMPARE(s[1].channel, 36u);
         QCOMPARE(s[0].channel, 2u);
         QCOMPARE(s[0].capability, uint16_t(0x0421));
         QCOMPARE(s[0].privacy, 0u);
-        QCOMPARE(s[2].privacy, 1u);  // capability 0x0411 asks for privacy
+        QCOMPARE(s[2].privacy, 1u); // capability 0x0411 asks for privacy
         QCOMPARE(s[0].bss_mode, uint32_t(AMB_BSS_INFRASTRUCTURE));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(s[6].bssid), 6).toHex(), QByteArray("001122334407"));
         QCOMPARE(s[3].rate_count, 4u);
@@ -181,12 +187,12 @@ private slots:
                                                  << 0x1u << 0x3u << 0x4u;
         QTest::newRow("Native Wifi, WPA TKIP") << int(Vista) << "auth = wpa\ncipher = tkip\n" << 0x2u << 0x8u << 0x3u;
         QTest::newRow("Native Wifi, open") << int(Vista) << "auth = open\n" << 0u << 0u << 0x3u;
-        QTest::newRow("XP, WPA2-PSK") << int(XP) << "auth = wpa2-psk\ncipher = ccmp\nphy = b,g,n\n" << 0x10u
-                                      << 0x10u << quint32(NDIS_NET_OFDM24);
-        QTest::newRow("XP, shared WEP") << int(XP) << "auth = shared\ncipher = wep104\nphy = b\n" << 0x1u << 0x3u
-                                        << quint32(NDIS_NET_DS);
-        QTest::newRow("XP, WPA-PSK TKIP, 5 GHz") << int(XP) << "auth = wpa-psk\ncipher = tkip\nphy = a\n" << 0x4u
-                                                 << 0x8u << quint32(NDIS_NET_OFDM5);
+        QTest::newRow("XP, WPA2-PSK") << int(XP) << "auth = wpa2-psk\ncipher = ccmp\nphy = b,g,n\n"
+                                      << 0x10u << 0x10u << quint32(NDIS_NET_OFDM24);
+        QTest::newRow("XP, shared WEP") << int(XP) << "auth = shared\ncipher = wep104\nphy = b\n"
+                                        << 0x1u << 0x3u << quint32(NDIS_NET_DS);
+        QTest::newRow("XP, WPA-PSK TKIP, 5 GHz") << int(XP) << "auth = wpa-psk\ncipher = tkip\nphy = a\n"
+                                                 << 0x4u << 0x8u << quint32(NDIS_NET_OFDM5);
         QTest::newRow("XP, network type 3 from the driver") << int(XP) << "oid 0x0D010204 = int:3\n" << 0u << 0u << 3u;
     }
 
@@ -200,7 +206,7 @@ private slots:
         writeRadio(radio("wlsim1", security));
         makeLayer(Variant(variant));
         const uint32_t w = indexOf("wlsim1");
-        layer->checkAllIfChanges();  // the first record: up with an address
+        layer->checkAllIfChanges(); // the first record: up with an address
         QCOMPARE(layer->getWlanIfL2Info(w), 1);
         const if_entry &e = amb_if_table[w];
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(e.ssid), int(e.ssid_len)), QByteArray("lab"));
@@ -223,7 +229,7 @@ private slots:
         const uint32_t w1 = indexOf("wlsim1"), w2 = indexOf("wlsim2");
         layer->checkAllIfChanges();
         if_entry &e1 = amb_if_table[w1];
-        QCOMPARE(amb_newest_change(e1).l2_state, 2u);  // connected
+        QCOMPARE(amb_newest_change(e1).l2_state, 2u); // connected
         QCOMPARE(amb_newest_change(e1).l3_state, 2u);
         QCOMPARE(amb_record_ipv4(amb_newest_change(e1).addr), inet_addr("10.20.0.1"));
         const uint64_t first = amb_newest_change(e1).timestamp;
@@ -231,14 +237,14 @@ private slots:
         const uint32_t slot2 = amb_if_table[w2].newest_slot;
 
         layer->checkAllIfChanges();
-        QCOMPARE(e1.newest_slot, 0u);  // nothing changed, nothing recorded
+        QCOMPARE(e1.newest_slot, 0u); // nothing changed, nothing recorded
 
         QThread::msleep(2);
         writeRadio(radio("wlsim1", "state = disconnected\n") + radio("wlsim2"));
         layer->checkAllIfChanges();
         QCOMPARE(e1.newest_slot, 1u);
         QCOMPARE(amb_newest_change(e1).l2_state, 5u);
-        QCOMPARE(amb_newest_change(e1).l3_state, 0u);  // a radio off its network is down
+        QCOMPARE(amb_newest_change(e1).l3_state, 0u); // a radio off its network is down
         QVERIFY(amb_newest_change(e1).timestamp > first);
         QVERIFY(!(amb_if_mask & (1u << (w1 - 1))));
         // The other radio did not change and got no record.
@@ -248,11 +254,11 @@ private slots:
         writeRadio(radio("wlsim1", "state = fail\n") + radio("wlsim2"));
         layer->checkAllIfChanges();
         QCOMPARE(amb_newest_change(e1).l2_state, 9u);
-        QCOMPARE(indexOf("wlsim1"), w1);  // the table was listed again; numbers stay
+        QCOMPARE(indexOf("wlsim1"), w1); // the table was listed again; numbers stay
 
         writeRadio(radio("wlsim1") + radio("wlsim2") + radio("wlsim3"));
         layer->checkAllIfChanges();
-        QCOMPARE(indexOf("wlsim3"), w2 + 1);  // a new adapter is appended
+        QCOMPARE(indexOf("wlsim3"), w2 + 1); // a new adapter is appended
         QCOMPARE(amb_newest_change(e1).l2_state, 2u);
     }
 
@@ -263,7 +269,7 @@ private slots:
         makeLayer(Variant(variant));
         const uint32_t w = indexOf("wlsim1");
         const uint8_t corp[] = "corp", elsewhere[] = "elsewhere";
-        QCOMPARE(layer->doConnectToAP(w, nullptr, 0, corp, 4), 0);  // no scan fetched yet: no profile
+        QCOMPARE(layer->doConnectToAP(w, nullptr, 0, corp, 4), 0); // no scan fetched yet: no profile
         QVERIFY(layer->getScanResults(w, 0, 7) > 0);
         QCOMPARE(layer->doConnectToAP(w, nullptr, 0, elsewhere, 9), 0);
         QCOMPARE(layer->doConnectToAP(w, nullptr, 0, corp, 4), 1);

@@ -43,14 +43,15 @@ scan_entry scanEntry(int i)
 
 } // namespace
 
-class TestDaskelIfTable : public QObject {
+class TestDaskelIfTable : public QObject
+{
     Q_OBJECT
 
 private slots:
     void ringKeepsTheEightNewestOldestFirst_data()
     {
         QTest::addColumn<int>("changes");
-        QTest::addColumn<QList<int>>("read");  // link-layer states read from the oldest slot on
+        QTest::addColumn<QList<int>>("read"); // link-layer states read from the oldest slot on
         QTest::newRow("fresh") << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
         QTest::newRow("three") << 3 << QList<int>{1, 2, 3, 0, 0, 0, 0, 0};
         QTest::newRow("eight") << 8 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(r + 108), 8).toHex(), QByteArray("0102030405060708"));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(r + 116), 4).toHex(), QByteArray("00020004"));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(r + 124), 4).toHex(), QByteArray("0a140005"));
-        QCOMPARE(be32(r + AMB_CHANGE_RECORD_LEN), 0u);  // the next slot is empty
+        QCOMPARE(be32(r + AMB_CHANGE_RECORD_LEN), 0u); // the next slot is empty
     }
 
     // The page holds at most eight entries from the start and never reads past the table.
@@ -118,8 +119,8 @@ private slots:
     {
         QTest::addColumn<int>("held");
         QTest::addColumn<int>("start");
-        QTest::addColumn<int>("reported");  // the page size the layer reports
-        QTest::addColumn<int>("page");      // entries in the answer
+        QTest::addColumn<int>("reported"); // the page size the layer reports
+        QTest::addColumn<int>("page");     // entries in the answer
         QTest::newRow("first page") << 20 << 0 << 8 << 8;
         QTest::newRow("the layer reports more than a page") << 20 << 0 << 20 << 8;
         QTest::newRow("last page") << 20 << 16 << 4 << 4;
@@ -138,7 +139,7 @@ private slots:
         for (int i = 0; i < held; ++i)
             e.scans[i] = scanEntry(i);
         uint8_t msg[AMB_SCAN_RESULTS_LEN + 64] = {};
-        memset(msg + AMB_SCAN_RESULTS_LEN, 0xEE, 64);  // guard behind the answer
+        memset(msg + AMB_SCAN_RESULTS_LEN, 0xEE, 64); // guard behind the answer
         amb_put_scan_results(msg, e, uint32_t(start), uint32_t(reported));
         QCOMPARE(be32(msg + 44), 0u);
         QCOMPARE(be32(msg + 48), quint32(held));
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(be32(msg + 260), 0x10u);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(msg + 296), 24).toHex(),
                  QByteArray("00020004000000000a140005") + QByteArray(24, '0'));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(msg + 320), 24), QByteArray(24, '\0'));  // no DHCP server
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(msg + 320), 24), QByteArray(24, '\0')); // no DHCP server
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(msg + 344 + 8), 4).toHex(), QByteArray("0a140001"));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(msg + 368 + 8), 4).toHex(), QByteArray("0a140035"));
         QCOMPARE(be32(msg + 392), 2u);
@@ -269,7 +270,7 @@ private slots:
             "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
             "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
             "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
-            "wlan0\t00000000\t0100140A\t0001\t0\t0\t0\t00000000\t0\t0\t0\n"  // not a gateway route
+            "wlan0\t00000000\t0100140A\t0001\t0\t0\t0\t00000000\t0\t0\t0\n" // not a gateway route
             "wlan1\t00000000\t0101140A\t0003\t0\t0\t600\t00000000\t0\t0\t0\n";
         auto gateways = amb_parse_route_gateways(route);
         QCOMPARE(int(gateways.size()), 2);

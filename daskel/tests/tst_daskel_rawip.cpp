@@ -14,7 +14,7 @@ using namespace flows;
 
 namespace {
 constexpr quint16 PORT_A = 19790, PORT_B = 19791;
-constexpr quint32 FLOW_PROTOCOL = 253;  // "Test_2"
+constexpr quint32 FLOW_PROTOCOL = 253; // "Test_2"
 constexpr quint32 RUN_PROTOCOL = 252;
 constexpr quint32 TOKEN = 0x12A;
 
@@ -42,7 +42,8 @@ quint64 reportValue(const QString &path, const QString &name)
 }
 } // namespace
 
-class TestDaskelRawIp : public QObject {
+class TestDaskelRawIp : public QObject
+{
     Q_OBJECT
 
     UdpClient client;
@@ -65,8 +66,8 @@ private slots:
     {
         QString why;
         if (!rawSocketsAllowed(&why))
-            QSKIP(qPrintable("raw IP sockets cannot be opened here (" + why
-                             + "); the raw IP tests need root or CAP_NET_RAW"));
+            QSKIP(qPrintable("raw IP sockets cannot be opened here (" + why +
+                             "); the raw IP tests need root or CAP_NET_RAW"));
     }
 
     void inBandFlowWithHandshake()

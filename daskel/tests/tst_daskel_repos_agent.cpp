@@ -11,8 +11,8 @@ using namespace harness;
 using namespace reposmsg;
 
 namespace {
-constexpr quint16 PORT = 19420;        // the agent's control port
-constexpr quint16 REPOS_PORT = 19421;  // its repository port
+constexpr quint16 PORT = 19420;       // the agent's control port
+constexpr quint16 REPOS_PORT = 19421; // its repository port
 constexpr int SILENCE_MS = 300;
 constexpr int RENEW_MS = 400;
 
@@ -20,11 +20,12 @@ constexpr quint32 CW_UNREG = 54, CW_REG = 56, CW_REG_RESP = 57, CW_RELAY = 62, C
 constexpr quint32 OWN_ID = 5;
 } // namespace
 
-class TestDaskelReposAgent : public QObject {
+class TestDaskelReposAgent : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<Agent> agent;
-    std::unique_ptr<Peer> server;  // the scripted server
+    std::unique_ptr<Peer> server; // the scripted server
     quint32 tn = 0;
 
     QString serverText() const { return QStringLiteral("127.0.0.1:%1").arg(server->port()); }
@@ -55,10 +56,7 @@ class TestDaskelReposAgent : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        server = std::make_unique<Peer>();
-    }
+    void init() { server = std::make_unique<Peer>(); }
 
     void cleanup()
     {
@@ -74,18 +72,18 @@ private slots:
         quint16 from = 0;
         QByteArray reg = server->receiveWord(CW_REG, 2000, &from);
         QCOMPARE(reg.size(), 444);
-        QCOMPARE(from, PORT);  // through the control entry
+        QCOMPARE(from, PORT); // through the control entry
         QCOMPARE(quint8(reg[0]), quint8(0xCC));
         QCOMPARE(quint8(reg[15]), quint8(0xE2));
         QCOMPARE(be32(reg, 16), 0x1F87C3A5u);
         QCOMPARE(be32(reg, 20), 388u);
-        QCOMPARE(be32(reg, 32), 0u);  // not reserved
+        QCOMPARE(be32(reg, 32), 0u); // not reserved
         QCOMPARE(be32(reg, 36), 0u);
         QCOMPARE(be32(reg, 40) >> 24, 3u);
         QCOMPARE(onesSum(reg), quint16(0x3704));
         QCOMPARE(reg.mid(428, 8), QByteArray(8, '\0'));
         QCOMPARE(reg.mid(44, 128), nameField(hostName()));
-        QCOMPARE(be32(reg, 44 + 128), 1u);  // endpoint type
+        QCOMPARE(be32(reg, 44 + 128), 1u); // endpoint type
         quint32 count = be32(reg, 44 + 132);
         QVERIFY(count <= 8);
         for (int i = 0; i < 8; ++i) {
@@ -94,7 +92,7 @@ private slots:
                 QCOMPARE(a.length, 4u);
                 QVERIFY(a.bytes.at(0) != '\0');
                 QCOMPARE(a.bytes.mid(4), QByteArray(12, '\0'));
-                QCOMPARE(a.port, quint32(PORT));  // the advertised control port
+                QCOMPARE(a.port, quint32(PORT)); // the advertised control port
             } else {
                 QCOMPARE(a, emptyAddr());
             }
@@ -113,7 +111,7 @@ private slots:
         QVERIFY(agent->waitForError("amb_proc: Repository Server not responding"));
         server->send(registerAnswer(OWN_ID), PORT);
         QVERIFY(agent->waitForError("registered with id 5"));
-        QVERIFY(!server->receiveWord(CW_REG, 2 * RENEW_MS).isEmpty());  // registers on regardless
+        QVERIFY(!server->receiveWord(CW_REG, 2 * RENEW_MS).isEmpty()); // registers on regardless
     }
 
     void registerAnswerChecks()
@@ -144,14 +142,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<bool>("acknowledged");
-        QTest::addColumn<int>("answerLength");  // inner length of the relayed answer, 0 for none
+        QTest::addColumn<int>("answerLength"); // inner length of the relayed answer, 0 for none
 
         QByteArray status = request(0x80, 4242);
         QTest::newRow("status request") << relayPayload(9, 1, status) << true << 540;
-        QTest::newRow("status request, padded to 1460") << relayPayload(9, 1, status) + QByteArray(1328, '\0')
-                                                        << true << 540;
-        QTest::newRow("request with a wrong token") << relayPayload(9, 1, request(0x24, 4242, 0x77, 0, indexPayload(1)))
-                                                    << true << 0;
+        QTest::newRow("status request, padded to 1460")
+            << relayPayload(9, 1, status) + QByteArray(1328, '\0') << true << 540;
+        QTest::newRow("request with a wrong token")
+            << relayPayload(9, 1, request(0x24, 4242, 0x77, 0, indexPayload(1))) << true << 0;
         QTest::newRow("command response of a refused request")
             << relayPayload(9, 1, request(0x24, 4242, 0, 0, indexPayload(99))) << true << 260;
         QTest::newRow("inner length beyond the datagram") << relayPayload(9, 1, status, 61) << false << 0;
@@ -194,8 +192,8 @@ private slots:
         QCOMPARE(be32(relayed, 20), 1404u);
         QCOMPARE(be32(relayed, 24), relayTn);
         QCOMPARE(be32(relayed, 32), relayToken);
-        QCOMPARE(be32(relayed, 44), 1u);      // back to the sender's id
-        QCOMPARE(be32(relayed, 48), OWN_ID);  // from this agent's id
+        QCOMPARE(be32(relayed, 44), 1u);     // back to the sender's id
+        QCOMPARE(be32(relayed, 48), OWN_ID); // from this agent's id
         QCOMPARE(int(be32(relayed, 52)), answerLength);
         QCOMPARE(onesSum(relayed), quint16(0x3704));
         QByteArray inner = relayed.mid(56, answerLength);
@@ -244,7 +242,7 @@ private slots:
         QCOMPARE(r.name, hostName());
         QCOMPARE(r.id, OWN_ID);
         QCOMPARE(r.type, 1u);
-        QCOMPARE(r.pub, loopbackAddr(PORT));  // as the register answer gave it
+        QCOMPARE(r.pub, loopbackAddr(PORT)); // as the register answer gave it
     }
 
     void unregisterOption()
@@ -260,7 +258,7 @@ private slots:
         Record r = readRecord(unreg, 44);
         QCOMPARE(r.id, 0u);
         QCOMPARE(r.pub, emptyAddr());
-        QVERIFY(server->receive(SILENCE_MS).isEmpty());  // no registration, nothing more
+        QVERIFY(server->receive(SILENCE_MS).isEmpty()); // no registration, nothing more
     }
 
     void startFailures_data()
@@ -270,8 +268,9 @@ private slots:
         QTest::newRow("control port is the repository port")
             << QStringList{"-a", QString::number(REPOS_PORT), "-z", "127.0.0.1:19429"}
             << "ERROR: Control port 19421 is same as repository port 19421. Choose a different control port.";
-        QTest::newRow("server cannot be resolved") << QStringList{"-a", QString::number(PORT), "-z", "no-such-host.invalid:1"}
-                                                   << "getreposaddr:ERROR: getaddrinfo returned NULL for repository server.";
+        QTest::newRow("server cannot be resolved")
+            << QStringList{"-a", QString::number(PORT), "-z", "no-such-host.invalid:1"}
+            << "getreposaddr:ERROR: getaddrinfo returned NULL for repository server.";
     }
 
     void startFailures()

@@ -22,7 +22,8 @@ QProcessEnvironment withoutSeams()
 }
 } // namespace
 
-class TestDaskelReposPort : public QObject {
+class TestDaskelReposPort : public QObject
+{
     Q_OBJECT
 
 private slots:

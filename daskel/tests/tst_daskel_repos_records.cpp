@@ -33,7 +33,8 @@ quint32 be32(const QByteArray &b, int o)
 
 } // namespace
 
-class TestDaskelReposRecords : public QObject {
+class TestDaskelReposRecords : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -46,7 +47,7 @@ private slots:
         reset_fd_entry(0);
         setup_funct_ptrs(0, AMB_LAYER_UDP);
         fd_list[0].ops.send = capture;
-        fd_list[0].socket = 1000;  // never used: the capture stands in for the socket
+        fd_list[0].socket = 1000; // never used: the capture stands in for the socket
         amb_repos_server = "127.0.0.1:19499";
         amb_adv_port = 18123;
     }
@@ -64,8 +65,8 @@ private slots:
         amb_num_ifs = 10;
         for (uint32_t i = 1; i <= 10; ++i)
             amb_if_table[i].addr = amb_ipv4_record(htonl(0x0A000000u + i));
-        amb_if_table[3].addr.length = 0;                        // no address
-        amb_if_table[5].addr = amb_ipv4_record(htonl(0x00000005));  // first byte 0
+        amb_if_table[3].addr.length = 0;                           // no address
+        amb_if_table[5].addr = amb_ipv4_record(htonl(0x00000005)); // first byte 0
 
         register_endpt();
         QCOMPARE(sent.size(), 444);
@@ -80,7 +81,7 @@ private slots:
             QCOMPARE(be32(sent, o + 20), 18123u);
         }
         QVERIFY(amb_repos_register_pending);
-        QCOMPARE(amb_timer_active_count(), 1);  // the renewal
+        QCOMPARE(amb_timer_active_count(), 1); // the renewal
     }
 
     void signOffCarriesTheSameRecords()

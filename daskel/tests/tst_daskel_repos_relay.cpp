@@ -19,15 +19,16 @@ constexpr quint16 AGENT_PORT = 19442;
 constexpr quint16 AGENT_REPOS_PORT = 19443;
 
 constexpr quint32 CW_REG = 56, CW_REG_RESP = 57, CW_LIST = 58, CW_LIST_RESP = 59, CW_RELAY = 62, CW_RELAY_RESP = 63;
-constexpr quint32 RELAY_TOKEN = 1;  // the main program's first relayed protocol
+constexpr quint32 RELAY_TOKEN = 1; // the main program's first relayed protocol
 } // namespace
 
-class TestDaskelReposRelay : public QObject {
+class TestDaskelReposRelay : public QObject
+{
     Q_OBJECT
 
     Agent server;
     std::unique_ptr<Agent> agent;
-    Peer main;  // the main program's socket
+    Peer main; // the main program's socket
     quint32 tn = 0;
     quint32 mainId = 0;
 
@@ -85,12 +86,14 @@ private slots:
         QVERIFY2(server.start({"-y", "-a", QString::number(SERVER_PORT)}), qPrintable(server.standardError()));
         QVERIFY(server.standardError().contains("Daskel and Repository in Running state"));
         QVERIFY2(startAgent(), qPrintable(agent->standardError()));
-        QVERIFY(server.waitForError(QStringLiteral("Repository entry added for %1: at index 1.").arg(QString(hostName()))));
+        QVERIFY(
+            server.waitForError(QStringLiteral("Repository entry added for %1: at index 1.").arg(QString(hostName()))));
         QVERIFY(agent->waitForError("registered with id 1"));
 
         // The main program registers itself: type 0, one private address.
-        main.send(request(CW_REG, ++tn, 0, 0, registerPayload("labpc:tester", 0, {ipv4Record(loopback(), main.port())})),
-                  SERVER_PORT);
+        main.send(
+            request(CW_REG, ++tn, 0, 0, registerPayload("labpc:tester", 0, {ipv4Record(loopback(), main.port())})),
+            SERVER_PORT);
         Record own = readRecord(main.receiveWord(CW_REG_RESP), 44);
         QCOMPARE(own.id, 2u);
         QCOMPARE(own.pub, loopbackAddr(main.port()));
@@ -115,7 +118,7 @@ private slots:
         QCOMPARE(pages, 2);
         Record far = findAgent(all);
         QCOMPARE(far.id, 1u);
-        QCOMPARE(far.pub, loopbackAddr(AGENT_PORT));  // registered through its control socket
+        QCOMPARE(far.pub, loopbackAddr(AGENT_PORT)); // registered through its control socket
         QVERIFY(far.count <= 8);
         for (quint32 i = 0; i < far.count; ++i) {
             QCOMPARE(far.privates[int(i)].length, 4u);
@@ -141,8 +144,8 @@ private slots:
         QCOMPARE(answer.size(), 1460);
         QCOMPARE(be32(answer, 24), outerTn);
         QCOMPARE(be32(answer, 32), RELAY_TOKEN);
-        QCOMPARE(be32(answer, 44), mainId);  // destination: the main program
-        QCOMPARE(be32(answer, 48), 1u);      // source: the agent
+        QCOMPARE(be32(answer, 44), mainId); // destination: the main program
+        QCOMPARE(be32(answer, 48), 1u);     // source: the agent
         QCOMPARE(be32(answer, 52), 540u);
         QByteArray status = answer.mid(56, 540);
         QCOMPARE(be32(status, 28), 0x81u);
@@ -165,14 +168,15 @@ private slots:
     void unregisterOptionRemovesTheAgent()
     {
         const quint32 before = total();
-        agent->process().kill();  // as the launcher stops it: no sign-off of its own
+        agent->process().kill(); // as the launcher stops it: no sign-off of its own
         agent->process().waitForFinished(3000);
         QCOMPARE(total(), before);
 
         Agent once;
         once.process().setProcessEnvironment(agentEnvironment(AGENT_REPOS_PORT));
         QCOMPARE(once.run({"-a", QString::number(AGENT_PORT), "-u", serverText()}), 0);
-        QVERIFY(server.waitForError(QStringLiteral("Removed repository entry for %1 at index 1.").arg(QString(hostName()))));
+        QVERIFY(server.waitForError(
+            QStringLiteral("Removed repository entry for %1 at index 1.").arg(QString(hostName()))));
         QCOMPARE(total(), before - 1);
     }
 
@@ -185,10 +189,7 @@ private slots:
         QTRY_COMPARE(total(), before - 1);
     }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(server.stop(), 0);
-    }
+    void cleanupTestCase() { QCOMPARE(server.stop(), 0); }
 };
 
 QTEST_GUILESS_MAIN(TestDaskelReposRelay)

@@ -12,19 +12,20 @@ using namespace harness;
 using namespace reposmsg;
 
 namespace {
-constexpr quint16 PORT = 19400;        // the server's control port
-constexpr quint16 REPOS_PORT = 19401;  // its repository port
+constexpr quint16 PORT = 19400;       // the server's control port
+constexpr quint16 REPOS_PORT = 19401; // its repository port
 constexpr int SILENCE_MS = 300;
-constexpr int EXPIRY_MS = 1500;        // the shortened lifetime of the expiry test
+constexpr int EXPIRY_MS = 1500; // the shortened lifetime of the expiry test
 
 constexpr quint32 CW_UNREG = 54, CW_REG = 56, CW_REG_RESP = 57, CW_LIST = 58, CW_LIST_RESP = 59;
 constexpr quint32 CW_QUERY = 60, CW_QUERY_RESP = 61, CW_RELAY = 62, CW_RELAY_RESP = 63;
 constexpr quint32 VERSION = 0x03000000;
-constexpr quint32 REFUSED_REGISTER = 0xFFFFFCAE;  // -850
-constexpr quint32 REFUSED_RELAY = 0xFFFFFCAD;     // -851
+constexpr quint32 REFUSED_REGISTER = 0xFFFFFCAE; // -850
+constexpr quint32 REFUSED_RELAY = 0xFFFFFCAD;    // -851
 } // namespace
 
-class TestDaskelReposServer : public QObject {
+class TestDaskelReposServer : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<Agent> server;
@@ -78,10 +79,7 @@ class TestDaskelReposServer : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY2(startServer(), server ? qPrintable(server->standardError()) : "");
-    }
+    void init() { QVERIFY2(startServer(), server ? qPrintable(server->standardError()) : ""); }
 
     void cleanup()
     {
@@ -106,7 +104,7 @@ private slots:
         QCOMPARE(r.count, 1u);
         QCOMPARE(r.privates[0], readAddr(priv, 0));
         QCOMPARE(r.privates[1], emptyAddr());
-        QCOMPARE(r.pub, loopbackAddr(a.port()));  // taken from the datagram's source
+        QCOMPARE(r.pub, loopbackAddr(a.port())); // taken from the datagram's source
         QCOMPARE(answer.mid(44 + 356, 60), QByteArray(60, '\0'));
         QVERIFY(server->waitForError("Repository entry added for agent-a: at index 1."));
 
@@ -131,12 +129,11 @@ private slots:
 
         QByteArray good = ipv4Record(QByteArray("\x0a\x00\x00\x01", 4), 18100);
         QByteArray sixBytes = addrRecord(6, QByteArray("\x01\x02\x03\x04\x05\x06", 6), 18100);
-        QTest::newRow("address of another length") << registerPayload("odd", 1, {good, sixBytes}) << true
-                                                    << REFUSED_REGISTER << 1u << 1u;
-        QTest::newRow("count above 8") << registerPayload("many", 1, {good}, 9) << true << REFUSED_REGISTER << 0u
-                                       << 0u;
-        QTest::newRow("huge count") << registerPayload("many", 1, {good}, 0xFFFFFFFF) << true << REFUSED_REGISTER
-                                    << 0u << 0u;
+        QTest::newRow("address of another length")
+            << registerPayload("odd", 1, {good, sixBytes}) << true << REFUSED_REGISTER << 1u << 1u;
+        QTest::newRow("count above 8") << registerPayload("many", 1, {good}, 9) << true << REFUSED_REGISTER << 0u << 0u;
+        QTest::newRow("huge count") << registerPayload("many", 1, {good}, 0xFFFFFFFF) << true << REFUSED_REGISTER << 0u
+                                    << 0u;
         QTest::newRow("short payload") << registerPayload("short", 1, {good}).left(300) << false << 0u << 0u << 0u;
         QTest::newRow("header only") << QByteArray() << false << 0u << 0u << 0u;
     }
@@ -158,7 +155,7 @@ private slots:
             QCOMPARE(r.id, id);
             if (id == 0)
                 QCOMPARE(r.raw, QByteArray(356, '\0'));
-            else  // the record that could not be converted is kept as an empty address
+            else // the record that could not be converted is kept as an empty address
                 QCOMPARE(r.privates[1], emptyAddr());
         }
         QCOMPARE(total(), stored);
@@ -247,11 +244,11 @@ private slots:
         QCOMPARE(readRecord(registerAt(owner, "leaving", records), 44).id, 1u);
         Peer &from = fromOwnSource ? owner : stranger;
         from.send(request(CW_UNREG, ++tn, 0, 0, unregisterPayload("leaving", byId ? 1 : 0, records)), PORT);
-        QVERIFY(from.receive(SILENCE_MS).isEmpty());  // nothing answers a sign-off
+        QVERIFY(from.receive(SILENCE_MS).isEmpty()); // nothing answers a sign-off
         QVERIFY(server->waitForError(removed ? "Removed repository entry for leaving at index 1."
                                              : "Unable to remove repository entry for leaving."));
         QCOMPARE(total(), removed ? 0u : 1u);
-        if (removed) {  // the freed id is given again
+        if (removed) { // the freed id is given again
             Peer next;
             QCOMPARE(registerSimple(next, "next"), 1u);
         }
@@ -302,7 +299,7 @@ private slots:
         QCOMPARE(ack.size(), 260);
         QCOMPARE(be32(ack, 28), CW_RELAY_RESP);
         QCOMPARE(be32(ack, 24), tn);
-        QCOMPARE(be32(ack, 32), 7u);  // the relay message's token
+        QCOMPARE(be32(ack, 32), 7u); // the relay message's token
         QCOMPARE(be32(ack, 40), VERSION);
         QCOMPARE(be32s(ack, 44), 0);
         QCOMPARE(be32s(ack, 48), 0);
@@ -324,10 +321,10 @@ private slots:
 
     void relayRefusals_data()
     {
-        QTest::addColumn<int>("dest");    // -1: the receiver's id
-        QTest::addColumn<int>("src");     // -1: the sender's own id, -2: the receiver's id
-        QTest::addColumn<int>("innerLength");  // -1: the inner datagram's length
-        QTest::addColumn<int>("padding");      // bytes appended behind the inner datagram
+        QTest::addColumn<int>("dest");        // -1: the receiver's id
+        QTest::addColumn<int>("src");         // -1: the sender's own id, -2: the receiver's id
+        QTest::addColumn<int>("innerLength"); // -1: the inner datagram's length
+        QTest::addColumn<int>("padding");     // bytes appended behind the inner datagram
         QTest::newRow("destination 0") << 0 << -1 << -1 << 0;
         QTest::newRow("destination 1000") << 1000 << -1 << -1 << 0;
         QTest::newRow("unknown destination") << 5 << -1 << -1 << 0;
@@ -349,8 +346,12 @@ private slots:
         quint32 idA = registerSimple(a, "sender", 1);
         quint32 idB = registerSimple(b, "receiver", 2);
         QByteArray inner = request(0x80, 11);
-        QByteArray payload = relayPayload(dest == -1 ? idB : quint32(dest), src == -1 ? idA : src == -2 ? idB : quint32(src),
-                                          inner, innerLength) + QByteArray(padding, '\0');
+        QByteArray payload = relayPayload(dest == -1 ? idB : quint32(dest),
+                                          src == -1   ? idA
+                                          : src == -2 ? idB
+                                                      : quint32(src),
+                                          inner, innerLength) +
+                             QByteArray(padding, '\0');
         a.send(request(CW_RELAY, ++tn, 3, 0, payload), PORT);
         QByteArray ack = a.receive();
         QCOMPARE(ack.size(), 260);

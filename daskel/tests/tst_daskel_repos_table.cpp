@@ -1,7 +1,7 @@
 // The server's endpoint table on its own: ids and the free list, bucket keys, refresh,
 // lookup, removal, the listing walk, expiry and the endpoint record's bytes.
-#include "repos_table.h"
 #include "platform.h"
+#include "repos_table.h"
 #include "timers.h"
 
 #include <QtTest>
@@ -35,14 +35,12 @@ uint32_t add(const char *name, const ba_addr &pub, const ba_addr *priv = &PRIVAT
 
 } // namespace
 
-class TestDaskelReposTable : public QObject {
+class TestDaskelReposTable : public QObject
+{
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        amb_OS_set_stderr(fopen("/dev/null", "w"));
-    }
+    void initTestCase() { amb_OS_set_stderr(fopen("/dev/null", "w")); }
 
     void init()
     {
@@ -66,13 +64,13 @@ private slots:
     {
         QFETCH(int, b);
         QFETCH(quint32, key);
-        QCOMPARE(ba_key(ipv4(10, quint8(b), 200, 201, 1)), key);  // a + 256 * (b mod 4)
+        QCOMPARE(ba_key(ipv4(10, quint8(b), 200, 201, 1)), key); // a + 256 * (b mod 4)
         ba_addr v6 = {};
         v6.kind = 2;
         v6.length = 16;
         v6.addr[12] = 10;
         v6.addr[13] = quint8(b);
-        QCOMPARE(ba_key(v6), key);  // IPv6: bytes 12 to 15
+        QCOMPARE(ba_key(v6), key); // IPv6: bytes 12 to 15
         QCOMPARE(ba_key(ba_addr{}), 0u);
     }
 
@@ -84,7 +82,7 @@ private slots:
         QCOMPARE(repos_remove_entry("a", PRIVATE_1, PUBLIC_A), 1u);
         QCOMPARE(repos_in_use, 1u);
         QVERIFY(!repos_id_in_use(1));
-        QCOMPARE(add("c", PUBLIC_A), 1u);  // the id freed last is given next
+        QCOMPARE(add("c", PUBLIC_A), 1u); // the id freed last is given next
         QCOMPARE(add("d", ipv4(127, 0, 0, 1, 40004)), 3u);
     }
 
@@ -92,7 +90,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("publicPort");
-        QTest::addColumn<int>("firstPrivateB");  // second byte of the first private address
+        QTest::addColumn<int>("firstPrivateB"); // second byte of the first private address
         QTest::addColumn<quint32>("id");
         QTest::newRow("same name, source and first private") << QByteArray("a") << 40001 << 0 << 1u;
         QTest::newRow("other private address, same key") << QByteArray("a") << 40001 << 4 << 1u;
@@ -142,7 +140,7 @@ private slots:
         ba_addr privs[2] = {PRIVATE_1, ipv4(172, 16, 5, 5, 18100)};
         QCOMPARE(repos_add_entry("host", 1, 2, privs, PUBLIC_A), 1u);
         amb_now += 60000000;
-        QCOMPARE(repos_find_entry("host", privs[1]), 1u);  // another chain: found by the full walk
+        QCOMPARE(repos_find_entry("host", privs[1]), 1u); // another chain: found by the full walk
         QCOMPARE(repos_table[1].expiry, amb_now + REPOS_EXPIRY_US);
         QCOMPARE(repos_find_entry("host", PUBLIC_A), 1u);
         QCOMPARE(repos_find_entry("other", PUBLIC_A), 0u);
@@ -152,7 +150,7 @@ private slots:
     void entryWithoutPrivatesIsFiledUnderKeyZero()
     {
         QCOMPARE(add("bare", PUBLIC_A, nullptr), 1u);
-        QCOMPARE(repos_remove_entry("bare", PRIVATE_1, PUBLIC_A), 0u);  // wrong chain
+        QCOMPARE(repos_remove_entry("bare", PRIVATE_1, PUBLIC_A), 0u); // wrong chain
         QCOMPARE(repos_remove_entry("bare", ba_addr{}, PUBLIC_A), 1u);
     }
 
@@ -178,15 +176,15 @@ private slots:
         QCOMPARE(add("young", PUBLIC_B), 2u);
         repos_sweep_expired(amb_now + 3999999);
         QCOMPARE(repos_in_use, 2u);
-        repos_sweep_expired(amb_now + 4000000);  // 10 s after "old" registered
+        repos_sweep_expired(amb_now + 4000000); // 10 s after "old" registered
         QCOMPARE(repos_in_use, 1u);
         QVERIFY(!repos_id_in_use(1));
         QVERIFY(repos_id_in_use(2));
         amb_now += 5000000;
-        QCOMPARE(add("young", PUBLIC_B), 2u);  // renewed
+        QCOMPARE(add("young", PUBLIC_B), 2u); // renewed
         repos_sweep_expired(amb_now + 9999999);
         QCOMPARE(repos_in_use, 1u);
-        QCOMPARE(add("new", PUBLIC_A), 1u);    // the expired id is free again
+        QCOMPARE(add("new", PUBLIC_A), 1u); // the expired id is free again
         repos_sweep_expired(amb_now + 10000000);
         QCOMPARE(repos_in_use, 0u);
     }
@@ -201,15 +199,15 @@ private slots:
         QByteArray b(reinterpret_cast<const char *>(rec), ENDPT_RECORD_LEN);
         QByteArray expected(ENDPT_RECORD_LEN, '\0');
         expected.replace(0, 6, "lab-pc");
-        expected[131] = 1;   // id
-        expected[135] = 1;   // type
-        expected[139] = 2;   // private count
-        expected[143] = 4;   // first private: length 4, 10.1.2.3, port 18100
+        expected[131] = 1; // id
+        expected[135] = 1; // type
+        expected[139] = 2; // private count
+        expected[143] = 4; // first private: length 4, 10.1.2.3, port 18100
         expected.replace(144, 4, QByteArray("\x0a\x01\x02\x03", 4));
         expected[162] = char(18100 >> 8);
         expected[163] = char(18100 & 0xFF);
         // second private: the empty address, all zero
-        expected[335] = 4;   // public: length 4, 127.0.0.1, port 0xABCD
+        expected[335] = 4; // public: length 4, 127.0.0.1, port 0xABCD
         expected.replace(336, 4, QByteArray("\x7f\x00\x00\x01", 4));
         expected[354] = char(0xAB);
         expected[355] = char(0xCD);
@@ -217,7 +215,7 @@ private slots:
 
         repos_fill_endpt_record(0, rec);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec), ENDPT_RECORD_LEN), QByteArray(ENDPT_RECORD_LEN, '\0'));
-        repos_fill_endpt_record(7, rec);  // free
+        repos_fill_endpt_record(7, rec); // free
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec), ENDPT_RECORD_LEN), QByteArray(ENDPT_RECORD_LEN, '\0'));
     }
 };

@@ -18,7 +18,8 @@ constexpr qint64 RENEW_MS = 45000;
 constexpr qint64 EXPIRY_MS = 120000;
 } // namespace
 
-class TestDaskelReposTiming : public QObject {
+class TestDaskelReposTiming : public QObject
+{
     Q_OBJECT
 
     Agent server, agent;
@@ -55,7 +56,8 @@ private slots:
         server.process().setProcessEnvironment(agentEnvironment(SERVER_REPOS_PORT));
         QVERIFY(server.start({"-y", "-a", QString::number(SERVER_PORT)}));
         agent.process().setProcessEnvironment(agentEnvironment(AGENT_REPOS_PORT));
-        QVERIFY(agent.start({"-a", QString::number(AGENT_PORT), "-z", QStringLiteral("127.0.0.1:%1").arg(SERVER_PORT)}));
+        QVERIFY(
+            agent.start({"-a", QString::number(AGENT_PORT), "-z", QStringLiteral("127.0.0.1:%1").arg(SERVER_PORT)}));
         const QString host = QString(hostName());
         QVERIFY(server.waitForError(QStringLiteral("Repository entry added for %1: at index 1.").arg(host)));
         QElapsedTimer sinceAgent;
@@ -77,7 +79,7 @@ private slots:
         waitUntil(sinceTester, EXPIRY_MS + 2000);
         QCOMPARE(names(listAll()), QList<QByteArray>({hostName()}));
         QVERIFY(server.standardError().contains("Repository entry for quiet at index 2 expired."));
-        QCOMPARE(server.standardError().count(renewed), 2);  // at 45 s and 90 s
+        QCOMPARE(server.standardError().count(renewed), 2); // at 45 s and 90 s
 
         QCOMPARE(agent.stop(), 0);
         QCOMPARE(server.stop(), 0);

@@ -9,10 +9,11 @@ using namespace harness;
 namespace {
 constexpr quint16 PORT = 19140;
 constexpr int SILENCE_MS = 300;
-constexpr int NONE = 1;  // expected "no answer"
+constexpr int NONE = 1; // expected "no answer"
 } // namespace
 
-class TestDaskelRequests : public QObject {
+class TestDaskelRequests : public QObject
+{
     Q_OBJECT
 
     Agent agent;
@@ -27,15 +28,9 @@ class TestDaskelRequests : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(agent.start({"-a", QString::number(PORT)}), qPrintable(agent.standardError()));
-    }
+    void initTestCase() { QVERIFY2(agent.start({"-a", QString::number(PORT)}), qPrintable(agent.standardError())); }
 
-    void init()
-    {
-        client.drain();
-    }
+    void init() { client.drain(); }
 
     void headerChecks_data()
     {
@@ -90,17 +85,17 @@ private slots:
         const QByteArray p = indexPayload(1000);
         const QByteArray five = client.exchange(request(0x24, 5000005, 0, 0, p), port).bytes;
         QCOMPARE(parse(five).status, -820);
-        QCOMPARE(client.exchange(request(0x24, 5000005, 0, 0, p), port).bytes, five);  // repeat
-        QCOMPARE(outcome(request(0x24, 5000004, 0, 0, p)), NONE);                         // older
+        QCOMPARE(client.exchange(request(0x24, 5000005, 0, 0, p), port).bytes, five); // repeat
+        QCOMPARE(outcome(request(0x24, 5000004, 0, 0, p)), NONE);                     // older
         QVERIFY(numbered.waitForError(
             "amb_check_transaction_number: Invalid transaction number 5000004 - last_transaction_number 5000005"));
         // Same number, another control word: new.
-        QCOMPARE(outcome(request(0x8A, 5000005, 0, 0, p)), -811);  // scan of interface 1000
+        QCOMPARE(outcome(request(0x8A, 5000005, 0, 0, p)), -811); // scan of interface 1000
         // Wrap-around: 3 after 0xFFFFFFF0 is new.
         QCOMPARE(outcome(request(0x24, 0xFFFFFFF0, 0, 0, p)), -820);
         QCOMPARE(outcome(request(0x24, 3, 0, 0, p)), -820);
         QCOMPARE(outcome(request(0x24, 2, 0, 0, p)), NONE);
-        QCOMPARE(outcome(request(0x24, 0x80000010, 0, 0, p)), -820);  // greater is new
+        QCOMPARE(outcome(request(0x24, 0x80000010, 0, 0, p)), -820); // greater is new
         QCOMPARE(numbered.stop(), 0);
     }
 
@@ -110,7 +105,7 @@ private slots:
         QTest::addColumn<quint32>("flow");
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<int>("expected");
-        const QByteArray index1 = indexPayload(1000);  // beyond any interface table
+        const QByteArray index1 = indexPayload(1000); // beyond any interface table
         QTest::newRow("set-up flow 0") << 133u << 0u << QByteArray(68, '\0') << -811;
         QTest::newRow("destroy flow 0 (all)") << 134u << 0u << QByteArray() << 0;
         QTest::newRow("destroy unknown flow") << 134u << 5u << QByteArray() << -812;
@@ -147,15 +142,9 @@ private slots:
         QCOMPARE(outcome(request(cw, ++tn, 0, flow, payload)), expected);
     }
 
-    void stillAnswersStatus()
-    {
-        QCOMPARE(client.exchange(request(0x80, 1), PORT).bytes.size(), 540);
-    }
+    void stillAnswersStatus() { QCOMPARE(client.exchange(request(0x80, 1), PORT).bytes.size(), 540); }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(agent.stop(), 0);
-    }
+    void cleanupTestCase() { QCOMPARE(agent.stop(), 0); }
 };
 
 QTEST_GUILESS_MAIN(TestDaskelRequests)

@@ -9,31 +9,23 @@ namespace {
 constexpr quint16 PORT = 19120;
 constexpr quint32 TOKEN = 0x5EC0DE01;
 constexpr quint32 OTHER = 0x0BAD0BAD;
-constexpr int SILENCE_MS = 300;  // how long a refused request is waited for
+constexpr int SILENCE_MS = 300; // how long a refused request is waited for
 } // namespace
 
-class TestDaskelReservation : public QObject {
+class TestDaskelReservation : public QObject
+{
     Q_OBJECT
 
     Agent agent;
     UdpClient client;
     quint32 tn = 100;
 
-    QByteArray status()
-    {
-        return client.exchange(request(0x80, ++tn), PORT).bytes;
-    }
+    QByteArray status() { return client.exchange(request(0x80, ++tn), PORT).bytes; }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(agent.start({"-a", QString::number(PORT)}), qPrintable(agent.standardError()));
-    }
+    void initTestCase() { QVERIFY2(agent.start({"-a", QString::number(PORT)}), qPrintable(agent.standardError())); }
 
-    void init()
-    {
-        client.drain();
-    }
+    void init() { client.drain(); }
 
     void reserveQueryRelease()
     {
@@ -46,7 +38,7 @@ private slots:
 
         QByteArray s = status();
         QCOMPARE(be32(s, 32), TOKEN);
-        QCOMPARE(be32(s, 40) & 0xFF, 1u);  // reserved
+        QCOMPARE(be32(s, 40) & 0xFF, 1u); // reserved
         QCOMPARE(s.mid(180, 20), QByteArray("labpc:tester:4242:sv"));
         QCOMPARE(be32(s, 308), 20u);
 
@@ -57,7 +49,7 @@ private slots:
         // A request that needs the token: a wrong one is dropped, the right one answered.
         QVERIFY(!client.exchange(request(0x24, ++tn, OTHER, 0, indexPayload(1000)), PORT, SILENCE_MS).received);
         r = client.exchange(request(0x24, ++tn, TOKEN, 0, indexPayload(1000)), PORT);
-        QCOMPARE(r.status, -820);  // no interface 1000
+        QCOMPARE(r.status, -820); // no interface 1000
 
         // Release needs no token and frees the agent for anyone.
         r = client.exchange(request(0x84, ++tn), PORT);
@@ -113,10 +105,7 @@ private slots:
         QCOMPARE(client.exchange(request(0x84, ++tn), PORT).status, 0);
     }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(agent.stop(), 0);
-    }
+    void cleanupTestCase() { QCOMPARE(agent.stop(), 0); }
 };
 
 QTEST_GUILESS_MAIN(TestDaskelReservation)

@@ -12,7 +12,8 @@ constexpr quint16 PORT = 19230;
 constexpr quint32 TOKEN = 0x600D;
 } // namespace
 
-class TestDaskelRobustness : public QObject {
+class TestDaskelRobustness : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -26,18 +27,18 @@ private slots:
         std::mt19937 rng(20101216);
         auto byte = [&rng]() { return char(rng() & 0xFF); };
         // Every request but the release (which anyone may send) in random forms.
-        const QList<quint32> words = {0x80, 0x82, 0x85, 0x86, 0x87, 0x88, 0x89, 0x24, 0x25, 0x23, 0x26,
-                                      0x40, 0x41, 0x8A, 0x20, 0x22, 0x21, 0x11, 0x12, 0x38, 0x3E, 0x8B, 0x01};
+        const QList<quint32> words = {0x80, 0x82, 0x85, 0x86, 0x87, 0x88, 0x89, 0x24, 0x25, 0x23, 0x26, 0x40,
+                                      0x41, 0x8A, 0x20, 0x22, 0x21, 0x11, 0x12, 0x38, 0x3E, 0x8B, 0x01};
         UdpClient noise;
         for (int i = 0; i < 3000; ++i) {
             QByteArray d;
             switch (i % 4) {
-            case 0:  // random bytes of random length
+            case 0: // random bytes of random length
                 d.resize(int(rng() % 1500));
                 for (char &c : d)
                     c = byte();
                 break;
-            case 1: {  // a valid request cut short
+            case 1: { // a valid request cut short
                 QByteArray payload(int(rng() % 300), '\0');
                 for (char &c : payload)
                     c = byte();
@@ -45,13 +46,14 @@ private slots:
                 d.truncate(int(rng() % (d.size() + 1)));
                 break;
             }
-            case 2: {  // a valid header with random fields and a lying payload length
-                d = request(words[int(rng() % words.size())], rng(), TOKEN, rng() % 3, QByteArray(int(rng() % 80), 'p'));
+            case 2: { // a valid header with random fields and a lying payload length
+                d = request(words[int(rng() % words.size())], rng(), TOKEN, rng() % 3,
+                            QByteArray(int(rng() % 80), 'p'));
                 putBe32(d, 20, rng());
                 d[int(rng() % 16)] = byte();
                 break;
             }
-            default:  // larger than the agent's buffer
+            default: // larger than the agent's buffer
                 d = QByteArray(4097 + int(rng() % 4000), byte());
                 break;
             }
@@ -68,6 +70,56 @@ private slots:
         QCOMPARE(be32(s, 40) & 0xFF, 1u);
         QCOMPARE(agent.process().state(), QProcess::Running);
         QCOMPARE(client.exchange(request(0x84, 3), PORT).status, 0);
+        QCOMPARE(agent.stop(), 0);
+    }
+
+    // Rejected messages are logged a few per second and reason; the rest only as a count, so
+    // that a flood from anyone who reaches the port cannot fill the disk.
+    void rejectionsAreLoggedWithinALimit_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("count"); // what the agent's receive buffer holds
+        QByteArray badMagic = request(0x80, 1);
+        putBe32(badMagic, 16, 0x12345678);
+        QTest::newRow("wrong magic") << badMagic << "amb_check_header: wrong nv_magic\n"
+                                     << "wrong nv_magic" << 500;
+        QTest::newRow("wrong token") << request(0x24, 1, 0xBAD, 0, indexPayload(1))
+                                     << "amb_check_header: wrong reservation token 2989\n"
+                                     << "wrong reservation token" << 500;
+        QTest::newRow("short") << QByteArray(20, 'x') << "handle_pkt: message of 20 bytes is shorter than a header"
+                               << "short message" << 500;
+        QTest::newRow("oversized") << QByteArray(5000, 'x') << "ERROR: bad payload length 5000 in received UDP packet\n"
+                                   << "bad length" << 150;
+    }
+
+    void rejectionsAreLoggedWithinALimit()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, line);
+        QFETCH(QString, reason);
+        QFETCH(int, count);
+        Agent agent;
+        QVERIFY(agent.start({"-a", QString::number(PORT + 2)}));
+        UdpClient noise;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(noise.send(datagram, PORT + 2));
+        // A status request behind them: all of them were handled when it is answered.
+        UdpClient client;
+        QCOMPARE(client.exchange(request(0x80, 1), PORT + 2).bytes.size(), 540);
+        const int logged = agent.standardError().count(line);
+        QVERIFY2(logged >= 1 && logged <= 5 * 3, qPrintable(QString::number(logged))); // a window may turn meanwhile
+        QVERIFY(agent.standardError().size() < 5000);
+        // The next such message after a second brings the count of those left out.
+        QTest::qWait(1100);
+        QVERIFY(noise.send(datagram, PORT + 2));
+        QVERIFY(agent.waitForError(" more messages rejected for " + reason + " were not logged\n"));
+        const QRegularExpression summary("handle_pkt: (\\d+) more messages rejected for " + reason);
+        int leftOut = 0;
+        for (auto it = summary.globalMatch(agent.standardError()); it.hasNext();)
+            leftOut += it.next().captured(1).toInt();
+        QCOMPARE(logged + leftOut, count);
         QCOMPARE(agent.stop(), 0);
     }
 

@@ -14,7 +14,8 @@ uint64_t fake_clock()
     return fake_ns;
 }
 
-struct Active {
+struct Active
+{
     uint64_t remaining;
     uint32_t key;
     int type;
@@ -43,7 +44,8 @@ int free_count()
 }
 } // namespace
 
-class TestDaskelTimers : public QObject {
+class TestDaskelTimers : public QObject
+{
     Q_OBJECT
 
     QTemporaryFile log;
@@ -87,7 +89,7 @@ private slots:
     {
         amb_timer_add(1, 100, AMB_TIMER_SOURCE_TICK);
         amb_timer_add(2, 200, AMB_TIMER_FLOW_CONNECT);
-        amb_timer_remove(2, AMB_TIMER_SOURCE_TICK);  // no such timer: nothing happens
+        amb_timer_remove(2, AMB_TIMER_SOURCE_TICK); // no such timer: nothing happens
         QCOMPARE(int(active().size()), 2);
         amb_timer_remove(2, AMB_TIMER_FLOW_CONNECT);
         QCOMPARE(active(), (std::vector<Active>{{100, 1, 1}}));
@@ -112,7 +114,7 @@ private slots:
 
     void longTimersAreKept()
     {
-        const uint64_t long_us = 200000000000ull;  // beyond 2^27 µs
+        const uint64_t long_us = 200000000000ull; // beyond 2^27 µs
         amb_timer_add(4, long_us, AMB_TIMER_CONNECT_TIMEOUT);
         fake_ns += 1000 * 1000;
         amb_clock_update();
@@ -128,7 +130,8 @@ private slots:
         fflush(nullptr);
         QFile written(log.fileName());
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QVERIFY(written.readAll().contains("amb_timer_add: ERROR: all 100 timers are in use; timer type 3 for key 500 not armed"));
+        QVERIFY(written.readAll().contains(
+            "amb_timer_add: ERROR: all 100 timers are in use; timer type 3 for key 500 not armed"));
         // Re-arming one that is already active still works: it replaces itself.
         QCOMPARE(amb_timer_add(50, 1, AMB_TIMER_SOURCE_TICK), 0);
         std::vector<Active> list = active();
@@ -147,7 +150,7 @@ private slots:
         amb_timer_add(1, 5000, AMB_TIMER_SOURCE_TICK);
         amb_refresh_source = 1;
         fake_ns += 1000 * 1000;
-        amb_clock_loop_refresh();  // after the receive path: the clock only, timers untouched
+        amb_clock_loop_refresh(); // after the receive path: the clock only, timers untouched
         QCOMPARE(active().front().remaining, 5000u);
         QCOMPARE(int(amb_refresh_source), 2);
         fake_ns += 1000 * 1000;
@@ -155,14 +158,14 @@ private slots:
         QCOMPARE(active().front().remaining, 4000u);
 
         amb_prev_sig_stamp = 0;
-        amb_clock_rx_refresh(777);  // the loop refreshed last: clock only
+        amb_clock_rx_refresh(777); // the loop refreshed last: clock only
         QCOMPARE(int(amb_refresh_source), 1);
-        amb_clock_rx_refresh(777);  // first stamp is taken
+        amb_clock_rx_refresh(777); // first stamp is taken
         QCOMPARE(amb_prev_sig_stamp, 777u);
         fake_ns += 1000 * 1000;
-        amb_clock_rx_refresh(777);  // same stamp: nothing moves
+        amb_clock_rx_refresh(777); // same stamp: nothing moves
         QCOMPARE(active().front().remaining, 4000u);
-        amb_clock_rx_refresh(778);  // new stamp: a full update
+        amb_clock_rx_refresh(778); // new stamp: a full update
         QCOMPARE(active().front().remaining, 3000u);
     }
 

@@ -48,7 +48,7 @@ void reset_agent()
     for (int i = 0; i < AMB_FD_MAX; ++i)
         reset_fd_entry(i);
     memset(flow_stats, 0, sizeof flow_stats);
-    fake_ns = 1000000000000ull;  // an agent clock of 1000 s
+    fake_ns = 1000000000000ull; // an agent clock of 1000 s
     amb_now = fake_ns / 1000;
     amb_prev_sig_stamp = 0;
     amb_refresh_source = 0;
@@ -59,7 +59,7 @@ void reset_agent()
 fd_list_entry &flow_entry(uint32_t mode)
 {
     fd_list_entry &e = fd_list[ENTRY];
-    e.socket = 999;  // never used: every send is captured
+    e.socket = 999; // never used: every send is captured
     e.flow_id = FLOW;
     e.traffic_mode = mode;
     e.layer = AMB_LAYER_UDP;
@@ -98,7 +98,8 @@ QByteArray bytes(const uint8_t *p, int n)
 
 } // namespace
 
-class TestDaskelTrafficCounters : public QObject {
+class TestDaskelTrafficCounters : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -108,10 +109,7 @@ private slots:
         amb_clock_source = fake_clock;
     }
 
-    void init()
-    {
-        reset_agent();
-    }
+    void init() { reset_agent(); }
 
     void sourceIntervals_data()
     {
@@ -253,7 +251,7 @@ private slots:
     void lossRunsAndOutOfSequence_data()
     {
         QTest::addColumn<QList<int>>("sequence");
-        QTest::addColumn<QList<int>>("runs");  // runs of 1 to 5 or more
+        QTest::addColumn<QList<int>>("runs"); // runs of 1 to 5 or more
         QTest::addColumn<int>("outOfSequence");
         QTest::newRow("first packet 0 is in sequence") << QList<int>{0, 1, 2} << QList<int>{0, 0, 0, 0, 0} << 0;
         QTest::newRow("first packet 3") << QList<int>{3, 4} << QList<int>{0, 0, 1, 0, 0} << 1;
@@ -288,7 +286,7 @@ private slots:
         flow_entry(AMB_TRAFFIC_SINK);
         // The sender's 48-bit stamp wrapped 1.5 ms before our clock's low 48 bits read 1000408 ns.
         const uint64_t wrap = uint64_t(1) << 48;
-        fake_ns = 7 * wrap + 1000408;  // a whole number of µs
+        fake_ns = 7 * wrap + 1000408; // a whole number of µs
         amb_now = fake_ns / 1000;
         QByteArray m = flows::dataMessage(8, 1, 0, 10, wrap - 499592);
         amb_count_rxpkt(ENTRY, reinterpret_cast<const uint8_t *>(m.constData()), m.size(), false);
@@ -299,13 +297,13 @@ private slots:
     void jitterFollowsTheGapDifferences()
     {
         flow_entry(AMB_TRAFFIC_SINK);
-        flow_stats[ENTRY][FS_JITTER] = UINT64_MAX;  // as after a set-up
+        flow_stats[ENTRY][FS_JITTER] = UINT64_MAX; // as after a set-up
         receive(0, 10000);
         QCOMPARE(flow_stats[ENTRY][FS_JITTER], quint64(0));
         advance_us(1000);
         receive(1, 11000);
         QCOMPARE(flow_stats[ENTRY][FS_JITTER], quint64(0));
-        advance_us(1500);  // 500 µs later than sent
+        advance_us(1500); // 500 µs later than sent
         receive(2, 12000);
         QCOMPARE(flow_stats[ENTRY][FS_JITTER], quint64(500));
         advance_us(1000);
@@ -344,13 +342,13 @@ private slots:
     void mediaDeliveryIndex()
     {
         fd_list_entry &e = flow_entry(AMB_TRAFFIC_SINK);
-        e.byte_rate = 100000;  // 1000 packets of 100 bytes a second
+        e.byte_rate = 100000; // 1000 packets of 100 bytes a second
         // One second of packets, each 1 ms apart, with a burst: two arrive together.
         uint8_t seq = 0;
         for (int i = 0; i < 10; ++i) {
             advance_us(i == 5 ? 0 : 1000);
             receive(seq, 1000 * uint64_t(i + 1));
-            seq = uint8_t(seq + (i == 7 ? 2 : 1));  // one packet lost
+            seq = uint8_t(seq + (i == 7 ? 2 : 1)); // one packet lost
         }
         QCOMPARE(amb_timer_active_count(), 1);
         amb_mdi_rollup(ENTRY);
@@ -369,7 +367,7 @@ private slots:
     void tcpFraming_data()
     {
         QTest::addColumn<QList<QByteArray>>("chunks");
-        QTest::addColumn<QList<int>>("results");  // one take per chunk, then takes until 0
+        QTest::addColumn<QList<int>>("results"); // one take per chunk, then takes until 0
         const QByteArray a = flows::dataMessage(8, 1, 0, 100);
         const QByteArray b = flows::dataMessage(8, 1, 1, 1404);
         const QByteArray empty = flows::dataMessage(8, 1, 2, 0);
@@ -386,8 +384,7 @@ private slots:
         QTest::newRow("garbage only") << QList<QByteArray>{QByteArray(3000, '\x11')} << QList<int>{0};
         QTest::newRow("payload 1405 is refused") << QList<QByteArray>{tooLong + a} << QList<int>{-1};
         QTest::newRow("negative payload is refused") << QList<QByteArray>{negative} << QList<int>{-1};
-        QTest::newRow("resynchronised after a cut message")
-            << QList<QByteArray>{a.mid(30) + a} << QList<int>{156, 0};
+        QTest::newRow("resynchronised after a cut message") << QList<QByteArray>{a.mid(30) + a} << QList<int>{156, 0};
     }
 
     void tcpFraming()
@@ -421,12 +418,21 @@ private slots:
         amb_req_stamp_ns = 0x0000AABBCCDDEEFFull;
         uint8_t m[AMB_LEARNING_LEN];
         amb_build_learning_msg(ENTRY, AMB_LEARNING_ANSWER, m);
-        QCOMPARE(bytes(m, 11).toHex(), QByteArray("cc563412" "00" "ffeeddccbbaa"));
+        QCOMPARE(bytes(m, 11).toHex(), QByteArray("cc563412"
+                                                  "00"
+                                                  "ffeeddccbbaa"));
         QCOMPARE(amb_get_le(m + 11, 4), quint64(amb_crc32(m, 11)));
         QCOMPARE(m[15], uint8_t(0xE2));
-        QCOMPARE(bytes(m + 16, 40).toHex(),
-                 QByteArray("1f87c3a5" "00000048" "00000000" "0000008b" "00000000" "00000000" "00000000"
-                            "0a000002" "00004704" "00000003"));
+        QCOMPARE(bytes(m + 16, 40).toHex(), QByteArray("1f87c3a5"
+                                                       "00000048"
+                                                       "00000000"
+                                                       "0000008b"
+                                                       "00000000"
+                                                       "00000000"
+                                                       "00000000"
+                                                       "0a000002"
+                                                       "00004704"
+                                                       "00000003"));
         QCOMPARE(bytes(m + 56, 70), QByteArray(70, '\0'));
         QCOMPARE(amb_ones_sum(m, AMB_LEARNING_LEN), quint16(0x3704));
     }
@@ -504,12 +510,12 @@ private slots:
         QCOMPARE(st.established(), 1u);
         QCOMPARE(st.connState(), 4u);
         QCOMPARE(st.rxPackets(), quint64(200));
-        QCOMPARE(flows::be64(a, 72), quint64(100));    // RX packet rate over 2 s
-        QCOMPARE(flows::be64(a, 80), quint64(10000));  // RX byte rate
-        QCOMPARE(flows::be64(a, 104), quint64(5));     // TX packet rate
+        QCOMPARE(flows::be64(a, 72), quint64(100));   // RX packet rate over 2 s
+        QCOMPARE(flows::be64(a, 80), quint64(10000)); // RX byte rate
+        QCOMPARE(flows::be64(a, 104), quint64(5));    // TX packet rate
         QCOMPARE(flows::be64(a, 176), quint64(amb_now * 1000));
         QCOMPARE(a.mid(184, 32), QByteArray(32, '\0'));
-        QCOMPARE(flows::be64(a, 280), quint64(UINT64_MAX));  // no local gap yet
+        QCOMPARE(flows::be64(a, 280), quint64(UINT64_MAX)); // no local gap yet
         QCOMPARE(flows::be64(a, 296), quint64(100));
         QCOMPARE(flows::be64(a, 320), quint64(0));
         for (int n = 1; n <= 5; ++n)
@@ -517,7 +523,7 @@ private slots:
         QCOMPARE(st.outOfSequence(), quint64(15));
         QCOMPARE(a.mid(376, 24), QByteArray(24, '\0'));
         QCOMPARE(st.jitter(), quint64(10));
-        QCOMPARE(flows::be64(a, 408), quint64(4));  // 9 / 2
+        QCOMPARE(flows::be64(a, 408), quint64(4)); // 9 / 2
         QCOMPARE(flows::be64(a, 416), quint64(2));
         QCOMPARE(st.rxStartNs(), quint64(77000));
         QCOMPARE(st.latencySum(), quint64(123456));
@@ -533,7 +539,7 @@ private slots:
         flow_stats[3][FS_JITTER] = 32;
         const QString text = QString::fromStdString(amb_stats_report_text());
         const QStringList lines = text.split('\n');
-        QCOMPARE(lines.size(), 2 + 41 * 25 + 5 + 8 + 6 + 1);  // and the empty rest after the last line feed
+        QCOMPARE(lines.size(), 2 + 41 * 25 + 5 + 8 + 6 + 1); // and the empty rest after the last line feed
         QCOMPARE(lines[0], QString("Version =  3 Capabilities = 101f Status = 00"));
         QCOMPARE(lines[1], QString("Implementation Capabilities = 0000001d"));
         QCOMPARE(lines[2], QString("Flow               =        0"));
@@ -550,8 +556,8 @@ private slots:
 
     void ipDumpNamesTheProtocol()
     {
-        const uint8_t packet[] = {0x45, 0x00, 0x00, 0x20, 0x12, 0x34, 0x40, 0x00, 64, 17, 0xAB, 0xCD, 10, 0, 0, 1,
-                                  10,   0,    0,    2,    0xDD, 1,    2,    3};
+        const uint8_t packet[] = {0x45, 0x00, 0x00, 0x20, 0x12, 0x34, 0x40, 0x00, 64,   17, 0xAB, 0xCD,
+                                  10,   0,    0,    1,    10,   0,    0,    2,    0xDD, 1,  2,    3};
         FILE *out = tmpfile();
         amb_OS_set_stderr(out);
         amb_IP_dump(packet, 4);
@@ -569,10 +575,7 @@ private slots:
                          "\tIP packet payload:\n\t\t0000: dd 01 02 03 \n"));
     }
 
-    void cleanupTestCase()
-    {
-        amb_clock_source = amb_clock_monotonic_ns;
-    }
+    void cleanupTestCase() { amb_clock_source = amb_clock_monotonic_ns; }
 };
 
 QTEST_GUILESS_MAIN(TestDaskelTrafficCounters)

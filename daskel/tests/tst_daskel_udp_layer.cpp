@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr uint16_t PORT = 19240;  // this test uses 19240 to 19242
+constexpr uint16_t PORT = 19240; // this test uses 19240 to 19242
 constexpr int ENTRY = 3;
 
 // The entry's receive, waiting up to a second for a datagram to arrive.
@@ -36,7 +36,8 @@ int optionValue(int sock, int level, int option)
 }
 } // namespace
 
-class TestDaskelUdpLayer : public QObject {
+class TestDaskelUdpLayer : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -46,10 +47,7 @@ private slots:
         amb_set_defaults();
     }
 
-    void init()
-    {
-        reset_fd_entry(ENTRY);
-    }
+    void init() { reset_fd_entry(ENTRY); }
 
     void setTarget_data()
     {
@@ -107,7 +105,7 @@ private slots:
         static uint8_t buf[AMB_BUF_SIZE];
         const sockaddr_storage *peer = nullptr;
         uint8_t *msg = nullptr;
-        QCOMPARE(amb_UDP_recv(ENTRY, buf, AMB_BUF_SIZE, &peer, &msg), -1);  // nothing there
+        QCOMPARE(amb_UDP_recv(ENTRY, buf, AMB_BUF_SIZE, &peer, &msg), -1); // nothing there
 
         QByteArray big(5000, 'b');
         sendto(sender, big.constData(), size_t(big.size()), 0, dest, sizeof to);
@@ -117,7 +115,7 @@ private slots:
         memset(buf, 'x', sizeof buf);
         sendto(sender, "", 0, 0, dest, sizeof to);
         QCOMPARE(receiveWithin(buf, &peer, &msg), 0);
-        QCOMPARE(buf[0], uint8_t(0));  // nothing of an earlier datagram stays behind
+        QCOMPARE(buf[0], uint8_t(0)); // nothing of an earlier datagram stays behind
 
         sendto(sender, "hello", 5, 0, dest, sizeof to);
         QCOMPARE(receiveWithin(buf, &peer, &msg), 5);
@@ -136,7 +134,7 @@ private slots:
         QVERIFY(first > 2);
         QCOMPARE(amb_UDP_open(htonl(INADDR_LOOPBACK), PORT + 1), -1);
         close(first);
-        QCOMPARE(optionValue(first, SOL_SOCKET, SO_TYPE), -1);  // closed
+        QCOMPARE(optionValue(first, SOL_SOCKET, SO_TYPE), -1); // closed
     }
 
     void qosMarking()
@@ -153,7 +151,7 @@ private slots:
         QCOMPARE(optionValue(sock, IPPROTO_IP, IP_TOS), 0);
         QCOMPARE(optionValue(sock, SOL_SOCKET, SO_PRIORITY), 0);
         fd_list[ENTRY].socket = 0;
-        QCOMPARE(amb_OS_setQoS(ENTRY), -1);  // no socket to mark
+        QCOMPARE(amb_OS_setQoS(ENTRY), -1); // no socket to mark
         close(sock);
     }
 };

@@ -14,7 +14,7 @@ using namespace harness;
 
 namespace {
 
-constexpr quint16 PORT = 19600;  // this test uses 19600 to 19602
+constexpr quint16 PORT = 19600; // this test uses 19600 to 19602
 constexpr quint32 TOKEN = 0x5151;
 const QByteArray NOISE_OID = QByteArray::fromHex("ffe414a7");
 
@@ -27,17 +27,21 @@ QString radio(const QString &state = "connected")
                    "mac = 02:00:00:00:30:01\nipv4 = 10.20.0.5\ngateway = 10.20.0.1\ndns = 10.20.0.53\n"
                    "dhcp-server = 10.20.0.2\nlink-speed = 130000\nphy = b,g,n\n"
                    "ssid = lab\nbssid = 00:11:22:33:44:01\nrssi = -48\nauth = wpa2-psk\ncipher = ccmp\n"
-                   "state = " + state + "\noid 0xFFE414A7 = int:-90\n";
+                   "state = " +
+                   state + "\noid 0xFFE414A7 = int:-90\n";
     for (int i = 1; i <= 20; ++i)
         text += QString("bss ssid=%1 bssid=00:11:22:33:44:%2 rssi=%3 freq=%4 rates=82,84,8b,96 cap=0x0411\n")
                     .arg(i % 4 == 0 ? "corp" : "lab")
                     .arg(i, 2, 16, QChar('0'))
-                    .arg(i == 7 ? -35 : i == 8 ? -30 : -40 - i)
+                    .arg(i == 7   ? -35
+                         : i == 8 ? -30
+                                  : -40 - i)
                     .arg(i % 2 ? 2437000 : 5180000);
     return text;
 }
 
-struct Peer {
+struct Peer
+{
     QString name;
     Agent agent;
     quint16 port = 0;
@@ -88,7 +92,8 @@ QByteArray twoWords(quint32 a, quint32 b, int size = 8)
 
 } // namespace
 
-class TestDaskelWlanAgent : public QObject {
+class TestDaskelWlanAgent : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir dir;
@@ -182,8 +187,8 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<quint32>("phy");
-        QTest::newRow("Native Wifi") << 0 << 0xBu;        // b, g, n
-        QTest::newRow("XP") << 1 << 3u;                   // the driver's network type: OFDM 2.4 GHz
+        QTest::newRow("Native Wifi") << 0 << 0xBu; // b, g, n
+        QTest::newRow("XP") << 1 << 3u;            // the driver's network type: OFDM 2.4 GHz
     }
 
     void interfaceInfo()
@@ -212,8 +217,8 @@ private slots:
         QCOMPARE(ipv4At(d, 320), QString("10.20.0.2"));
         QCOMPARE(ipv4At(d, 344), QString("10.20.0.1"));
         QCOMPARE(ipv4At(d, 368), QString("10.20.0.53"));
-        QCOMPARE(be32(d, 392), 2u);  // connected
-        QCOMPARE(be32(d, 396), 2u);  // up with an address
+        QCOMPARE(be32(d, 392), 2u); // connected
+        QCOMPARE(be32(d, 396), 2u); // up with an address
     }
 
     void scanInPagesOfEight_data()
@@ -308,11 +313,11 @@ private slots:
         writeRadio(p, radio("disconnected"));
         QTRY_COMPARE_WITH_TIMEOUT(changes(p).size(), before.size() + 1, 5000);
         const QList<QByteArray> after = changes(p);
-        QCOMPARE(after.mid(0, before.size()), before);  // older records stay, the newest comes last
-        QCOMPARE(be32(after.last(), 0), 5u);  // disconnected
+        QCOMPARE(after.mid(0, before.size()), before); // older records stay, the newest comes last
+        QCOMPARE(be32(after.last(), 0), 5u);           // disconnected
         QCOMPARE(be32(after.last(), 4), 0u);
-        QVERIFY((quint64(be32(after.last(), 108)) << 32 | be32(after.last(), 112))
-                > (quint64(be32(before.last(), 108)) << 32 | be32(before.last(), 112)));
+        QVERIFY((quint64(be32(after.last(), 108)) << 32 | be32(after.last(), 112)) >
+                (quint64(be32(before.last(), 108)) << 32 | be32(before.last(), 112)));
         Response status = client.exchange(request(0x80, ++p.tn), p.port);
         QVERIFY(!(be32(status.bytes, 468) & (1u << (p.radioIndex - 1))));
 
@@ -348,7 +353,7 @@ private slots:
         QVERIFY(p.agent.waitForError("handle_pkt: No bssid found to connect \n"));
 
         QCOMPARE(ask(p, 0x41, twoWords(p.count + 1, 3)).status, -811);
-        QCOMPARE(ask(p, 0x41).status, -811);  // no index to read
+        QCOMPARE(ask(p, 0x41).status, -811); // no index to read
         // Another network by its SSID, then the disconnect returns to the network of the reservation.
         QCOMPARE(ask(p, 0x40, connectPayload(p.radioIndex, 0, "corp", 4)).status, 0);
         QTRY_COMPARE_WITH_TIMEOUT(text(ask(p, 0x24, indexPayload(p.radioIndex)).bytes, 208, 240), QByteArray("corp"),
@@ -381,7 +386,7 @@ private slots:
                 if (!v4.isEmpty() && (ni.flags() & QNetworkInterface::IsRunning))
                     QCOMPARE(be32(r.bytes, 396), 2u);
             }
-            QVERIFY2(found || bare.count == 32, qPrintable(ni.name()));  // a full table keeps the first 32
+            QVERIFY2(found || bare.count == 32, qPrintable(ni.name())); // a full table keeps the first 32
         }
         for (quint32 i = 1; i <= bare.count; ++i)
             QVERIFY(text(ask(bare, 0x24, indexPayload(i)).bytes, 68, 196) != "lo");
@@ -395,7 +400,7 @@ private slots:
         putBe32(page, 8, 7);
         QCOMPARE(ask(bare, 0x23, page).status, -821);
         QCOMPARE(ask(bare, 0x26, twoWords(1, 0x0D010101)).status, -820);
-        QCOMPARE(ask(bare, 0x40, connectPayload(1, 0, "lab", 3)).status, 0);  // taken, and never joins
+        QCOMPARE(ask(bare, 0x40, connectPayload(1, 0, "lab", 3)).status, 0); // taken, and never joins
         QVERIFY(bare.agent.waitForError("InterfaceStatsVista::doConnectToAP: Interface type (1) not wireless\n"));
     }
 

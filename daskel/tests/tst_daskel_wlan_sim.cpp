@@ -42,7 +42,8 @@ Bssid mac(const char *text)
     return b;
 }
 
-class SimFile {
+class SimFile
+{
 public:
     explicit SimFile(const QString &text) : path_(dir_.filePath("radio.txt")) { write(text); }
     // Replaced as a whole, the way the tests and their users change it.
@@ -62,7 +63,8 @@ private:
 
 } // namespace
 
-class TestDaskelWlanSim : public QObject {
+class TestDaskelWlanSim : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -84,7 +86,7 @@ private slots:
         QCOMPARE(int(a.phys.size()), 3);
         QCOMPARE(int(a.bss.size()), 3);
         QCOMPARE(a.bss[0].rates, (std::vector<uint8_t>{0x82, 0x84, 0x0B, 0x16}));
-        QVERIFY(!a.bss[0].requiresPrivacy());  // cap 0x0421 has no privacy bit
+        QVERIFY(!a.bss[0].requiresPrivacy()); // cap 0x0421 has no privacy bit
         QVERIFY(a.bss[1].requiresPrivacy());
         QVERIFY(a.bss[1].type == WlanBssType::Independent);
         QCOMPARE(a.oid(0xFFE414A7)->value, (std::vector<uint8_t>{0xA6, 0xFF, 0xFF, 0xFF}));
@@ -96,16 +98,25 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unknown key") << "colour = blue" << "unknown key \"colour\"";
-        QTest::newRow("bad MAC") << "bssid = 00:11:22" << "bad MAC address";
-        QTest::newRow("bad address") << "ipv4 = 10.1.2" << "bad IPv4 address";
+        QTest::newRow("unknown key") << "colour = blue"
+                                     << "unknown key \"colour\"";
+        QTest::newRow("bad MAC") << "bssid = 00:11:22"
+                                 << "bad MAC address";
+        QTest::newRow("bad address") << "ipv4 = 10.1.2"
+                                     << "bad IPv4 address";
         QTest::newRow("long SSID") << "ssid = " + QString(33, 'x') << "SSID longer than 32 bytes";
-        QTest::newRow("unknown state") << "state = sleeping" << "unknown state";
-        QTest::newRow("bss without pairs") << "bss lab" << "expected key=value";
-        QTest::newRow("bad rate") << "bss ssid=a rates=82,zz" << "bad rate code";
-        QTest::newRow("rssi out of range") << "rssi = -999" << "bad rssi";
-        QTest::newRow("OID value") << "oid 0x10 = 7" << "OID value must be";
-        QTest::newRow("no equals sign") << "ssid lab" << "expected key = value";
+        QTest::newRow("unknown state") << "state = sleeping"
+                                       << "unknown state";
+        QTest::newRow("bss without pairs") << "bss lab"
+                                           << "expected key=value";
+        QTest::newRow("bad rate") << "bss ssid=a rates=82,zz"
+                                  << "bad rate code";
+        QTest::newRow("rssi out of range") << "rssi = -999"
+                                           << "bad rssi";
+        QTest::newRow("OID value") << "oid 0x10 = 7"
+                                   << "OID value must be";
+        QTest::newRow("no equals sign") << "ssid lab"
+                                        << "expected key = value";
     }
 
     void badLinesAreReportedAndSkipped()
@@ -147,7 +158,7 @@ private slots:
     {
         QTest::addColumn<QString>("ssid");
         QTest::addColumn<QStringList>("bssids");
-        QTest::addColumn<QString>("joined");  // empty: the connect fails
+        QTest::addColumn<QString>("joined"); // empty: the connect fails
         QTest::newRow("any BSS of the SSID") << "lab net" << QStringList() << "00:11:22:33:44:02";
         QTest::newRow("listed BSSID") << "lab net" << QStringList{"00:11:22:33:44:01"} << "00:11:22:33:44:01";
         QTest::newRow("BSSID of another SSID") << "lab net" << QStringList{"00:11:22:33:44:03"} << "";
@@ -242,7 +253,7 @@ private slots:
         QCOMPARE(ndis_get16(whole.data() + 4 + ndis_bss::CAPABILITY), uint16_t(0x0421));
         QCOMPARE(ndis_get32(whole.data() + 4 + first + ndis_bss::INFRASTRUCTURE), uint32_t(NDIS_MODE_IBSS));
         std::vector<uint8_t> cut = sim_bssid_list(bss, 4 + first + 10);
-        QCOMPARE(ndis_get32(cut.data()), 3u);  // the driver still names all three
+        QCOMPARE(ndis_get32(cut.data()), 3u); // the driver still names all three
         QCOMPARE(uint32_t(cut.size()), 4 + first);
     }
 };

@@ -20,7 +20,8 @@ class StopFlowCommand;
 // flow's parameters (views of its set-up command, so a write takes effect only
 // while no set-up runs), drives the agent through set-up, stop, disconnect,
 // destroy and statistics requests, and turns how each ended into a state and
-// a signal. A flow is started by its set-up.
+// a signal. A flow is started by its set-up; whether a connecting flow found
+// its peer shows in its statistics (AmbStat::tcpState), not in started().
 class Flow : public QObject
 {
     Q_OBJECT

@@ -5,9 +5,12 @@
 #include "flowrequestcommand.h"
 
 // Sets a flow up on its agent (control word 0x85); with `chained` true the
-// agent also connects it and starts sourcing. The parameters are the request's
-// and are taken only while the command is Ready. Remembers whether the agent
-// failed the set-up with a socket error.
+// agent also connects it and starts sourcing once connected. The agent answers
+// a UDP or IP client once its first handshake message is out, so completing
+// says the flow is set up, not that it is connected: the flow's statistics
+// tell that (the connection state, AmbStat::tcpState). The parameters are the
+// request's and are taken only while the command is Ready. Remembers whether
+// the agent failed the set-up with a socket error.
 class SetupFlowCommand : public FlowRequestCommand
 {
     Q_OBJECT

@@ -2,11 +2,16 @@
 
 #include "base/trace.h"
 #include "crossthreadtypes.h"
+#include "ecopairsetupsource.h"
 #include "internal.h"
+
+#include <QPointer>
 
 #include "agentproto/repository.h"
 #include "ecosystem/ecosystem.h"
+#include "ecosystem/ecosystemdrain.h"
 #include "engine/ecomanager.h"
+#include "engine/flowmanager.h"
 #include "engine/manager.h"
 #include "engine/surveyor.h"
 
@@ -30,6 +35,13 @@ void Worker::initialize()
     m_repository = new Repository(this);
     connect(m_manager->ecoManager(), &EcoManager::deviceReady, m_ecosystem,
             &Ecosystem::onDeviceReady);
+    FlowManager *flows = m_manager->flowManager();
+    m_ecosystem->setFlowNumbers({flows, [flows](int n) { return flows->allocate(n); },
+                                 [flows](const QVariant &runs) { flows->deallocateEcosystemFlowNumbers(runs); }});
+    installEcosystemSetupSource(m_ecosystem);
+    // The refresh leaves the WiFi devices whose background load runs alone.
+    const QPointer<Ecosystem> ecosystem(m_ecosystem);
+    m_manager->setRunningDevicesSource([ecosystem] { return ecosystem ? ecosystem->runningDevices() : QStringList(); });
     // Before the GUI thread goes on: a queued connection made with a type that is
     // not registered yet fails for good.
     registerCrossThreadTypes();
@@ -40,4 +52,9 @@ void Worker::initialize()
 void Worker::finalize()
 {
     m_ecosystem->shutdown();
+}
+
+bool Worker::drainEcosystem(int boundMs)
+{
+    return ::drainEcosystem(m_ecosystem, boundMs);
 }

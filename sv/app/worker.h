@@ -23,6 +23,12 @@ public:
     Ecosystem *ecosystem() const { return m_ecosystem; }
     Repository *repository() const { return m_repository; }
 
+    // How long the end of the thread waits for the ecosystem machines to clean up.
+    static constexpr int EcosystemDrainBound = 15000;
+    // Stops the ecosystem machines and lets them clean up, at most `boundMs`; true
+    // when all have ended. Run by the thread after its event loop has stopped.
+    bool drainEcosystem(int boundMs = EcosystemDrainBound);
+
 private slots:
     void initialize();
     // Runs when the application is about to quit.

@@ -13,6 +13,9 @@ void WorkerThread::run()
     connect(qApp, &QCoreApplication::aboutToQuit, worker, &Worker::finalize);
     QMetaObject::invokeMethod(worker, "initialize", Qt::QueuedConnection);
     exec();
+    // The machines clean up the devices (flows, clients, consoles) before the
+    // worker and its children go.
+    worker->drainEcosystem();
     delete worker;
 }
 

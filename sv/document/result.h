@@ -14,6 +14,7 @@
 class Area;
 class ClientResult;
 class Config;
+class MetricConfig;
 class Station;
 class QDomElement;
 
@@ -68,6 +69,29 @@ public:
     QStringList ecosystemGroups() const { return m_ecosystemGroups; }
     QStringList ecosystemDevices() const { return m_ecosystemDevices; }
 
+    // Queries of the heat maps, the report and the export (resultqueries.cpp). A client
+    // is named by its whole client key; a name that is no client finds nothing.
+    QString serviceSet(const QString &client) const;
+    // "Laptop" for a name that is no client.
+    QString hostType(const QString &client) const;
+    QStringList metrics(const QString &client) const;
+    // An empty BSSID asks for the measurements that carry none.
+    MeasurementList clientMeasurements(const QString &client, const QString &metric,
+                                       const QString &bssid) const;
+    static MeasurementList filterByUsedBssid(const MeasurementList &list, const QString &usedBssid);
+    // The client's BSSIDs whose latest access-point record carries exactly that SSID.
+    QStringList bssidsOfServiceSet(const QString &client, const QString &ssid) const;
+    // The grading thresholds of a client's metric, from this assessment's configuration.
+    MetricConfig metricConfig(const QString &client, const QString &metric) const;
+    MetricConfig ecosystemMetricConfig(const QString &metric, const Measurement::Tags &tags) const;
+    // Every measurement of the metric that carries all the given tags, in list order.
+    MeasurementList ecosystemMeasurements(const QString &metric, const Measurement::Tags &tags) const;
+
+    // True while an assessment is being measured into this result; the heat maps refuse
+    // to remove its cycles then. Set by the survey from its start to its finish.
+    bool isRunning() const { return m_running; }
+    void setRunning(bool running) { m_running = running; }
+
     void save(QDomElement &element) const;
     void parse(const QDomElement &element, const QString &version);
 
@@ -116,6 +140,10 @@ private:
     QStringList m_ecosystemGroups;
     QStringList m_ecosystemDevices;
     int m_cycleCount = 0;
+    bool m_running = false;
 };
+
+// True when the measurement has every tag of the hash with exactly that value.
+bool matchesTags(const Measurement *measurement, const Measurement::Tags &tags);
 
 using ResultList = QList<Result *>;

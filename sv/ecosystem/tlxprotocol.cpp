@@ -9,6 +9,7 @@ static int traceLevel = 1;
 
 static NameCounter protocolNames(QStringLiteral("tlx"));
 
+const QByteArray TlxProtocol::RefusedReply("<responseMsg><cmdStatus>fail_refused</cmdStatus></responseMsg>");
 const QByteArray TlxProtocol::TimeoutReply("<responseMsg><cmdStatus>fail_timeout</cmdStatus></responseMsg>");
 
 // The request id a reply answers; 0 unless its "commandID" is a plain decimal number
@@ -64,10 +65,19 @@ void TlxProtocol::logout()
 
 TlxResponse *TlxProtocol::send(const TlxRequest &request, int timeout)
 {
-    m_lastId = nextRequestId(m_lastId);
     auto *response = new TlxResponseImpl(request);
+    if (!request.isValid()) {
+        // Never written: answered from the event loop, like any other reply.
+        SV_TRACE_WARNING << objectName() << "request refused, it holds a line break:" << request.command();
+        QTimer::singleShot(0, response, [response] { response->setData(RefusedReply); });
+        return response;
+    }
+    m_lastId = nextRequestId(m_lastId);
+    QList<QByteArray> secrets;
+    for (const QString &secret : request.secrets())
+        secrets << secret.toUtf8();
     const bool idle = m_queue.isEmpty();
-    m_queue.append(Transaction{m_lastId, timeout, request.encode(m_lastId), response});
+    m_queue.append(Transaction{m_lastId, timeout, request.encode(m_lastId), secrets, response});
     if (idle)
         startNext();
     return response;
@@ -81,7 +91,7 @@ void TlxProtocol::startNext()
         return;
     }
     m_timer.start(m_queue.first().timeout);
-    m_socket->request(m_queue.first().line);
+    m_socket->request(m_queue.first().line, m_queue.first().secrets);
 }
 
 void TlxProtocol::onResponse(const QByteArray &data)

@@ -18,6 +18,8 @@ public:
     static constexpr int DefaultTimeout = 60000;
     // What a command that times out receives as its reply.
     static const QByteArray TimeoutReply;
+    // What a request that may not be sent (a line break in it) receives.
+    static const QByteArray RefusedReply;
 
     explicit TlxProtocol(QObject *parent = nullptr);
 
@@ -50,6 +52,7 @@ private:
         quint32 id;
         int timeout;
         QByteArray line;
+        QList<QByteArray> secrets;
         QPointer<TlxResponseImpl> response;
     };
 

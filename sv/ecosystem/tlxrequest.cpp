@@ -16,3 +16,19 @@ QByteArray TlxRequest::encode(quint32 id) const
     }
     return line;
 }
+
+static bool breaksLine(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+bool TlxRequest::isValid() const
+{
+    if (breaksLine(m_command))
+        return false;
+    for (const QString &argument : m_arguments) {
+        if (breaksLine(argument))
+            return false;
+    }
+    return true;
+}

@@ -66,12 +66,17 @@ void TlxSocket::logout()
 
 void TlxSocket::request(const QByteArray &msg)
 {
+    request(msg, QList<QByteArray>());
+}
+
+void TlxSocket::request(const QByteArray &msg, const QList<QByteArray> &secrets)
+{
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         SV_TRACE_WARNING << objectName() << "trying to send request when not connected";
         return;
     }
     if (!msg.isEmpty()) {
-        SV_TRACE_DEBUG << objectName() << "SEND >>>>>" << qUtf8Printable(tlxRequestTraceText(msg));
+        SV_TRACE_DEBUG << objectName() << "SEND >>>>>" << qUtf8Printable(tlxRequestTraceText(msg, secrets));
     }
     const QByteArray line = msg + "\r\n";
     if (m_socket->write(line) < line.size()) {

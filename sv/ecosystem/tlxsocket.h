@@ -31,6 +31,8 @@ public slots:
     void logout();
     // Writes msg followed by CR LF.
     void request(const QByteArray &msg);
+    // The same for a line that carries secrets, left out of the trace.
+    void request(const QByteArray &msg, const QList<QByteArray> &secrets);
 
 signals:
     // Login complete; the type is "Ethernet", "WiFi" or "Unknown".

@@ -39,3 +39,13 @@ QString tlxReplyTraceText(const QByteArray &text)
         shown = leaveOut(shown, '<' + QByteArray(name) + '>', "</" + QByteArray(name) + '>');
     return QString::fromUtf8(shown.replace('\n', "\\n"));
 }
+
+QString tlxRequestTraceText(const QByteArray &line, const QList<QByteArray> &secrets)
+{
+    QByteArray text = line;
+    for (const QByteArray &secret : secrets) {
+        if (!secret.isEmpty())
+            text.replace(secret, QByteArray());
+    }
+    return tlxRequestTraceText(text);
+}

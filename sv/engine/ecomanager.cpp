@@ -35,9 +35,15 @@ void EcoManager::onDeviceReady(EcoDevice *device)
     const QString type = device->deviceType();
     SV_TRACE_DEBUG << objectName() << "device ready:" << device->objectName() << type;
     if (type == QLatin1String("Ethernet")) {
+        if (!device->isReserved())
+            return;
         for (EcoDevice *wifi : devices()) {
             auto *partner = qobject_cast<EcoDevice *>(wifi->associatedDevice());
-            if (wifi->deviceType() == QLatin1String("WiFi") && partner && partner->alias() == device->alias())
+            // A WiFi session that is not reserved yet announces the pair itself
+            // once it is; pairing it now would start machines on a console
+            // that is not logged in.
+            if (wifi->deviceType() == QLatin1String("WiFi") && partner && partner->alias() == device->alias()
+                && wifi->isReserved())
                 emit deviceReady(wifi, device);
         }
     } else if (type == QLatin1String("WiFi")) {

@@ -1,6 +1,79 @@
 #include "analysis.h"
 
+#include "document/result.h"
+
 Analysis::Analysis(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("analysis"));
+}
+
+HeatVornList Analysis::heatVorns() const
+{
+    return findChildren<HeatVorn *>();
+}
+
+void Analysis::setActive(HeatVorn *heatVorn)
+{
+    if (m_active == heatVorn)
+        return;
+    m_active = heatVorn;
+    if (heatVorn)
+        heatVorn->setParent(this);
+    emit activeChanged(heatVorn);
+}
+
+HeatVorn *Analysis::find(Result *result) const
+{
+    for (HeatVorn *heatVorn : heatVorns()) {
+        if (heatVorn->result() == result)
+            return heatVorn;
+    }
+    return nullptr;
+}
+
+void Analysis::clear()
+{
+    for (HeatVorn *heatVorn : findChildren<HeatVorn *>(QString(), Qt::FindDirectChildrenOnly))
+        heatVorn->deleteLater();
+    if (m_active) {
+        m_active = nullptr;
+        emit activeChanged(nullptr);
+    }
+}
+
+HeatVorn *Analysis::generate(Result *result)
+{
+    if (!result)
+        return nullptr;
+    if (HeatVorn *existing = find(result))
+        return existing;
+    auto *heatVorn = new HeatVorn(this);
+    heatVorn->generate(result);
+    connect(result, &Result::changed, heatVorn, &HeatVorn::regenerate);
+    return heatVorn;
+}
+
+void Analysis::regenerate()
+{
+    if (!m_active)
+        return;
+    m_active->regenerate();
+    emit regenerated(m_active);
+}
+
+void Analysis::exportActive() {}
+
+void Analysis::remove(Result *result)
+{
+    if (result)
+        remove(find(result));
+}
+
+void Analysis::remove(HeatVorn *heatVorn)
+{
+    if (!heatVorn || heatVorn->parent() != this)
+        return;
+    if (heatVorn->result() && heatVorn->result()->isRunning())
+        return;
+    heatVorn->deleteLater();
 }

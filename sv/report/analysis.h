@@ -1,11 +1,41 @@
 #pragma once
 
-#include <QObject>
+#include "heatmap/heatvorn.h"
 
-// Keeper of the heat-map layers of every assessment; a child of the model root.
+#include <QObject>
+#include <QPointer>
+
+class Result;
+
+// The keeper of the heat-map trees: at most one HeatVorn per assessment, made on
+// request, kept up to date with its assessment, and the one the user looks at.
 class Analysis : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(HeatVornList heatVorns READ heatVorns)
+    Q_PROPERTY(HeatVorn *active READ active WRITE setActive)
+
 public:
     explicit Analysis(QObject *parent = nullptr);
+
+    HeatVornList heatVorns() const;
+    HeatVorn *active() const { return m_active; }
+    void setActive(HeatVorn *heatVorn);
+
+signals:
+    void activeChanged(HeatVorn *heatVorn);
+    void regenerated(HeatVorn *heatVorn);
+
+public slots:
+    HeatVorn *find(Result *result) const;
+    void clear();
+    HeatVorn *generate(Result *result);
+    void regenerate();
+    void exportActive();
+    // Both refuse while the assessment is being measured.
+    void remove(Result *result);
+    void remove(HeatVorn *heatVorn);
+
+private:
+    QPointer<HeatVorn> m_active;
 };

@@ -9,8 +9,14 @@ namespace {
 FILE *err_stream;  // standard error unless redirected
 FILE *log_file;    // the -L file, when open
 
+// Standard error is buffered and flushed once per turn of the loop (and before every wait),
+// not once per line: a request that logs a few lines costs one write.
+char stderr_buffer[1 << 16];
+
 FILE *stderr_stream()
 {
+    static bool buffered = setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer) == 0;
+    (void)buffered;
     return err_stream ? err_stream : stderr;
 }
 
@@ -51,7 +57,6 @@ int amb_log(const char *format, ...)
         va_copy(copy, args);
         vfprintf(log_file, format, copy);
         va_end(copy);
-        fflush(log_file);
     }
     vfprintf(stderr_stream(), format, args);
     va_end(args);
@@ -62,8 +67,13 @@ int amb_OS_log_error(const char *format, ...)
 {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local;
-    localtime_r(&ts.tv_sec, &local);
+    // The local time of the second is worked out once: a request may log dozens of lines.
+    static time_t local_second = -1;
+    static tm local;
+    if (ts.tv_sec != local_second) {
+        localtime_r(&ts.tv_sec, &local);
+        local_second = ts.tv_sec;
+    }
     FILE *out = log_stream();
     fprintf(out, "%02u:%02u:%02u.%03u: ", unsigned(local.tm_hour), unsigned(local.tm_min), unsigned(local.tm_sec),
             unsigned(ts.tv_nsec / 1000000));
@@ -71,7 +81,12 @@ int amb_OS_log_error(const char *format, ...)
     va_start(args, format);
     vfprintf(out, format, args);
     va_end(args);
-    if (out != stderr)
-        fflush(out);
     return 1;
+}
+
+void amb_OS_flush_log()
+{
+    if (log_file)
+        fflush(log_file);
+    fflush(stderr_stream());
 }

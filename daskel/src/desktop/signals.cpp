@@ -55,6 +55,7 @@ int amb_OS_stop_requested()
 
 int amb_OS_select(int nfds, fd_set *readfds, fd_set *writefds, int64_t timeout_us)
 {
+    amb_OS_flush_log();
     timespec ts;
     timespec *limit = nullptr;
     if (timeout_us >= 0) {

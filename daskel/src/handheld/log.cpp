@@ -49,3 +49,8 @@ int amb_OS_log_error(const char *format, ...)
     va_end(args);
     return 1;
 }
+
+// Every line is written at once here.
+void amb_OS_flush_log()
+{
+}

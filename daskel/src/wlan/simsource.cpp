@@ -1,5 +1,6 @@
 #include "simsource.h"
 
+#include "../netadapters.h"
 #include "../platform.h"
 
 #include <cstdlib>
@@ -34,6 +35,11 @@ void SimSource::reloadIfChanged()
 {
     if (!enabled())
         return;
+    // One look at the file per request or poll is enough: it is one picture of the machine.
+    const uint64_t scope = amb_listing_scope();
+    if (loaded_ && scope != 0 && scope == checked_scope_)
+        return;
+    checked_scope_ = scope;
     Signature now;
     struct stat st;
     if (stat(path_.c_str(), &st) == 0) {

@@ -48,6 +48,7 @@ private:
     std::string path_;
     Signature seen_;
     bool loaded_ = false;
+    uint64_t checked_scope_ = 0;  // the listing scope in which the file was last looked at
     SimWorld world_;
     std::vector<Pending> pending_;
 };

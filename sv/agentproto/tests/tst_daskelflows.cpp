@@ -9,14 +9,16 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
 // Traffic between two real agents on loopback, driven by flows: sinks on B,
 // sources on A that find their sink with the handshake and start at once,
-// over UDP and TCP; then a loopback flow on B that returns what a source on A
-// sends it.
+// over UDP and TCP; a source whose peer never answers the handshake; then a
+// loopback flow on B that returns what a source on A sends it.
 class TestDaskelFlows : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private:
     static constexpr quint16 UdpSinkPort = 23510, UdpSourcePort = 23511;
     static constexpr quint16 TcpSinkPort = 23512, TcpSourcePort = 23513;
     static constexpr quint16 LoopPort = 23514, LoopSourcePort = 23515;
+    static constexpr quint16 SilentPort = 23516, SilentSourcePort = 23517;
     static constexpr quint32 Frames = 5000, Rate = 1000, PayloadSize = 1200;
     // What the agent counts per packet beyond the payload.
     static constexpr quint32 PacketOverhead = 56;
@@ -197,6 +200,38 @@ private slots:
         QVERIFY(!run(*udpSink, &Flow::stop, &Flow::stopped));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(udpSink->state(), Flow::Error);
+    }
+
+    // The set-up of a UDP source that connects is answered once its first hello is out; the
+    // handshake's outcome shows in the flow's statistics: towards a peer that never answers,
+    // the connection state falls back to closed after the eighth hello.
+    void chainedSourceTowardsSilentPeerIsStartedThenShowsClosed()
+    {
+        using R = AmbFlowSetupRequest;
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress(QHostAddress::LocalHost), SilentPort));
+        auto source = newFlow(m_a, 24, R::Source, R::Udp, SilentSourcePort, SilentPort);
+        source->setEndPoint(R::Client);
+        source->setNumFrames(10);
+        source->setChained(true);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(run(*source, &Flow::start, &Flow::started));
+        QCOMPARE(source->state(), Flow::Started);
+        QCOMPARE(readStats(*source).tcpState(), AmbStat::SynSent);
+
+        const AmbStat given =
+            waitForStats(*source, [](const AmbStat &s) { return s.tcpState() == AmbStat::Closed; }, 5000);
+        QCOMPARE(given.tcpState(), AmbStat::Closed);
+        QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(given.txDataPkts(), quint64(0));
+        int hellos = 0;
+        while (silent.hasPendingDatagrams()) {
+            silent.receiveDatagram();
+            ++hellos;
+        }
+        QCOMPARE(hellos, 8);
+        QVERIFY(run(*source, &Flow::destroy, &Flow::destroyed));
     }
 
     void loopbackFlowReturnsWhatItReceives()

@@ -70,8 +70,8 @@ private slots:
         QCOMPARE(m_manager->devices(), (EcoDeviceList{eth, wifi}));
     }
 
-    // The Ethernet box is announced by its host's bridge; it names every WiFi box
-    // that chose it, in creation order, whatever their state.
+    // The Ethernet box is announced by its host's bridge; it names every reserved
+    // WiFi box that chose it, in creation order.
     void ethernetReadyAfterItsWifiPartners()
     {
         EcoDevice *eth = session(m_ethConsole, QStringLiteral("box B"));
@@ -88,6 +88,23 @@ private slots:
         QVERIFY(m_pairs.isEmpty());
         m_manager->onDeviceReady(eth);
         QCOMPARE(m_pairs, (QList<Pair>{Pair(first, eth), Pair(second, eth)}));
+    }
+
+    // A pair is announced only once both sessions are reserved: a WiFi box still
+    // logging in has no console the machines could follow, and announces the pair
+    // itself when it is ready.
+    void ethernetReadyBeforeItsWifiPartnerIsReserved()
+    {
+        ConsoleEmulator slowWifi;
+        slowWifi.setSilent(true);
+        QVERIFY(slowWifi.listen());
+        EcoDevice *eth = session(m_ethConsole, QStringLiteral("box D"));
+        EcoDevice *wifi = session(slowWifi, QStringLiteral("wifi 4"), eth);
+        wifi->attach();
+        QVERIFY(reserve(eth));
+        m_manager->onDeviceReady(eth);
+        QVERIFY(!wifi->isReserved());
+        QVERIFY(m_pairs.isEmpty());
     }
 
     void wifiWithoutAnEcosystemPartner()

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "location.h"
+#include "quantity.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// One graded point shown to the engineer: one cycle of a heat-map layer or of the
+// live feedback, with its time, location, quantity, grade and tool-tip text.
+class Element : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isMissing READ isMissing)
+    Q_PROPERTY(bool isValue READ isValue)
+    Q_PROPERTY(QDateTime dateTime READ dateTime WRITE setDateTime)
+    Q_PROPERTY(Location location READ location WRITE setLocation)
+    Q_PROPERTY(Quantity quantity READ quantity WRITE setQuantity)
+    Q_PROPERTY(qreal quality READ quality WRITE setQuality)
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    explicit Element(QObject *parent = nullptr);
+
+    int index() const { return m_index; }
+    // Also names the object "element<index>".
+    void setIndex(int index);
+
+    bool isMissing() const { return m_quantity.isMissing(); }
+    bool isValue() const { return m_quantity.isValue(); }
+    QDateTime dateTime() const { return m_dateTime; }
+    void setDateTime(const QDateTime &dateTime) { m_dateTime = dateTime; }
+    Location location() const { return m_location; }
+    void setLocation(const Location &location) { m_location = location; }
+    Quantity quantity() const { return m_quantity; }
+    void setQuantity(const Quantity &quantity) { m_quantity = quantity; }
+    qreal quality() const { return m_quality; }
+    // A NaN grade (a value on an SLA whose target equals its minimum) is stored as 0,
+    // so sorting, colours and stacking never see it.
+    void setQuality(qreal quality);
+    // The stored text, or the quantity's own text when none is stored.
+    QString text() const;
+    void setText(const QString &text) { m_text = text; }
+
+public slots:
+    QColor color(qreal alpha) const;
+
+private:
+    int m_index = 0;
+    QDateTime m_dateTime;
+    Location m_location;
+    Quantity m_quantity;
+    qreal m_quality = 0.0;
+    QString m_text;
+};
+
+using ElementList = QList<Element *>;

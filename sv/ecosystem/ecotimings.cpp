@@ -1,0 +1,7 @@
+#include "ecotimings.h"
+
+EcoTimings &EcoTimings::current()
+{
+    static EcoTimings timings;
+    return timings;
+}

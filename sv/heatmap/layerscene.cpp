@@ -1,0 +1,82 @@
+#include "layerscene.h"
+
+#include "layer.h"
+#include "mapitems.h"
+
+#include "document/area.h"
+#include "base/metricnames.h"
+#include "document/result.h"
+
+#include "elementsearch.h"
+
+LayerScene::LayerScene(QObject *parent) : QGraphicsScene(parent) {}
+
+void LayerScene::setImage(const QPixmap &picture, Layer *layer, Result *result)
+{
+    clear();
+    addItem(new PrerenderItem(picture));
+    m_cycleItems.clear();
+    m_pathItems.clear();
+    if (!layer || !result)
+        return;
+    addPathAndCycles(layer, result);
+
+    const Area *area = result->area();
+    const double r = area ? area->radiusOfInfluence() * area->drawingScale() : 0.0;
+    const QPointF origin = layer->origin();
+    for (const Element *element : layer->elements()) {
+        auto *item = new ElementItem(element, r, origin);
+        item->setResult(result);
+        // Queued: the removal rebuilds the layer tree, this scene and this item with it.
+        connect(item, &ElementItem::removed, result, &Result::removeMeasurement, Qt::QueuedConnection);
+        addItem(item);
+    }
+}
+
+void LayerScene::addPathAndCycles(Layer *layer, Result *result)
+{
+    const MeasurementList used = result->clientMeasurements(layer->station(), MetricName::UsedBssid, QString());
+    const QPointF origin = layer->origin();
+    QString previousBssid;
+    bool hasPrevious = false;
+    QPointF previous;
+    int cycle = 1;
+    for (const Location *location : result->locations()) {
+        const QPointF p = location->point() + origin;
+        const Measurement *usedAt = findElementByCycle(used, cycle);
+        const QString bssid = usedAt ? usedAt->usedBssid() : QString();
+        const bool roaming = !bssid.isEmpty() && bssid != previousBssid;
+        if (hasPrevious) {
+            auto *line = new PathLineItem(previous, p, roaming);
+            line->setVisible(m_visiblePath);
+            addItem(line);
+            m_pathItems.append(line);
+        }
+        auto *number = new CycleNumberItem(cycle, p);
+        auto *point = new CyclePointItem(p);
+        for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(number), static_cast<QGraphicsItem *>(point)}) {
+            item->setVisible(m_visibleCycle);
+            addItem(item);
+            m_cycleItems.append(item);
+        }
+        if (!bssid.isEmpty())
+            previousBssid = bssid;
+        previous = p;
+        hasPrevious = true;
+        ++cycle;
+    }
+}
+
+void LayerScene::setVisibleCycle(bool visible)
+{
+    m_visibleCycle = visible;
+    for (QGraphicsItem *item : qAsConst(m_cycleItems))
+        item->setVisible(visible);
+}
+
+void LayerScene::setVisiblePath(bool visible)
+{
+    m_visiblePath = visible;
+    for (QGraphicsItem *item : qAsConst(m_pathItems))
+        item->setVisible(visible);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsTextItem>
+#include <QObject>
+#include <QPointer>
+
+class Element;
+class Result;
+
+// The heat-map picture, at the bottom of a layer's scene.
+class PrerenderItem : public QGraphicsPixmapItem
+{
+public:
+    explicit PrerenderItem(const QPixmap &picture);
+};
+
+// One leg of the survey path; a leg into a location where the client roamed is blue.
+class PathLineItem : public QGraphicsLineItem
+{
+public:
+    PathLineItem(const QPointF &from, const QPointF &to, bool roaming);
+};
+
+class CycleNumberItem : public QGraphicsTextItem
+{
+    Q_OBJECT
+
+public:
+    CycleNumberItem(int cycle, const QPointF &at);
+};
+
+class CyclePointItem : public QGraphicsEllipseItem
+{
+public:
+    explicit CyclePointItem(const QPointF &at);
+};
+
+// The circle of influence of one element: invisible, it shows the element's text as
+// a tool tip, a dot at its centre under the pointer, and offers to remove its cycle.
+// An element without value is a small grey dot instead.
+class ElementItem : public QObject, public QGraphicsEllipseItem
+{
+    Q_OBJECT
+
+public:
+    ElementItem(const Element *element, double r, const QPointF &origin);
+
+    int cycle() const { return m_cycle; }
+    QGraphicsEllipseItem *hoverDot() const { return m_hoverDot; }
+    // Whether "Remove" is offered: not while the assessment is being measured.
+    void setResult(Result *result);
+    bool canRemove() const;
+
+signals:
+    void removed(int cycle);
+
+public slots:
+    // Refused while the assessment is being measured.
+    void remove();
+
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+
+private:
+    int m_cycle;
+    QGraphicsEllipseItem *m_hoverDot;
+    QPointer<Result> m_result;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "delaunay.h"
+#include "document/element.h"
+
+#include <QColor>
+#include <QGradientStops>
+#include <QPolygonF>
+#include <QRectF>
+#include <QVector>
+
+class QPainter;
+
+// The colour bands of one layer: a Delaunay mesh over the distinct measured points,
+// each carrying its grade, closed off by eight boundary vertices graded -1. For each
+// gradient stop the outlines where the grades cross the stop's level are traced over
+// the triangles (each triangle that the level crosses gives one segment, joined to
+// the next through their shared edge), and every outline of the level, outer ones and
+// holes alike, is filled under the odd-even rule.
+class Mesh
+{
+public:
+    // r: the radius of influence in drawing pixels; without a positive radius nothing
+    // is meshed.
+    Mesh(const ElementList &elements, double r);
+
+    void setGradient(const QGradientStops &stops);
+    void paint(QPainter *painter) const;
+
+    QRectF bounds() const { return m_bounds; }
+    QVector<QRectF> pointRects() const { return m_pointRects; }
+
+    int levelCount() const { return m_levels.size(); }
+    // The closed outlines at gradient stop i, each without its closing point repeated.
+    QVector<QPolygonF> outlines(int level) const { return m_levels.at(level).outlines; }
+
+private:
+    struct Level
+    {
+        double level;
+        QColor colour;
+        QVector<QPolygonF> outlines;
+    };
+
+    QVector<QPolygonF> traceOutlines(double level) const;
+
+    QVector<QPointF> m_points;
+    QVector<double> m_values;
+    QVector<Delaunay::Triangle> m_triangles;
+    QRectF m_bounds;
+    QVector<QRectF> m_pointRects;
+    QVector<Level> m_levels;
+};

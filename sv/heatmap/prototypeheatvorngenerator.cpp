@@ -1,0 +1,99 @@
+#include "prototypeheatvorngenerator.h"
+
+#include "layer.h"
+#include "layerscene.h"
+#include "legend.h"
+#include "mesh.h"
+
+#include "document/area.h"
+#include "document/qualitycolor.h"
+#include "document/result.h"
+#include "base/trace.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
+
+static int traceLevel = 0;
+
+namespace {
+
+constexpr double bandAlpha = 0.65;
+
+// Clears the picture outside the circles of influence around the measured points.
+void maskOutsidePoints(QPainter &painter, const QRectF &frame, const QSize &size, const QPointF &shift,
+                       const QVector<QRectF> &pointRects)
+{
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(shift);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(frame, Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setBrush(Qt::SolidPattern);
+        for (const QRectF &rect : pointRects)
+            p.drawEllipse(rect);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.drawImage(QRectF(frame.topLeft(), QSizeF(size)), mask);
+}
+
+} // namespace
+
+QGradientStops PrototypeHeatVornGenerator::gradient()
+{
+    QGradientStops stops;
+    for (int i = 0; i <= 8; ++i)
+        stops.append({i / 8.0, qualityColor(i / 8.0 * 0.9 + 0.05, bandAlpha)});
+    return stops;
+}
+
+void PrototypeHeatVornGenerator::render(Layer *layer, Result *result, LayerScene *scene)
+{
+    const QImage picture = generateImage(layer, result);
+    scene->setImage(QPixmap::fromImage(picture), layer, result);
+}
+
+QImage PrototypeHeatVornGenerator::generateImage(Layer *layer, Result *result)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Area *area = result ? result->area() : nullptr;
+    const QImage drawing = area ? area->drawing() : QImage();
+    const double radius = area ? area->radiusOfInfluence() * area->drawingScale() : 0.0;
+
+    Mesh mesh(layer ? layer->elements() : ElementList(), radius);
+    const QRectF united = QRectF(0, 0, drawing.width(), drawing.height()).united(mesh.bounds());
+    const double band = united.height() / 15.0;
+    const QRectF frame(united.x(), united.y(), united.width(), united.height() + band);
+    // A picture of no pixels cannot be painted on: it keeps at least one.
+    QSize size = frame.toAlignedRect().size().expandedTo(QSize(1, 1));
+
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const QPointF shift(-frame.x(), -frame.y());
+    m_origin = shift;
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(shift);
+        const QGradientStops stops = gradient();
+        mesh.setGradient(stops);
+
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(frame, qualityColor(0.0, bandAlpha));
+        mesh.paint(&painter);
+        maskOutsidePoints(painter, frame, size, shift, mesh.pointRects());
+
+        const QRectF legendBand(united.x(), united.y() + united.height(), united.width(), band);
+        Legend::paint(&painter, legendBand, stops, Legend::textsOf(layer, result));
+
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.drawImage(QPointF(0, 0), drawing);
+    }
+    SV_TRACE_DEBUG.noquote() << QStringLiteral("Elapsed: %1ms").arg(timer.elapsed());
+    return picture;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "document/accesspoint.h"
+#include "document/area.h"
+#include "document/measurement.h"
+#include "document/result.h"
+#include "document/station.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+// Assessments built the way a survey fills them: cycle by cycle, a location, then the
+// cycle's measurements, closed with measureEnd.
+namespace Fixture {
+
+// An area with a plain white drawing, scale 10 pixels per unit and the given radius.
+Area *area(QObject *parent, const QSize &drawing = QSize(600, 400), qreal radius = 10.0);
+// A new assessment of the area with the default SLAs and ecosystem types.
+Result *result(Area *area);
+
+Station *station(const QString &label, const QString &profile, const QString &ssid, const QString &bssid);
+AccessPoint accessPoint(const QString &ssid, const QString &bssid, quint32 channel);
+Measurement measurement(const QString &client, const QString &metric, const Quantity &quantity,
+                        const QString &bssid = QString(), const QString &usedBssid = QString());
+
+// Opens cycle n at the point, delivers the measurements stamped with n, closes it.
+void addCycle(Result *result, const QPointF &at, MeasurementValues measurements);
+
+// The assessment of the layer-tree and picture tests: a laptop and a scanner on the
+// SSID "Ward" served by two access points (channels 1 and 6), a neighbour's access
+// point on channel 6, six cycles of signal strength, used BSSID, noise, co-channel
+// interference, PHY rate, SNR, data goodput, voice MOS and video, and an ecosystem
+// device with two client groups.
+Result *wardAssessment(Area *area);
+
+} // namespace Fixture

@@ -1,0 +1,222 @@
+#include "heatmapfixture.h"
+#include "layer.h"
+#include "legend.h"
+#include "prototypeheatvorngenerator.h"
+
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+// A metric layer over the assessment, generated.
+Layer *generated(Result *result, const QString &metric, const QString &station)
+{
+    Layer *layer = Layer::createMetric(metric, metric, station, QString(), true);
+    layer->generate(result);
+    return layer;
+}
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+bool near(QRgb pixel, const QColor &colour, int tolerance = 1)
+{
+    return qAbs(qRed(pixel) - colour.red()) <= tolerance && qAbs(qGreen(pixel) - colour.green()) <= tolerance
+           && qAbs(qBlue(pixel) - colour.blue()) <= tolerance && qAbs(qAlpha(pixel) - colour.alpha()) <= tolerance;
+}
+
+} // namespace
+
+// The painter: its gradient, background, point mask, legend band and picture frame.
+class TestHeatMapPicture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gradientStops_data();
+    void gradientStops();
+    void bandsAndBackgroundInsideTheCircles();
+    void layerWithoutElementsShowsTheDrawingOnly();
+    void missingElementsGetNoColour();
+    void circlesBeyondTheDrawingMoveTheOrigin_data();
+    void circlesBeyondTheDrawingMoveTheOrigin();
+    void legendTexts();
+    void pictureOfNothingKeepsOnePixel();
+    void narrowLegendKeepsAFont();
+};
+
+void TestHeatMapPicture::gradientStops_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<QColor>("colour");
+    const QList<QColor> colours{{255, 51, 0, 165},  {255, 74, 0, 165},  {255, 117, 0, 165},
+                                {255, 160, 0, 165}, {255, 204, 0, 165}, {247, 255, 0, 165},
+                                {175, 255, 0, 165}, {103, 255, 0, 165}, {31, 255, 0, 165}};
+    for (int i = 0; i < colours.size(); ++i)
+        QTest::newRow(qPrintable(QStringLiteral("stop %1").arg(i))) << i << colours.at(i);
+}
+
+void TestHeatMapPicture::gradientStops()
+{
+    QFETCH(int, stop);
+    QFETCH(QColor, colour);
+    const QGradientStops stops = PrototypeHeatVornGenerator::gradient();
+    QCOMPARE(stops.size(), 9);
+    QCOMPARE(stops.at(stop).first, stop / 8.0);
+    QCOMPARE(stops.at(stop).second.rgba(), colour.rgba());
+}
+
+// On a transparent drawing the picture is the bands themselves: a passing point in
+// the colour of the top stop, a failing one in the background, nothing outside.
+void TestHeatMapPicture::bandsAndBackgroundInsideTheCircles()
+{
+    Area *area = Fixture::area(this, QSize(400, 300), 5.0);
+    QImage clear(400, 300, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    area->setDrawing(clear);
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    Fixture::addCycle(result, {100, 150}, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(40, Quantity::CCI))});
+    Fixture::addCycle(result, {300, 150}, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(5, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+    const QImage picture = layer->image().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(layer->origin(), QPointF(0, 0));
+    QCOMPARE(picture.size(), QSize(400, 320)); // a band of 300 / 15 below
+    QVERIFY(near(picture.pixel(100, 150), QColor(31, 255, 0, 165)));
+    QVERIFY(near(picture.pixel(300, 150), QColor(255, 0, 0, 165)));
+    QCOMPARE(qAlpha(picture.pixel(200, 20)), 0);
+    QCOMPARE(qAlpha(picture.pixel(100, 150 + 55)), 0);
+}
+
+void TestHeatMapPicture::layerWithoutElementsShowsTheDrawingOnly()
+{
+    Area *area = Fixture::area(this, QSize(200, 150));
+    Result *result = Fixture::result(area);
+    std::unique_ptr<Layer> layer(Layer::createGroup(QStringLiteral("Client"), Layer::Minimum));
+    layer->generate(result);
+    const QImage picture = layer->image().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), QSize(200, 160));
+    QCOMPARE(picture.pixel(50, 50), qRgba(255, 255, 255, 255));
+    for (int x = 0; x < 200; x += 7)
+        QCOMPARE(qAlpha(picture.pixel(x, 155)), 0); // no legend
+}
+
+void TestHeatMapPicture::missingElementsGetNoColour()
+{
+    Area *area = Fixture::area(this, QSize(300, 150));
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    Fixture::addCycle(result, {100, 70}, {});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("Signal Strength"), c));
+    QCOMPARE(layer->elements().size(), 1);
+    QVERIFY(layer->elements().first()->isMissing());
+    const QImage picture = layer->image().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.pixel(100, 70), qRgba(255, 255, 255, 255));
+    bool legend = false;
+    for (int x = 0; x < picture.width() && !legend; ++x)
+        legend = qAlpha(picture.pixel(x, 150 + 6)) > 0;
+    QVERIFY(legend);
+}
+
+void TestHeatMapPicture::circlesBeyondTheDrawingMoveTheOrigin_data()
+{
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QPointF>("origin");
+    QTest::addColumn<QSize>("size");
+    // Radius 100: the circle's square reaches 100 beyond the point.
+    QTest::newRow("inside") << QPointF(150, 150) << QPointF(0, 0) << QSize(300, 320);
+    QTest::newRow("beyond left and top") << QPointF(30, 60) << QPointF(70, 40) << QSize(370, 363);
+    QTest::newRow("beyond right and bottom") << QPointF(280, 290) << QPointF(0, 0) << QSize(380, 416);
+}
+
+void TestHeatMapPicture::circlesBeyondTheDrawingMoveTheOrigin()
+{
+    QFETCH(QPointF, point);
+    QFETCH(QPointF, origin);
+    QFETCH(QSize, size);
+    Area *area = Fixture::area(this, QSize(300, 300));
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    Fixture::addCycle(result, point, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(40, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+    const QImage picture = layer->image();
+    QCOMPARE(layer->origin(), origin);
+    QCOMPARE(picture.size(), size);
+}
+
+void TestHeatMapPicture::legendTexts()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    std::unique_ptr<Layer> loss(generated(result, QStringLiteral("Upstream Data Packet Loss"), QStringLiteral("scanner-1")));
+    const Legend::Texts lowerIsBetter = Legend::textsOf(loss.get(), result);
+    QVERIFY(lowerIsBetter.left.startsWith(QLatin1String("Red: ")));
+    QVERIFY(lowerIsBetter.left.endsWith(QLatin1String(" or more")));
+    QVERIFY(!lowerIsBetter.right.endsWith(QLatin1String(" or more")));
+
+    std::unique_ptr<Layer> snr(generated(result, QStringLiteral("SNR"), QStringLiteral("laptop-1")));
+    const Legend::Texts snrTexts = Legend::textsOf(snr.get(), result);
+    QCOMPARE(snrTexts.left, QStringLiteral("Red: Less than 15 dB"));
+    QCOMPARE(snrTexts.right, QStringLiteral("Green: 25 dB or more"));
+
+    std::unique_ptr<Layer> group(Layer::createGroup(QStringLiteral("g"), Layer::Minimum));
+    Layer *input = Layer::createMetric(QStringLiteral("SNR"), QStringLiteral("SNR"), QStringLiteral("laptop-1"), QString(), true);
+    group->addLayer(input);
+    group->aggregateOver(input);
+    group->generateAll(result);
+    const Legend::Texts groupTexts = Legend::textsOf(group.get(), result);
+    QCOMPARE(groupTexts.left, QStringLiteral("Red: Minimum quality or less"));
+    QCOMPARE(groupTexts.right, QStringLiteral("Green: Target quality or better"));
+
+    Layer empty;
+    QVERIFY(Legend::textsOf(&empty, result).left.isEmpty());
+    delete area;
+}
+
+// A drawing of no pixels and no points still gives a picture: one pixel, no crash;
+// a radius of zero colours nothing.
+void TestHeatMapPicture::pictureOfNothingKeepsOnePixel()
+{
+    Area *area = Fixture::area(this, QSize(200, 100), 0.0);
+    area->setDrawing(QImage());
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    std::unique_ptr<Layer> empty(Layer::createGroup(QStringLiteral("Client"), Layer::Minimum));
+    empty->generate(result);
+    QCOMPARE(empty->image().size(), QSize(1, 1));
+
+    Fixture::addCycle(result, {10, 10}, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(40, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+    const QImage picture = layer->image();
+    QVERIFY(!picture.isNull());
+}
+
+// A legend too narrow for a font of one pixel still gets one, without the toolkit's
+// complaint about a size of zero.
+void TestHeatMapPicture::narrowLegendKeepsAFont()
+{
+    Area *area = Fixture::area(this, QSize(20, 150), 0.5);
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    Fixture::addCycle(result, {10, 70}, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(20, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    const QImage picture = layer->image();
+    qInstallMessageHandler(previous);
+    QCOMPARE(picture.size(), QSize(20, 160));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestHeatMapPicture)
+#include "tst_heatmappicture.moc"

@@ -1,0 +1,295 @@
+#include "heatmapfixture.h"
+#include "heatvorn.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+void dump(const Layer *layer, int depth, QStringList &lines)
+{
+    for (const Layer *child : layer->layers()) {
+        lines << QString(depth * 2, QLatin1Char(' ')) + child->name();
+        dump(child, depth + 1, lines);
+    }
+}
+
+QString treeText(const HeatVorn &heatVorn)
+{
+    QStringList lines;
+    dump(heatVorn.tree(), 0, lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+Layer *child(const Layer *parent, const QString &name)
+{
+    for (Layer *layer : parent->layers()) {
+        if (layer->name() == name)
+            return layer;
+    }
+    return nullptr;
+}
+
+// The channel-by-channel difference of two pictures: the share of pixels off by more
+// than the tolerance in any channel.
+double differingShare(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance
+                || qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
+                ++differing;
+        }
+    }
+    return double(differing) / (double(x.width()) * x.height());
+}
+
+const char *wardTree = R"(Client
+  Laptop - laptop-1
+    Applications
+      Data
+        Web HTTP Upload Goodput
+        Web HTTP Download Goodput
+      Voice MOS
+        Upstream Voice MOS
+        Voice Packet Loss (information only)
+        Downstream Voice MOS
+        Voice Packet Loss (information only)
+      Video MDI
+        Video Delay Factor
+        Video Media Loss Rate
+        Video Packet Loss (information only)
+        Video Jitter (information only)
+    RF Signals
+      Signal Strength for SSID Ward
+        00:11:22:33:44:01 - channel 1
+        00:11:22:33:44:02 - channel 6
+      Co-Channel Interference for SSID Ward
+        00:11:22:33:44:01 - channel 1
+        00:11:22:33:44:02 - channel 6
+          Noise Ward [00:11:22:33:44:02]
+      PHY Rate
+      SNR
+  Scanner - scanner-1
+    Applications
+      Data
+        Web HTTP Upload Goodput
+        Web HTTP Download Goodput
+        Upstream UDP Forwarding Rate
+        Upstream Data Loss
+    RF Signals
+      Signal Strength for SSID Ward
+        00:11:22:33:44:01 - channel 1
+        00:11:22:33:44:02 - channel 6
+Network
+  Applications
+    Data
+      Laptop - laptop-1
+        Web HTTP Upload Goodput
+        Web HTTP Download Goodput
+      Scanner - scanner-1
+        Web HTTP Upload Goodput
+        Web HTTP Download Goodput
+        Upstream UDP Forwarding Rate
+        Upstream Data Loss
+        Upstream Data Jitter
+    Voice MOS
+      Laptop - laptop-1
+        Downstream Voice MOS
+        Voice Packet Loss (information only)
+    Video MDI
+      Laptop - laptop-1
+        Video Delay Factor
+        Video Media Loss Rate
+        Video Packet Loss (information only)
+        Video Jitter (information only)
+  RF Signals
+    Signal Strength
+      Ward
+        00:11:22:33:44:01 - channel 1
+          Laptop - laptop-1
+          Scanner - scanner-1
+        00:11:22:33:44:02 - channel 6
+          Laptop - laptop-1
+          Scanner - scanner-1
+      Guest
+        00:aa:bb:cc:dd:03 - channel 6
+Ecosystem
+  QT4807 ward
+    Ecosystem Connected Client Count
+      Laptop_1
+      Smartphone_1
+    Ecosystem Traffic
+      Upstream Rate
+      Downstream Rate)";
+
+} // namespace
+
+// The layer tree of an assessment, its names and order, and its pictures.
+class TestHeatVorn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wardTreeNamesAndOrder();
+    void everyLayerHoldsOneElementPerCycle();
+    void renderedClientLayerMatchesReferencePicture();
+    void emptyResultHasClientAndNetworkOnly();
+    void accessPointsAloneGiveNetworkGroups();
+    void clientLayerIsFoundByWholeName();
+    void ecosystemDeviceWithoutGroupsIsLeftOut();
+    void regenerateFollowsTheResult();
+    void regenerateWithoutResultDoesNothing();
+    void destroyedResultTakesTheTreeWithIt();
+};
+
+void TestHeatVorn::wardTreeNamesAndOrder()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    HeatVorn heatVorn;
+    QVERIFY(heatVorn.objectName().startsWith(QLatin1String("heatVorn")));
+    heatVorn.generate(result);
+    QCOMPARE(heatVorn.result(), result);
+    QCOMPARE(treeText(heatVorn), QString::fromUtf8(wardTree));
+    QCOMPARE(heatVorn.tree()->name(), QStringLiteral("empty"));
+    QVERIFY(heatVorn.tree()->aggregatedLayers().isEmpty());
+    delete area;
+}
+
+void TestHeatVorn::everyLayerHoldsOneElementPerCycle()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    const QList<Layer *> layers = heatVorn.tree()->findChildren<Layer *>();
+    QVERIFY(layers.size() > 60);
+    for (const Layer *layer : layers) {
+        if (layer->aggregate() != Layer::None && layer->aggregatedLayers().isEmpty())
+            continue;
+        QVERIFY2(layer->elements().size() == 6, qPrintable(layer->name()));
+    }
+    // The network voice group grades the laptop's downstream MOS alone.
+    Layer *voice = child(child(child(heatVorn.tree(), QStringLiteral("Network")), QStringLiteral("Applications")),
+                         QStringLiteral("Voice MOS"));
+    QVERIFY(voice);
+    QCOMPARE(voice->aggregatedLayers().size(), 1);
+    delete area;
+}
+
+// A client's map, painted offscreen, is the stored picture within a small tolerance.
+void TestHeatVorn::renderedClientLayerMatchesReferencePicture()
+{
+    Area *area = Fixture::area(this, QSize(600, 400), 12.0);
+    Result *result = Fixture::wardAssessment(area);
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    Layer *laptop = heatVorn.clientLayer(QStringLiteral("laptop-1"));
+    QVERIFY(laptop);
+    Layer *signal = child(child(laptop, QStringLiteral("RF Signals")), QStringLiteral("Signal Strength for SSID Ward"));
+    QVERIFY(signal);
+    const QString path = QStringLiteral(SV_TEST_DATA_DIR "/tests/data/ward-laptop-signal.png");
+    const QImage picture = signal->image();
+    QVERIFY(!picture.isNull());
+    if (qEnvironmentVariableIsSet("SV_UPDATE_REFERENCE_PICTURES"))
+        QVERIFY(picture.save(path));
+    const QImage reference(path);
+    QVERIFY2(!reference.isNull(), qPrintable(path));
+    QCOMPARE(picture.size(), reference.size());
+    const double share = differingShare(picture, reference, 6);
+    QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
+}
+
+void TestHeatVorn::emptyResultHasClientAndNetworkOnly()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::result(area);
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    QCOMPARE(treeText(heatVorn), QStringLiteral("Client\nNetwork"));
+    delete area;
+}
+
+void TestHeatVorn::accessPointsAloneGiveNetworkGroups()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::result(area);
+    result->addAccessPoint(Fixture::accessPoint(QStringLiteral("Ward"), QStringLiteral("b1"), 11));
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    QCOMPARE(treeText(heatVorn),
+             QStringLiteral("Client\nNetwork\n  RF Signals\n    Signal Strength\n      Ward\n        b1 - channel 11"));
+    delete area;
+}
+
+void TestHeatVorn::clientLayerIsFoundByWholeName()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    result->addStation(Fixture::station(QStringLiteral("laptop"), QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    QCOMPARE(heatVorn.clientLayer(QStringLiteral("laptop"))->name(), QStringLiteral("Laptop - laptop"));
+    QCOMPARE(heatVorn.clientLayer(QStringLiteral("laptop-1"))->name(), QStringLiteral("Laptop - laptop-1"));
+    QVERIFY(!heatVorn.clientLayer(QStringLiteral("lap")));
+    delete area;
+}
+
+void TestHeatVorn::ecosystemDeviceWithoutGroupsIsLeftOut()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::result(area);
+    result->addEcosystemDevice(QStringLiteral("dev"));
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    QCOMPARE(treeText(heatVorn), QStringLiteral("Client\nNetwork"));
+    delete area;
+}
+
+void TestHeatVorn::regenerateFollowsTheResult()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    QSignalSpy cleared(&heatVorn, &HeatVorn::cleared);
+    QPointer<Layer> old = heatVorn.tree()->layers().first();
+    Fixture::addCycle(result, {50, 350}, {Fixture::measurement(QStringLiteral("laptop-1"), QStringLiteral("SNR"), Quantity(20, Quantity::CCI))});
+    heatVorn.regenerate();
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(!old);
+    QCOMPARE(heatVorn.clientLayer(QStringLiteral("laptop-1"))->elements().size(), 7);
+    delete area;
+}
+
+void TestHeatVorn::regenerateWithoutResultDoesNothing()
+{
+    HeatVorn heatVorn;
+    QSignalSpy cleared(&heatVorn, &HeatVorn::cleared);
+    heatVorn.regenerate();
+    QCOMPARE(cleared.count(), 0);
+    QVERIFY(heatVorn.tree()->layers().isEmpty());
+}
+
+void TestHeatVorn::destroyedResultTakesTheTreeWithIt()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    QPointer<HeatVorn> heatVorn = new HeatVorn;
+    heatVorn->generate(result);
+    delete area;
+    QVERIFY(heatVorn);
+    QVERIFY(!heatVorn->result());
+    QTRY_VERIFY(!heatVorn);
+}
+
+QTEST_MAIN(TestHeatVorn)
+#include "tst_heatvorn.moc"

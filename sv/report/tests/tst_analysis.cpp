@@ -1,0 +1,191 @@
+#include "analysis.h"
+
+#include "document/area.h"
+#include "document/result.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// An assessment of one cycle with one measured value.
+Result *assessment(Area *area)
+{
+    Result *result = area->createResult();
+    result->measureStart(1);
+    result->addLocation(new Location(QPointF(10, 10), nullptr));
+    Measurement m;
+    m.setCycle(1);
+    m.setMetric(QStringLiteral("SNR"));
+    m.setQuantity(Quantity(20, Quantity::CCI));
+    result->addMeasurement(m);
+    result->measureEnd(1);
+    return result;
+}
+
+} // namespace
+
+// The keeper of one layer tree per assessment and of the active one.
+class TestAnalysis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void generateOncePerResult();
+    void findUnknownResult();
+    void changedResultRebuildsTheTree();
+    void setActive();
+    void clearSignalsOnlyWithAnActiveTree();
+    void regenerateTheActiveTree();
+    void removeByResultOrTree();
+    void removeIsRefusedWhileMeasuring();
+    void destroyedResultTakesItsTree();
+
+private:
+    Area *m_area = nullptr;
+    Analysis *m_analysis = nullptr;
+};
+
+void TestAnalysis::init()
+{
+    m_area = new Area;
+    m_analysis = new Analysis;
+}
+
+void TestAnalysis::cleanup()
+{
+    delete m_analysis;
+    delete m_area;
+}
+
+void TestAnalysis::generateOncePerResult()
+{
+    QCOMPARE(m_analysis->objectName(), QStringLiteral("analysis"));
+    Result *result = assessment(m_area);
+    QVERIFY(!m_analysis->generate(nullptr));
+    HeatVorn *first = m_analysis->generate(result);
+    QVERIFY(first);
+    QCOMPARE(first->parent(), m_analysis);
+    QCOMPARE(m_analysis->generate(result), first);
+    QCOMPARE(m_analysis->heatVorns(), HeatVornList{first});
+    QCOMPARE(m_analysis->find(result), first);
+    QVERIFY(!m_analysis->active());
+    QCOMPARE(first->tree()->layers().size(), 2);
+}
+
+void TestAnalysis::findUnknownResult()
+{
+    Result *result = assessment(m_area);
+    QVERIFY(!m_analysis->find(result));
+}
+
+void TestAnalysis::changedResultRebuildsTheTree()
+{
+    Result *result = assessment(m_area);
+    HeatVorn *heatVorn = m_analysis->generate(result);
+    QSignalSpy cleared(heatVorn, &HeatVorn::cleared);
+    QPointer<Layer> client = heatVorn->tree()->layers().first();
+    result->setName(QStringLiteral("renamed"));
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(!client);
+    QCOMPARE(heatVorn->tree()->layers().size(), 2);
+    // and again: the tree keeps following its assessment
+    result->setName(QStringLiteral("renamed again"));
+    QCOMPARE(cleared.count(), 2);
+}
+
+void TestAnalysis::setActive()
+{
+    Result *result = assessment(m_area);
+    HeatVorn *heatVorn = m_analysis->generate(result);
+    QSignalSpy changed(m_analysis, &Analysis::activeChanged);
+    m_analysis->setActive(heatVorn);
+    m_analysis->setActive(heatVorn);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_analysis->active(), heatVorn);
+    m_analysis->setActive(nullptr);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().first().value<HeatVorn *>(), nullptr);
+
+    auto *foreign = new HeatVorn;
+    m_analysis->setActive(foreign);
+    QCOMPARE(foreign->parent(), m_analysis);
+}
+
+void TestAnalysis::clearSignalsOnlyWithAnActiveTree()
+{
+    Result *result = assessment(m_area);
+    QPointer<HeatVorn> heatVorn = m_analysis->generate(result);
+    QSignalSpy changed(m_analysis, &Analysis::activeChanged);
+    m_analysis->clear();
+    QCOMPARE(changed.count(), 0);
+    QTRY_VERIFY(!heatVorn);
+
+    heatVorn = m_analysis->generate(result);
+    m_analysis->setActive(heatVorn);
+    changed.clear();
+    m_analysis->clear();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!m_analysis->active());
+    QTRY_VERIFY(!heatVorn);
+}
+
+void TestAnalysis::regenerateTheActiveTree()
+{
+    QSignalSpy regenerated(m_analysis, &Analysis::regenerated);
+    m_analysis->regenerate();
+    QCOMPARE(regenerated.count(), 0);
+    Result *result = assessment(m_area);
+    HeatVorn *heatVorn = m_analysis->generate(result);
+    m_analysis->setActive(heatVorn);
+    QSignalSpy cleared(heatVorn, &HeatVorn::cleared);
+    m_analysis->regenerate();
+    QCOMPARE(cleared.count(), 1);
+    QCOMPARE(regenerated.count(), 1);
+    QCOMPARE(regenerated.first().first().value<HeatVorn *>(), heatVorn);
+}
+
+void TestAnalysis::removeByResultOrTree()
+{
+    Result *first = assessment(m_area);
+    Result *second = assessment(m_area);
+    QPointer<HeatVorn> a = m_analysis->generate(first);
+    QPointer<HeatVorn> b = m_analysis->generate(second);
+    m_analysis->remove(static_cast<Result *>(nullptr));
+    m_analysis->remove(first);
+    QVERIFY(a); // deleted through the event loop
+    QTRY_VERIFY(!a);
+    m_analysis->remove(b.data());
+    QTRY_VERIFY(!b);
+
+    HeatVorn other;
+    m_analysis->remove(&other); // not ours: ignored
+}
+
+void TestAnalysis::removeIsRefusedWhileMeasuring()
+{
+    Result *result = assessment(m_area);
+    QPointer<HeatVorn> heatVorn = m_analysis->generate(result);
+    result->setRunning(true);
+    m_analysis->remove(result);
+    QTest::qWait(20);
+    QVERIFY(heatVorn);
+    result->setRunning(false);
+    m_analysis->remove(result);
+    QTRY_VERIFY(!heatVorn);
+}
+
+void TestAnalysis::destroyedResultTakesItsTree()
+{
+    Result *result = assessment(m_area);
+    QPointer<HeatVorn> heatVorn = m_analysis->generate(result);
+    m_analysis->setActive(heatVorn);
+    delete result;
+    QTRY_VERIFY(!heatVorn);
+    QVERIFY(!m_analysis->active());
+}
+
+QTEST_MAIN(TestAnalysis)
+#include "tst_analysis.moc"
