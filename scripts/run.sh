@@ -1,32 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs it runs (not the tests), and starts the main
-# job with the arguments given: sitrova, or until it exists the agent daskel.
+# Installs what is missing, builds the programs it runs (not the tests), and starts the
+# main program sitrova with the arguments given; sitrova starts the launcher sv-agent
+# and through it a local agent daskel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-targets=$(cmake --build build --target help | awk '$2 == "sitrova" || $2 == "daskel" {print $2}')
-for target in $targets; do
+for target in sitrova sv-agent daskel; do
   cmake --build build -j "$(nproc)" --target "$target"
 done
-if [ -x build/bin/sitrova ]; then
-  exec build/bin/sitrova "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run: no display is available, so sitrova (a desktop program) cannot be shown here."
+  echo "run: start it on a desktop session with: build/bin/sitrova [project.svProject]"
+  echo "run: or without a screen under a virtual one: xvfb-run -a build/bin/sitrova"
+  echo "run: pictures of its pages: bash scripts/screenshots.sh"
+  exit 1
 fi
-if [ -x build/bin/daskel ]; then
-  # What the agent's own option parsing will make of the arguments: the last -a and -b win.
-  port=18100 layer=UDP prev=
-  for arg in "$@"; do
-    case "$prev" in
-      -a) port=$arg ;;
-      -b) case "$arg" in T*) layer=TCP ;; U*) layer=UDP ;; I*) layer="IP protocol" ;; E*) layer=Ethernet ;; *) layer=WLAN ;; esac ;;
-    esac
-    prev=$arg
-  done
-  if [ $# -eq 0 ]; then
-    echo "run: the main program sitrova is not built yet; starting the agent daskel with ambagent.conf or ambagent.txt from $(pwd), else on UDP 18100 (Ctrl-C stops it)"
-  else
-    echo "run: the main program sitrova is not built yet; starting the agent: build/bin/daskel $* (control on $layer $port; Ctrl-C stops it)"
-  fi
-  exec build/bin/daskel "$@"
-fi
-echo "run: neither sitrova nor daskel is built yet; the build holds only libraries and tests"
+exec build/bin/sitrova "$@"

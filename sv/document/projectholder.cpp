@@ -69,29 +69,32 @@ void ProjectHolder::openAutosave(const QString &fileName)
     replaceProject([&](Project *project) { return project->openAutosave(fileName); });
 }
 
-void ProjectHolder::saveProject()
+bool ProjectHolder::saveProject()
 {
-    saveProject(QString());
+    return saveProject(QString());
 }
 
-void ProjectHolder::saveProject(const QString &fileName)
+bool ProjectHolder::saveProject(const QString &fileName)
 {
     if (!m_project)
-        return;
+        return false;
     const QString target = fileName.isEmpty() ? m_project->fileName() : fileName;
     const bool sameFile = target == m_project->fileName();
     const QString shownPath = QDir::toNativeSeparators(target);
     if (isReadOnlyFile(target)) {
         Error() << "Project file is read only (" << shownPath << ")";
-        return;
+        emit saveFailed();
+        return false;
     }
     if (!m_project->save(target)) {
         SV_TRACE_WARNING << "save failed:" << m_project->errorString();
         Error() << "Project was not saved (" << shownPath << ")";
-        return;
+        emit saveFailed();
+        return false;
     }
     if (!sameFile)
         emit projectChanged();
+    return true;
 }
 
 void ProjectHolder::autosave(const QString &fileName)

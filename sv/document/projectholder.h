@@ -23,14 +23,17 @@ public:
 signals:
     // The project was replaced, or saved under another file name.
     void projectChanged();
+    // A save was asked for and did not write the file; the project is unchanged.
+    void saveFailed();
 
 public slots:
     void createProject();
     void openProject(const QString &fileName);
     void openAutosave(const QString &fileName);
-    // An empty name saves under the project's own file name.
-    void saveProject(const QString &fileName);
-    void saveProject();
+    // An empty name saves under the project's own file name. False, with an Error
+    // notice and saveFailed(), when the file was not written.
+    bool saveProject(const QString &fileName);
+    bool saveProject();
     // Writes a copy without touching the project's file name or flags; no notice.
     void autosave(const QString &fileName);
 

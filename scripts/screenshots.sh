@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Starts sitrova under Xvfb on a project (the first argument; a new project when
+# none is given) and saves a picture of each mode page into docs/ for the README.
+# Runs in a home folder of its own, so the engineer's settings and autosave copy
+# are neither used nor touched.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program="$root/build/bin/sitrova-screenshots"
+if [ ! -x "$program" ]; then
+  echo "screenshots: $program is not built; run: cmake --build build --target sitrova-screenshots" >&2
+  exit 1
+fi
+project=${1:-}
+[ -z "$project" ] || project=$(realpath "$project")
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$root/docs"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" SV_SCREENSHOT_DIR="$root/docs" \
+  xvfb-run -a -s "-screen 0 1280x900x24" "$program" ${project:+"$project"}

@@ -1,0 +1,6 @@
+#include "shell/sitrovamain.h"
+
+int main(int argc, char *argv[])
+{
+    return sitrovaMain(argc, argv);
+}

@@ -1,0 +1,78 @@
+#include "reportwindow.h"
+
+#include "svapplication.h"
+#include "svuserinterface.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTextDocument>
+#include <QTextEdit>
+
+ReportWindow::ReportWindow() : m_view(new QTextEdit(this))
+{
+    setWindowTitle(QStringLiteral("Sitrova Report"));
+    m_view->setReadOnly(true);
+    setCentralWidget(m_view);
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Save"), this, &ReportWindow::saveReport);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Print"), this, &ReportWindow::printReport);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Close"), this, &QWidget::hide);
+}
+
+void ReportWindow::setReport(QTextDocument *report)
+{
+    QTextDocument *shown = m_view->document();
+    if (shown && shown != report)
+        shown->clear();
+    m_view->setDocument(report);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void ReportWindow::saveReport()
+{
+    SvUserInterface *ui = SvApplication::instance() ? SvApplication::instance()->userInterface() : nullptr;
+    const QString start = ui ? ui->defaultDirectory() : QDir::homePath();
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Report"), start,
+                                                      QStringLiteral("PDF Files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    print(&printer);
+}
+
+void ReportWindow::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        print(&printer);
+}
+
+void ReportWindow::print(QPrinter *printer)
+{
+    m_view->document()->print(printer);
+}
+
+void ReportWindow::saveSettings()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("ReportWindow/state"), saveState(0));
+    settings.setValue(QStringLiteral("ReportWindow/geometry"), saveGeometry());
+}
+
+void ReportWindow::restoreSettings()
+{
+    QSettings settings;
+    restoreState(settings.value(QStringLiteral("ReportWindow/state")).toByteArray(), 0);
+    restoreGeometry(settings.value(QStringLiteral("ReportWindow/geometry")).toByteArray());
+}

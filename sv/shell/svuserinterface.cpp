@@ -1,0 +1,270 @@
+#include "svuserinterface.h"
+
+#include "app/model.h"
+#include "app/survey.h"
+#include "document/project.h"
+#include "document/site.h"
+#include "projectloader.h"
+#include "reportwindow.h"
+#include "svmainwindow.h"
+#include "warningmessage.h"
+
+#include <QAction>
+#include <QDir>
+#include <QIcon>
+#include <QSettings>
+#include <QToolBar>
+
+SvUserInterface::SvUserInterface(const QStringList &arguments, SvMainWindow *mainWindow)
+    : m_mainWindow(mainWindow), m_arguments(arguments)
+{
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &SvUserInterface::autosave);
+}
+
+SvUserInterface::~SvUserInterface()
+{
+    saveSettings();
+    delete m_mainWindow;
+    delete m_projectLoader;
+    delete m_reportWindow;
+}
+
+void SvUserInterface::initialise()
+{
+    Model *model = Model::instance();
+    connect(model->notifications(), &Notifications::notify, this, &SvUserInterface::displayNotice);
+
+    m_projectLoader = new ProjectLoader(this);
+    connect(m_projectLoader, &ProjectLoader::openProject, model,
+            QOverload<const QString &>::of(&Model::openProject));
+    connect(m_projectLoader, &ProjectLoader::saveProject, model,
+            QOverload<const QString &>::of(&Model::saveProject));
+    connect(m_projectLoader, &ProjectLoader::createProject, model, &Model::createProject);
+    connect(model, &Model::saveFailed, m_projectLoader, &ProjectLoader::onSaveFailed);
+
+    connect(createAction(QStringLiteral("newProjectAction"), QStringLiteral("New Project"),
+                         QStringLiteral(":/create_project.png")),
+            &QAction::triggered, m_projectLoader, &ProjectLoader::create);
+    connect(createAction(QStringLiteral("openProjectAction"), QStringLiteral("Open Project"),
+                         QStringLiteral(":/open_project.png")),
+            &QAction::triggered, m_projectLoader, &ProjectLoader::open);
+    connect(createAction(QStringLiteral("saveProjectAction"), QStringLiteral("Save Project"),
+                         QStringLiteral(":/save_project.png")),
+            &QAction::triggered, m_projectLoader, &ProjectLoader::save);
+    connect(createAction(QStringLiteral("saveProjectAsAction"), QStringLiteral("Save Project As"),
+                         QStringLiteral(":/save_project.png")),
+            &QAction::triggered, m_projectLoader, &ProjectLoader::saveAs);
+    connect(createAction(QStringLiteral("zoomAllAction"), QStringLiteral("Zoom to Fit"),
+                         QStringLiteral(":/zoom_all.png")),
+            &QAction::triggered, this, &SvUserInterface::zoomAll);
+    connect(createAction(QStringLiteral("zoomInAction"), QStringLiteral("Zoom In"), QStringLiteral(":/zoom_in.png")),
+            &QAction::triggered, this, &SvUserInterface::zoomIn);
+    connect(createAction(QStringLiteral("zoomOutAction"), QStringLiteral("Zoom Out"),
+                         QStringLiteral(":/zoom_out.png")),
+            &QAction::triggered, this, &SvUserInterface::zoomOut);
+    // The survey cannot take back a measurement yet: the action stays disabled.
+    createAction(QStringLiteral("removeLastMeasurementAction"), QStringLiteral("Remove Last Measurement"), QString())
+        ->setEnabled(false);
+    for (const auto &[name, text] : {std::pair<QString, QString>{QStringLiteral("showCycleAction"),
+                                                                 QStringLiteral("Show Cycle Numbers")},
+                                     {QStringLiteral("showPathAction"), QStringLiteral("Show Path")}}) {
+        QAction *action = createAction(name, text, QString());
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    // Reports are not built yet: both commands stand disabled until they are.
+    createAction(QStringLiteral("generateReportAction"), QStringLiteral("Generate Report"), QStringLiteral(":/print.png"))
+        ->setEnabled(false);
+    createAction(QStringLiteral("exportDataAction"), QStringLiteral("Export Data"), QStringLiteral(":/export.png"))
+        ->setEnabled(false);
+    createAction(QStringLiteral("documentationAction"), QStringLiteral("Sitrova &Help..."), QString());
+    createAction(QStringLiteral("aboutAction"), QStringLiteral("&About"), QString());
+    QAction *devLoad = createAction(QStringLiteral("devLoadAction"), QStringLiteral("Dev Load"), QString());
+    devLoad->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F5, Ctrl+Shift+L")));
+    devLoad->setShortcutContext(Qt::ApplicationShortcut);
+    connect(devLoad, &QAction::triggered, m_projectLoader, &ProjectLoader::open);
+    QAction *devSave = createAction(QStringLiteral("devSaveAction"), QStringLiteral("Dev Save"), QString());
+    devSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F5, Ctrl+Shift+S")));
+    devSave->setShortcutContext(Qt::ApplicationShortcut);
+    connect(devSave, &QAction::triggered, m_projectLoader, &ProjectLoader::saveAs);
+
+    Survey *survey = model->survey();
+    connect(survey, &Survey::started, this, &SvUserInterface::onSurveyStart);
+    connect(survey, &Survey::finished, this, &SvUserInterface::onSurveyFinish);
+    connect(survey, &Survey::measured, this, &SvUserInterface::onMeasurementFinish);
+    // onMeasurementStart() joins the survey once it announces the start of a measurement.
+
+    m_mainWindow->setUp();
+    m_projectLoader->setDialogParent(m_mainWindow);
+    m_reportWindow = new ReportWindow;
+    model->bannerNotification();
+    model->startAgent();
+    restoreSettings();
+    m_mainWindow->show();
+    m_mainWindow->afterShow();
+    connect(model, &Model::projectChanged, this, &SvUserInterface::projectChanged);
+    connect(model, &Model::projectChanged, findAction(QStringLiteral("zoomAllAction")), &QAction::trigger);
+    chooseStartupProject();
+    autosave();
+    m_autosaveTimer.start(m_autosaveInterval);
+}
+
+QAction *SvUserInterface::createAction(const QString &name, const QString &text, const QString &icon)
+{
+    auto *action = icon.isEmpty() ? new QAction(text, this) : new QAction(QIcon(icon), text, this);
+    action->setObjectName(name);
+    return action;
+}
+
+QAction *SvUserInterface::findAction(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+QString SvUserInterface::defaultDirectory()
+{
+    if (m_defaultDirectory.isEmpty()) {
+        QDir dir = QDir::home();
+        dir.cd(QStringLiteral("Norvane")) && dir.cd(QStringLiteral("Sitrova"));
+        m_defaultDirectory = dir.path();
+    }
+    return m_defaultDirectory;
+}
+
+static QToolBar *createToolBar(QMainWindow *window, const QString &name, const QList<QAction *> &actions)
+{
+    auto *bar = new QToolBar(window);
+    bar->setObjectName(name);
+    bar->setIconSize(QSize(48, 48));
+    bar->addActions(actions);
+    return bar;
+}
+
+QToolBar *SvUserInterface::createFileToolBar(QMainWindow *window)
+{
+    return createToolBar(window, QStringLiteral("fileToolBar"),
+                         {findAction(QStringLiteral("newProjectAction")), findAction(QStringLiteral("openProjectAction")),
+                          findAction(QStringLiteral("saveProjectAction"))});
+}
+
+QToolBar *SvUserInterface::createZoomToolBar(QMainWindow *window)
+{
+    return createToolBar(window, QStringLiteral("zoomToolBar"),
+                         {findAction(QStringLiteral("zoomAllAction")), findAction(QStringLiteral("zoomInAction")),
+                          findAction(QStringLiteral("zoomOutAction"))});
+}
+
+bool SvUserInterface::canClose()
+{
+    Project *project = Model::instance()->project();
+    if (project && project->isUnsaved() && m_projectLoader && !m_projectLoader->maybeSave())
+        return false;
+    return true;
+}
+
+void SvUserInterface::projectChanged()
+{
+    if (Project *project = Model::instance()->project())
+        connect(project, &Project::siteAdded, this, &SvUserInterface::siteAdded, Qt::UniqueConnection);
+}
+
+void SvUserInterface::siteAdded(Site *site)
+{
+    connect(site, &Site::areaAdded, this, &SvUserInterface::areaAdded, Qt::UniqueConnection);
+}
+
+void SvUserInterface::areaAdded(Area *) {}
+
+void SvUserInterface::deviceAdded(DeviceBridge *) {}
+
+void SvUserInterface::autosave()
+{
+    writeAutosave();
+}
+
+void SvUserInterface::setActionsEnabled(const QStringList &names, bool enabled)
+{
+    for (const QString &name : names) {
+        if (QAction *action = findAction(name))
+            action->setEnabled(enabled);
+    }
+}
+
+void SvUserInterface::onSurveyStart()
+{
+    setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction")}, false);
+    m_autosaveTimer.stop();
+    autosave();
+    m_lastAutosave.start();
+}
+
+void SvUserInterface::onMeasurementStart()
+{
+    setActionsEnabled({QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction")}, false);
+}
+
+void SvUserInterface::onMeasurementFinish()
+{
+    setActionsEnabled({QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction")}, true);
+    if (m_lastAutosave.isValid() && m_lastAutosave.elapsed() > m_autosaveInterval) {
+        autosave();
+        m_lastAutosave.start();
+    }
+}
+
+void SvUserInterface::onSurveyFinish()
+{
+    setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction")}, true);
+    autosave();
+    m_autosaveTimer.start(m_autosaveInterval);
+}
+
+void SvUserInterface::startAutosave()
+{
+    autosave();
+    m_autosaveTimer.start(m_autosaveInterval);
+}
+
+void SvUserInterface::stopAutosave()
+{
+    m_autosaveTimer.stop();
+}
+
+void SvUserInterface::displayNotice(const Notice &notice)
+{
+    if (!notice.isStrong())
+        return;
+    const QString id = notice.category();
+    const QString key = id + QStringLiteral("/displayAgain");
+    const bool remembered = !id.isEmpty() && notice.isOnce();
+    if (remembered && !QSettings().value(key, true).toBool())
+        return;
+    WarningMessage dialog(m_mainWindow);
+    dialog.setMessage(notice.message());
+    dialog.setShowAgainVisible(notice.isOnce());
+    dialog.exec();
+    if (remembered)
+        QSettings().setValue(key, dialog.showAgain());
+}
+
+void SvUserInterface::saveSettings()
+{
+    if (m_reportWindow)
+        m_reportWindow->saveSettings();
+    if (m_mainWindow)
+        m_mainWindow->saveSettings();
+    QSettings settings;
+    settings.setValue(QStringLiteral("UserInterface/importPath"), m_importPath);
+    settings.setValue(QStringLiteral("UserInterface/exportPath"), m_exportPath);
+}
+
+void SvUserInterface::restoreSettings()
+{
+    if (m_mainWindow)
+        m_mainWindow->restoreSettings();
+    if (m_reportWindow)
+        m_reportWindow->restoreSettings();
+    QSettings settings;
+    m_importPath = settings.value(QStringLiteral("UserInterface/importPath"), QDir::homePath()).toString();
+    m_exportPath = settings.value(QStringLiteral("UserInterface/exportPath"), QDir::homePath()).toString();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "base/notice.h"
+#include "projectloader.h"
+#include "reportwindow.h"
+#include "svmainwindow.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class Area;
+class DeviceBridge;
+class QAction;
+class QMainWindow;
+class QToolBar;
+class Site;
+
+// Ties the GUI to the model root: owns the main window, the project dialogs and the
+// report window, holds the program-wide actions, shows the notices that need a
+// dialog, keeps an autosave copy of the project and saves the window settings.
+class SvUserInterface : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the window; the arguments are the command line, program path first.
+    SvUserInterface(const QStringList &arguments, SvMainWindow *mainWindow);
+    ~SvUserInterface() override;
+
+    // The start-up sequence, run once by the application object.
+    void initialise();
+
+    SvMainWindow *mainWindow() const { return m_mainWindow; }
+    QStringList arguments() const { return m_arguments; }
+    ProjectLoader *projectLoader() const { return m_projectLoader; }
+    ReportWindow *reportWindow() const { return m_reportWindow; }
+    QAction *findAction(const QString &objectName) const;
+    // "<home>", then its "Norvane" and that one's "Sitrova" where they exist.
+    QString defaultDirectory();
+    QToolBar *createFileToolBar(QMainWindow *window);
+    QToolBar *createZoomToolBar(QMainWindow *window);
+    // False when the project has unsaved changes and the engineer keeps it open.
+    bool canClose();
+
+    // The wait between periodic autosaves and between autosaves during an
+    // assessment (300000 ms).
+    int autosaveInterval() const { return m_autosaveInterval; }
+    void setAutosaveInterval(int ms) { m_autosaveInterval = ms; }
+    bool isAutosaveTimerActive() const { return m_autosaveTimer.isActive(); }
+
+signals:
+    void zoomAll();
+    void zoomIn();
+    void zoomOut();
+
+public slots:
+    void projectChanged();
+    void siteAdded(Site *site);
+    void areaAdded(Area *area);
+    void deviceAdded(DeviceBridge *device);
+    void saveSettings();
+    void restoreSettings();
+    void displayNotice(const Notice &notice);
+
+protected slots:
+    void autosave();
+
+protected:
+    virtual void writeAutosave() = 0;
+    virtual void chooseStartupProject() = 0;
+
+private slots:
+    void onSurveyStart();
+    void onSurveyFinish();
+    void onMeasurementStart();
+    void onMeasurementFinish();
+    void startAutosave();
+    void stopAutosave();
+
+private:
+    QAction *createAction(const QString &name, const QString &text, const QString &icon);
+    void setActionsEnabled(const QStringList &names, bool enabled);
+
+    QPointer<SvMainWindow> m_mainWindow;
+    QStringList m_arguments;
+    QPointer<ProjectLoader> m_projectLoader;
+    QPointer<ReportWindow> m_reportWindow;
+    QString m_importPath;
+    QString m_exportPath;
+    QString m_defaultDirectory;
+    QTimer m_autosaveTimer;
+    QElapsedTimer m_lastAutosave;
+    int m_autosaveInterval = 300000;
+};

@@ -1,0 +1,348 @@
+// The main window as the engineer meets it: actions, menus, modes, the notices
+// dock and the dialog of Strong notices.
+#include "runningshell.h"
+
+#include "app/model.h"
+#include "app/survey.h"
+#include "base/notice.h"
+#include "shell/mainwindow.h"
+#include "shell/mode.h"
+#include "shell/modeselector.h"
+#include "shell/modewindow.h"
+#include "shell/noticemodel.h"
+#include "shell/noticewidget.h"
+#include "shell/svapplication.h"
+#include "shell/userinterface.h"
+#include "shell/warningmessage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolBar>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_shell.reset(new RunningShell); }
+    void cleanup() { m_shell.reset(); }
+
+    void actionsHaveTheirNamesTextsAndStates_data();
+    void actionsHaveTheirNamesTextsAndStates();
+    void menusHoldTheirActions();
+    void toolBarsHoldTheirActions();
+    void startShowsTheSitePage();
+    void modeButtonsSwitchPagesAndMenus();
+    void clickingTheCurrentPageChangesNothing();
+    void measuringDisablesEveryModeButton();
+    void anAssessmentDisablesNewAndOpen();
+    void theNotificationsDockCannotBeClosed();
+    void noticesAreListedNewestLast();
+    void strongOnceNoticeCanBeSilenced();
+    void strongNoticeWithoutOnceShowsNoBox();
+    void strongOnceNoticeWithoutIdIsShownEveryTime();
+    void helpFileIsTheLastOneFound();
+
+private:
+    QAction *action(const char *name) { return m_shell->ui->findAction(QString::fromLatin1(name)); }
+    QMenu *menu(const char *name) { return m_shell->window->menuBar()->findChild<QMenu *>(QString::fromLatin1(name)); }
+    Mode *mode(int index) { return m_shell->window->modeSelector()->modes().at(index); }
+    void post(Notice::Types types, const QString &id, const QString &text)
+    {
+        Notify(types, id) << text;
+    }
+    std::unique_ptr<RunningShell> m_shell;
+};
+
+void TestMainWindow::actionsHaveTheirNamesTextsAndStates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hasIcon");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checkable");
+    QTest::newRow("new") << "newProjectAction" << "New Project" << true << "" << true << false;
+    QTest::newRow("open") << "openProjectAction" << "Open Project" << true << "" << true << false;
+    QTest::newRow("save") << "saveProjectAction" << "Save Project" << true << "" << true << false;
+    QTest::newRow("save as") << "saveProjectAsAction" << "Save Project As" << true << "" << true << false;
+    QTest::newRow("zoom all") << "zoomAllAction" << "Zoom to Fit" << true << "" << true << false;
+    QTest::newRow("zoom in") << "zoomInAction" << "Zoom In" << true << "" << true << false;
+    QTest::newRow("zoom out") << "zoomOutAction" << "Zoom Out" << true << "" << true << false;
+    QTest::newRow("remove last") << "removeLastMeasurementAction" << "Remove Last Measurement" << false << ""
+                                 << false << false;
+    QTest::newRow("cycles") << "showCycleAction" << "Show Cycle Numbers" << false << "" << true << true;
+    QTest::newRow("path") << "showPathAction" << "Show Path" << false << "" << true << true;
+    // Disabled until the reports are built.
+    QTest::newRow("report") << "generateReportAction" << "Generate Report" << true << "" << false << false;
+    QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << false << false;
+    QTest::newRow("help") << "documentationAction" << "Sitrova &Help..." << false << "" << true << false;
+    QTest::newRow("about") << "aboutAction" << "&About" << false << "" << true << false;
+    QTest::newRow("dev load") << "devLoadAction" << "Dev Load" << false << "Ctrl+Alt+F5, Ctrl+Shift+L" << true
+                              << false;
+    QTest::newRow("dev save") << "devSaveAction" << "Dev Save" << false << "Ctrl+Alt+F5, Ctrl+Shift+S" << true
+                              << false;
+}
+
+void TestMainWindow::actionsHaveTheirNamesTextsAndStates()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QAction *found = m_shell->ui->findAction(name);
+    QVERIFY(found);
+    QCOMPARE(found->text(), text);
+    QTEST(!found->icon().isNull(), "hasIcon");
+    QTEST(found->shortcut().toString(), "shortcut");
+    QTEST(found->isEnabled(), "enabled");
+    QTEST(found->isCheckable(), "checkable");
+    if (found->isCheckable())
+        QVERIFY(found->isChecked());
+    if (!found->shortcut().isEmpty()) {
+        QCOMPARE(found->shortcutContext(), Qt::ApplicationShortcut);
+        QVERIFY(m_shell->window->actions().contains(found));
+    }
+    QCOMPARE(m_shell->ui->findAction(QStringLiteral("noSuchAction")), nullptr);
+}
+
+static QStringList names(const QList<QAction *> &actions)
+{
+    QStringList list;
+    for (QAction *action : actions)
+        list << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    return list;
+}
+
+void TestMainWindow::menusHoldTheirActions()
+{
+    QStringList titles;
+    for (QAction *entry : m_shell->window->menuBar()->actions())
+        titles << entry->text();
+    QCOMPARE(titles, QStringList({"&File", "&Assessment", "A&nalysis", "&Help"}));
+    QCOMPARE(names(m_shell->window->menuBar()->actions().at(0)->menu()->actions()),
+             QStringList({"newProjectAction", "openProjectAction", "saveProjectAction", "saveProjectAsAction"}));
+    QCOMPARE(names(menu("assessmentMenu")->actions()), QStringList({"removeLastMeasurementAction"}));
+    QCOMPARE(names(menu("analysisMenu")->actions()), QStringList({"showCycleAction", "showPathAction"}));
+    QCOMPARE(names(m_shell->window->menuBar()->actions().at(3)->menu()->actions()),
+             QStringList({"documentationAction", "aboutAction"}));
+}
+
+void TestMainWindow::toolBarsHoldTheirActions()
+{
+    auto *file = m_shell->window->findChild<QToolBar *>(QStringLiteral("fileToolBar"));
+    auto *zoom = m_shell->window->findChild<QToolBar *>(QStringLiteral("zoomToolBar"));
+    auto *modes = m_shell->window->findChild<QToolBar *>(QStringLiteral("modeSelectorToolBar"));
+    QVERIFY(file && zoom && modes);
+    QCOMPARE(names(file->actions()), QStringList({"newProjectAction", "openProjectAction", "saveProjectAction"}));
+    QCOMPARE(names(zoom->actions()), QStringList({"zoomAllAction", "zoomInAction", "zoomOutAction"}));
+    QCOMPARE(file->iconSize(), QSize(48, 48));
+    QCOMPARE(modes->iconSize(), QSize(48, 48));
+    QStringList texts;
+    for (QAction *button : modes->actions())
+        texts << button->text();
+    QCOMPARE(texts, QStringList({"Site", "Agents && Devices", "Survey", "Analysis", "Report", "Advanced"}));
+    QVERIFY(!modes->isFloatable());
+    QCOMPARE(modes->windowTitle(), QStringLiteral("Mode Selector"));
+
+    QSignalSpy zoomed(m_shell->ui, &SvUserInterface::zoomIn);
+    zoom->widgetForAction(action("zoomInAction"))->setFocus();
+    QTest::mouseClick(zoom->widgetForAction(action("zoomInAction")), Qt::LeftButton);
+    QCOMPARE(zoomed.count(), 1);
+}
+
+void TestMainWindow::startShowsTheSitePage()
+{
+    QVERIFY(m_shell->window->isVisible());
+    QCOMPARE(m_shell->window->stack()->currentIndex(), 0);
+    QCOMPARE(m_shell->window->stack()->currentWidget()->windowTitle(), QStringLiteral("Site"));
+    QVERIFY(mode(0)->action->isChecked());
+    QVERIFY(!menu("assessmentMenu")->menuAction()->isVisible());
+    QVERIFY(!menu("analysisMenu")->menuAction()->isVisible());
+    QCOMPARE(m_shell->window->windowFilePath(), QStringLiteral("New Project"));
+}
+
+void TestMainWindow::modeButtonsSwitchPagesAndMenus()
+{
+    auto *modes = m_shell->window->findChild<QToolBar *>(QStringLiteral("modeSelectorToolBar"));
+    QSignalSpy changed(m_shell->window->modeSelector(), &ModeSelector::modeChanged);
+    QTest::mouseClick(modes->widgetForAction(mode(3)->action), Qt::LeftButton);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_shell->window->stack()->currentIndex(), 3);
+    QVERIFY(mode(3)->action->isChecked());
+    QVERIFY(!mode(0)->action->isChecked());
+    QVERIFY(menu("analysisMenu")->menuAction()->isVisible());
+    QVERIFY(!menu("assessmentMenu")->menuAction()->isVisible());
+
+    QTest::mouseClick(modes->widgetForAction(mode(2)->action), Qt::LeftButton);
+    QCOMPARE(m_shell->window->stack()->currentIndex(), 2);
+    QVERIFY(menu("assessmentMenu")->menuAction()->isVisible());
+    QVERIFY(!menu("analysisMenu")->menuAction()->isVisible());
+    QVERIFY(!mode(3)->action->isChecked());
+
+    // The Survey button is outside the exclusive group: leaving its page unchecks it.
+    QTest::mouseClick(modes->widgetForAction(mode(5)->action), Qt::LeftButton);
+    QCOMPARE(m_shell->window->stack()->currentIndex(), 5);
+    QVERIFY(!mode(2)->action->isChecked());
+    QVERIFY(!menu("assessmentMenu")->menuAction()->isVisible());
+    QVERIFY(m_shell->window->findChild<QDockWidget *>(QStringLiteral("notifications"))->isVisible());
+}
+
+void TestMainWindow::clickingTheCurrentPageChangesNothing()
+{
+    auto *modes = m_shell->window->findChild<QToolBar *>(QStringLiteral("modeSelectorToolBar"));
+    QTest::mouseClick(modes->widgetForAction(mode(3)->action), Qt::LeftButton);
+    QSignalSpy changed(m_shell->window->modeSelector(), &ModeSelector::modeChanged);
+    QTest::mouseClick(modes->widgetForAction(mode(3)->action), Qt::LeftButton);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(mode(3)->action->isChecked());
+    QVERIFY(menu("analysisMenu")->menuAction()->isVisible());
+}
+
+void TestMainWindow::measuringDisablesEveryModeButton()
+{
+    ModeSelector *selector = m_shell->window->modeSelector();
+    Survey *survey = m_shell->model->survey();
+    for (const bool finishByMeasured : {true, false}) {
+        selector->disallowModeChanges();
+        for (Mode *each : selector->modes())
+            QVERIFY(!each->action->isEnabled());
+        if (finishByMeasured)
+            emit survey->measured(1);
+        else
+            emit survey->finished();
+        for (Mode *each : selector->modes())
+            QVERIFY(each->action->isEnabled());
+    }
+}
+
+void TestMainWindow::anAssessmentDisablesNewAndOpen()
+{
+    Survey *survey = m_shell->model->survey();
+    QVERIFY(m_shell->ui->isAutosaveTimerActive());
+    emit survey->started();
+    QVERIFY(!action("newProjectAction")->isEnabled());
+    QVERIFY(!action("openProjectAction")->isEnabled());
+    QVERIFY(action("saveProjectAction")->isEnabled());
+    QVERIFY(!m_shell->ui->isAutosaveTimerActive());
+    emit survey->finished();
+    QVERIFY(action("newProjectAction")->isEnabled());
+    QVERIFY(action("openProjectAction")->isEnabled());
+    QVERIFY(m_shell->ui->isAutosaveTimerActive());
+}
+
+void TestMainWindow::theNotificationsDockCannotBeClosed()
+{
+    auto *dock = m_shell->window->findChild<QDockWidget *>(QStringLiteral("notifications"));
+    QVERIFY(dock);
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Notifications"));
+    QCOMPARE(dock->features(), QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    QCOMPARE(m_shell->window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    QVERIFY(qobject_cast<NoticeWidget *>(dock->widget()));
+}
+
+void TestMainWindow::noticesAreListedNewestLast()
+{
+    auto *view = m_shell->window->findChild<NoticeWidget *>(QStringLiteral("noticeView"))->view();
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal), QVariant(QStringLiteral("When")));
+    QCOMPARE(model->headerData(1, Qt::Horizontal), QVariant(QStringLiteral("Message")));
+    const int before = model->rowCount();
+    QVERIFY(before >= 1); // the start-up banner
+    Warning() << "first";
+    Completed() << "second";
+    QCOMPARE(model->rowCount(), before + 2);
+    QCOMPARE(model->index(before + 1, 1).data().toString(), QStringLiteral("second"));
+    QVERIFY(model->index(before + 1, 0).data().toDateTime().isValid());
+    // A new project keeps the list.
+    m_shell->model->createProject();
+    QCOMPARE(model->rowCount(), before + 2);
+}
+
+void TestMainWindow::strongOnceNoticeCanBeSilenced()
+{
+    const QString key = QStringLiteral("Test/Silenced/displayAgain");
+    QSettings().remove(key);
+    auto *view = m_shell->window->findChild<NoticeWidget *>(QStringLiteral("noticeView"))->view();
+    const int before = view->model()->rowCount();
+    bool shown = false;
+    answerNextDialog([&](QWidget *dialog) {
+        auto *warning = qobject_cast<WarningMessage *>(dialog);
+        QVERIFY(warning);
+        shown = true;
+        QCOMPARE(warning->windowTitle(), QStringLiteral("Sitrova"));
+        QCOMPARE(warning->findChild<QTextEdit *>(QStringLiteral("warningMessage"))->toPlainText(),
+                 QStringLiteral("Mind the <b>gap</b>"));
+        auto *again = warning->findChild<QCheckBox *>(QStringLiteral("againCheckBox"));
+        QCOMPARE(again->text(), QStringLiteral("Show this message again"));
+        QVERIFY(again->isVisible());
+        QVERIFY(again->isChecked());
+        QTest::mouseClick(again, Qt::LeftButton);
+        auto *ok = warning->findChild<QPushButton *>(QStringLiteral("okPushButton"));
+        QCOMPARE(ok->text(), QStringLiteral("&Ok"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    StrongWarning(QStringLiteral("Test/Silenced")) << "Mind the <b>gap</b>";
+    QVERIFY(shown);
+    QCOMPARE(QSettings().value(key), QVariant(false));
+
+    // Silenced: listed, but no dialog (a dialog would block here and fail the test).
+    StrongWarning(QStringLiteral("Test/Silenced")) << "Mind the gap again";
+    QCOMPARE(view->model()->rowCount(), before + 2);
+    QCOMPARE(view->model()->index(before + 1, 1).data().toString(), QStringLiteral("Mind the gap again"));
+}
+
+void TestMainWindow::strongNoticeWithoutOnceShowsNoBox()
+{
+    bool boxVisible = true;
+    answerNextDialog([&](QWidget *dialog) {
+        boxVisible = dialog->findChild<QCheckBox *>(QStringLiteral("againCheckBox"))->isVisible();
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    StrongError() << "The agent could not be reached";
+    QVERIFY(!boxVisible);
+}
+
+void TestMainWindow::strongOnceNoticeWithoutIdIsShownEveryTime()
+{
+    int shown = 0;
+    for (int i = 0; i < 2; ++i) {
+        answerNextDialog([&](QWidget *dialog) {
+            ++shown;
+            auto *again = dialog->findChild<QCheckBox *>(QStringLiteral("againCheckBox"));
+            QVERIFY(again->isVisible());
+            again->setChecked(false);
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+        StrongWarning(QString()) << "no id";
+    }
+    QCOMPARE(shown, 2);
+    QVERIFY(!QSettings().contains(QStringLiteral("/displayAgain")));
+}
+
+void TestMainWindow::helpFileIsTheLastOneFound()
+{
+    QTemporaryDir root;
+    QDir dir(root.path());
+    dir.mkpath(QStringLiteral("build/release/help"));
+    const QString program = dir.filePath(QStringLiteral("build/release"));
+    QCOMPARE(helpFilePath(program), QStringLiteral("help/index.html"));
+    QFile deployed(dir.filePath(QStringLiteral("build/release/help/index.html")));
+    QVERIFY(deployed.open(QIODevice::WriteOnly));
+    deployed.close();
+    QCOMPARE(helpFilePath(program), QDir::cleanPath(deployed.fileName()));
+    // The build tree's own help, two folders up from "release", wins.
+    dir.mkpath(QStringLiteral("help"));
+    QFile tree(dir.filePath(QStringLiteral("help/index.html")));
+    QVERIFY(tree.open(QIODevice::WriteOnly));
+    tree.close();
+    QCOMPARE(helpFilePath(program), QDir::cleanPath(tree.fileName()));
+}
+
+SV_SHELL_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,217 @@
+// New, Open, Save, Save As and close through their dialogs, answered by the test.
+#include "runningshell.h"
+
+#include "app/model.h"
+#include "base/notice.h"
+#include "document/config.h"
+#include "document/project.h"
+#include "shell/autosavefile.h"
+#include "shell/mainwindow.h"
+#include "shell/projectloader.h"
+#include "shell/svapplication.h"
+#include "shell/userinterface.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+class TestProjectDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_shell.reset(); }
+
+    void saveOfANewProjectAsksForAName();
+    void saveToAnUnwritablePlaceKeepsProjectAndAutosave();
+    void closeWhoseSaveFailsKeepsTheWindowOpen();
+    void newWithUnsavedChangesAsks_data();
+    void newWithUnsavedChangesAsks();
+    void openRemembersItsFolder();
+    void cancelledSaveDialogStopsTheAction();
+    void startWithAMissingFileCreatesANewProject();
+    void startWithAFileOpensIt();
+
+private:
+    QAction *action(const char *name) { return m_shell->ui->findAction(QString::fromLatin1(name)); }
+    Project *project() { return m_shell->model->project(); }
+    void edit(const QString &location) { project()->firstConfig()->setSiteLocation(location); }
+    QString path(const QString &name) { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<RunningShell> m_shell;
+};
+
+void TestProjectDialogs::init()
+{
+    QFile::remove(autosaveFilePath());
+    m_shell.reset(new RunningShell);
+    QVERIFY(project());
+}
+
+void TestProjectDialogs::saveOfANewProjectAsksForAName()
+{
+    QString start;
+    const QString savePath = m_shell->ui->projectLoader()->savePath();
+    QCOMPARE(savePath, m_shell->ui->defaultDirectory());
+    answerFileDialog(path(QStringLiteral("ward.svProject")), &start);
+    action("saveProjectAction")->trigger();
+    QCOMPARE(start, QDir(savePath).absolutePath());
+    QVERIFY(QFile::exists(path(QStringLiteral("ward.svProject"))));
+    QCOMPARE(project()->fileName(), path(QStringLiteral("ward.svProject")));
+    QVERIFY(!project()->isNew());
+    QCOMPARE(m_shell->window->windowFilePath(), QStringLiteral("ward"));
+    QCOMPARE(m_shell->ui->projectLoader()->savePath(), m_dir.path());
+
+    // Now it has a name: Save writes without a dialog (one would block and fail).
+    edit(QStringLiteral("second floor"));
+    QVERIFY(project()->isUnsaved());
+    QVERIFY(m_shell->ui->projectLoader()->save());
+    QVERIFY(!project()->isUnsaved());
+    Project reread;
+    QVERIFY(reread.open(path(QStringLiteral("ward.svProject"))));
+    QCOMPARE(reread.firstConfig()->siteLocation(), QStringLiteral("second floor"));
+}
+
+void TestProjectDialogs::saveToAnUnwritablePlaceKeepsProjectAndAutosave()
+{
+    edit(QStringLiteral("unsaved work"));
+    QMetaObject::invokeMethod(m_shell->ui, "autosave");
+    QVERIFY(QFile::exists(autosaveFilePath()));
+    // A plain file where the folder should be: nothing can be written below it.
+    QFile blocker(path(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Project *before = project();
+    QSignalSpy notices(m_shell->model->notifications(), &Notifications::notify);
+
+    const QString target = path(QStringLiteral("not-a-folder/ward.svProject"));
+    answerFileDialog(target);
+    QVERIFY(!m_shell->ui->projectLoader()->saveAs());
+
+    QCOMPARE(project(), before);
+    QVERIFY(project()->isUnsaved());
+    QVERIFY(project()->isNew());
+    QCOMPARE(project()->firstConfig()->siteLocation(), QStringLiteral("unsaved work"));
+    QVERIFY(QFile::exists(autosaveFilePath()));
+    QCOMPARE(notices.count(), 1);
+    const Notice shown = notices.at(0).at(0).value<Notice>();
+    QVERIFY(shown.types().testFlag(Notice::Error));
+    QCOMPARE(shown.message(),
+             QStringLiteral("Project was not saved (%1)").arg(QDir::toNativeSeparators(target)));
+}
+
+void TestProjectDialogs::closeWhoseSaveFailsKeepsTheWindowOpen()
+{
+    edit(QStringLiteral("unsaved work"));
+    QFile blocker(path(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString question;
+    answerMessageBox(QMessageBox::Yes, &question);
+    answerFileDialog(path(QStringLiteral("not-a-folder/ward.svProject")));
+    QVERIFY(!m_shell->window->close());
+    QCOMPARE(question, QStringLiteral("Save project changes?"));
+    QVERIFY(m_shell->window->isVisible());
+    QVERIFY(project()->isUnsaved());
+
+    // Cancel keeps it open too; No lets it close.
+    answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!m_shell->window->close());
+    QVERIFY(m_shell->window->isVisible());
+    answerMessageBox(QMessageBox::No);
+    QVERIFY(m_shell->window->close());
+}
+
+void TestProjectDialogs::newWithUnsavedChangesAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("no discards the changes") << int(QMessageBox::No) << true;
+    QTest::newRow("cancel keeps everything") << int(QMessageBox::Cancel) << false;
+}
+
+void TestProjectDialogs::newWithUnsavedChangesAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    answerFileDialog(path(QStringLiteral("saved.svProject")));
+    QVERIFY(m_shell->ui->projectLoader()->saveAs());
+    edit(QStringLiteral("changed since"));
+    Project *before = project();
+    QSignalSpy changed(m_shell->model, &Model::projectChanged);
+    answerMessageBox(answer);
+    action("newProjectAction")->trigger();
+    QCOMPARE(changed.count(), replaced ? 1 : 0);
+    if (replaced) {
+        QCOMPARE(project()->fileName(), QStringLiteral("New Project"));
+        QVERIFY(project()->isNew());
+    } else {
+        QCOMPARE(project(), before);
+        QCOMPARE(project()->firstConfig()->siteLocation(), QStringLiteral("changed since"));
+    }
+}
+
+void TestProjectDialogs::openRemembersItsFolder()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("elsewhere"));
+    const QString file = path(QStringLiteral("elsewhere/clinic.svProject"));
+    answerFileDialog(file);
+    QVERIFY(m_shell->ui->projectLoader()->saveAs());
+    m_shell->model->createProject();
+
+    answerFileDialog(file);
+    action("openProjectAction")->trigger();
+    QCOMPARE(project()->fileName(), file);
+    QCOMPARE(m_shell->window->windowFilePath(), QStringLiteral("clinic"));
+    QCOMPARE(m_shell->ui->projectLoader()->openPath(), path(QStringLiteral("elsewhere")));
+
+    // Also after a restart.
+    m_shell.reset();
+    QFile::remove(autosaveFilePath());
+    m_shell.reset(new RunningShell);
+    QString start;
+    answerNextDialog([&](QWidget *dialog) {
+        start = qobject_cast<QFileDialog *>(dialog)->directory().absolutePath();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    action("openProjectAction")->trigger();
+    QCOMPARE(start, path(QStringLiteral("elsewhere")));
+    QCOMPARE(project()->fileName(), QStringLiteral("New Project"));
+}
+
+void TestProjectDialogs::cancelledSaveDialogStopsTheAction()
+{
+    edit(QStringLiteral("unsaved work"));
+    Project *before = project();
+    answerMessageBox(QMessageBox::Yes);
+    cancelFileDialog();
+    action("newProjectAction")->trigger();
+    QCOMPARE(project(), before);
+    QVERIFY(project()->isUnsaved());
+}
+
+void TestProjectDialogs::startWithAMissingFileCreatesANewProject()
+{
+    m_shell.reset();
+    QFile::remove(autosaveFilePath());
+    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), path(QStringLiteral("missing.svProject"))}));
+    QCOMPARE(project()->fileName(), QStringLiteral("New Project"));
+    QVERIFY(QFile::exists(autosaveFilePath()));
+}
+
+void TestProjectDialogs::startWithAFileOpensIt()
+{
+    answerFileDialog(path(QStringLiteral("given.svProject")));
+    QVERIFY(m_shell->ui->projectLoader()->saveAs());
+    m_shell.reset();
+    QVERIFY(!QFile::exists(autosaveFilePath())); // a normal exit removes it
+    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), path(QStringLiteral("given.svProject")),
+                                    QStringLiteral("ignored")}));
+    QCOMPARE(project()->fileName(), path(QStringLiteral("given.svProject")));
+    QCOMPARE(m_shell->window->windowFilePath(), QStringLiteral("given"));
+}
+
+SV_SHELL_TEST_MAIN(TestProjectDialogs)
+#include "tst_projectdialogs.moc"

@@ -1,0 +1,160 @@
+// The program as a process: one instance at a time, and the project back after a crash.
+#include "runningshell.h"
+
+#include "app/model.h"
+#include "document/config.h"
+#include "document/project.h"
+#include "shell/autosavefile.h"
+#include "shell/sitrovaapp.h"
+#include "shell/svapplication.h"
+#include "shell/userinterface.h"
+
+#include <QLockFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestSitrovaProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void secondInstanceSaysSoAndExitsZero();
+    void startAfterAKilledInstanceSucceeds();
+    void killedRunOffersItsEditBack_data();
+    void killedRunOffersItsEditBack();
+    void autosaveFolderIsTheUsersOwn();
+
+private:
+    // A sitrova of its own in a folder without the launcher beside it, so no agent
+    // is started (a killed instance would leave it behind).
+    QString m_program;
+    QTemporaryDir m_dir;
+};
+
+static bool waitForLockOwner(qint64 pid, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QLockFile probe(instanceLockPath());
+        qint64 owner = 0;
+        QString host, app;
+        if (probe.getLockInfo(&owner, &host, &app) && owner == pid)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void TestSitrovaProcess::initTestCase()
+{
+    // Sets up this process's data folder, where the autosave copy lives.
+    delete new RunningShell;
+    m_program = m_dir.filePath(QStringLiteral("sitrova"));
+    const QByteArray built = QByteArray(SV_BIN_DIR) + "/sitrova";
+    if (::link(built.constData(), QFile::encodeName(m_program).constData()) != 0)
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(built), m_program));
+}
+
+void TestSitrovaProcess::secondInstanceSaysSoAndExitsZero()
+{
+    QProcess first;
+    first.start(m_program, QStringList());
+    QVERIFY(first.waitForStarted());
+    QVERIFY(waitForLockOwner(first.processId()));
+
+    QProcess second;
+    second.start(m_program, QStringList());
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardError().trimmed().split('\n').last(), QByteArray("Sitrova is already running."));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished();
+}
+
+void TestSitrovaProcess::startAfterAKilledInstanceSucceeds()
+{
+    QProcess first;
+    first.start(m_program, QStringList());
+    QVERIFY(first.waitForStarted());
+    QVERIFY(waitForLockOwner(first.processId()));
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFile::exists(instanceLockPath())); // left behind by the killed run
+
+    QProcess next;
+    next.start(m_program, QStringList());
+    QVERIFY(next.waitForStarted());
+    QVERIFY(waitForLockOwner(next.processId()));
+    QCOMPARE(next.state(), QProcess::Running);
+    next.kill();
+    next.waitForFinished();
+}
+
+void TestSitrovaProcess::killedRunOffersItsEditBack_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("location");
+    QTest::newRow("yes restores the edit") << int(QMessageBox::Yes) << "Ward 7 after the edit";
+    QTest::newRow("no starts a new project") << int(QMessageBox::No) << "";
+}
+
+void TestSitrovaProcess::killedRunOffersItsEditBack()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, location);
+    QFile::remove(autosaveFilePath());
+    QProcess crashing;
+    crashing.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_crashing_run"), QStringList());
+    QVERIFY(crashing.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += crashing.readAllStandardOutput()).contains("edited"), 60000);
+    crashing.kill();
+    QVERIFY(crashing.waitForFinished());
+    QVERIFY(QFile::exists(autosaveFilePath()));
+
+    QString question;
+    answerMessageBox(answer, &question);
+    RunningShell next;
+    QCOMPARE(question,
+             QStringLiteral("It has been detected that Sitrova terminated abnormally. An existing autosave project "
+                            "file was found (%1).\n\nWould you like to load this file?\n\nSelect yes to load this "
+                            "file automatically.\nSelect no to discard this autosave file.")
+                 .arg(autosaveFilePath()));
+    Project *project = next.model->project();
+    QVERIFY(project);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(project->firstConfig()->siteLocation(), location);
+        // Recovered: no file name yet, so the first save asks for one.
+        QVERIFY(project->fileName().isEmpty());
+        QVERIFY(project->isNew());
+    } else {
+        QCOMPARE(project->fileName(), QStringLiteral("New Project"));
+        QVERIFY(project->firstConfig()->siteLocation() != QStringLiteral("Ward 7 after the edit"));
+        // The start-up autosave has replaced the old copy.
+        Project copy;
+        QVERIFY(copy.openAutosave(autosaveFilePath()));
+        QCOMPARE(copy.firstConfig()->siteLocation(), project->firstConfig()->siteLocation());
+    }
+}
+
+void TestSitrovaProcess::autosaveFolderIsTheUsersOwn()
+{
+    RunningShell shell;
+    const QFileInfo folder(QFileInfo(autosaveFilePath()).path());
+    QVERIFY(folder.isDir());
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(folder.filePath()).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
+    QVERIFY(autosaveFilePath().startsWith(QDir::homePath()));
+    QVERIFY(QFile::exists(autosaveFilePath()));
+}
+
+SV_SHELL_TEST_MAIN(TestSitrovaProcess)
+#include "tst_sitrovaprocess.moc"

@@ -1,0 +1,54 @@
+#include "userinterface.h"
+
+#include "app/model.h"
+#include "autosavefile.h"
+#include "svmainwindow.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+
+UserInterface::UserInterface(const QStringList &arguments, SvMainWindow *mainWindow)
+    : SvUserInterface(arguments, mainWindow)
+{
+    connect(Model::instance(), &Model::projectChanged, this, &UserInterface::autosave);
+}
+
+UserInterface::~UserInterface()
+{
+    QFile::remove(autosaveFilePath());
+}
+
+QString UserInterface::recoveryQuestion(const QString &autosavePath)
+{
+    return QStringLiteral("It has been detected that Sitrova terminated abnormally. An existing autosave project "
+                          "file was found (%1).\n\nWould you like to load this file?\n\nSelect yes to load this "
+                          "file automatically.\nSelect no to discard this autosave file.")
+        .arg(autosavePath);
+}
+
+void UserInterface::writeAutosave()
+{
+    Model::instance()->autosave(autosaveFilePath());
+}
+
+void UserInterface::chooseStartupProject()
+{
+    Model *model = Model::instance();
+    const QString autosavePath = autosaveFilePath();
+    if (QFile::exists(autosavePath)) {
+        const auto answer = QMessageBox::question(mainWindow(), QCoreApplication::applicationName(),
+                                                  recoveryQuestion(autosavePath),
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) {
+            model->openAutosave(autosavePath);
+            if (model->project())
+                return;
+        }
+    }
+    const QStringList args = arguments();
+    if (args.size() > 1 && QFile::exists(args.at(1)))
+        model->openProject(args.at(1));
+    if (!model->project())
+        model->createProject();
+}
