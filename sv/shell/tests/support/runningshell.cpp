@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -75,14 +76,11 @@ void answerFileDialog(const QString &path, QString *startDirectory)
             *startDirectory = files->directory().absolutePath();
         // An existing file is replaced without the extra question.
         files->setOption(QFileDialog::DontConfirmOverwrite);
-        const QFileInfo chosen(path);
-        if (QFileInfo(chosen.absolutePath()).isDir()) {
-            files->setDirectory(chosen.absolutePath());
-            files->selectFile(chosen.fileName());
-        } else {
-            files->selectFile(path);
-        }
-        QMetaObject::invokeMethod(files, "accept");
+        // Typed as a person would, a whole path in the file name field.
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY2(name, "the file dialog has no file name field");
+        name->setText(QFileInfo(path).absoluteFilePath());
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
     });
 }
 
