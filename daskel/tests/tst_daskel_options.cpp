@@ -183,9 +183,14 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         QFETCH(int, exitCode);
+        // A repository port of their own, so no other test's 18200 gets in the way.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DASKEL_REPOS_PORT"), QString::number(unusedUdpPort()));
         Agent holder; // keeps PORT + 19 busy
+        holder.process().setProcessEnvironment(env);
         QVERIFY(holder.start({"-a", QString::number(PORT + 19)}));
         Agent agent;
+        agent.process().setProcessEnvironment(env);
         QCOMPARE(agent.run(args), exitCode);
         QVERIFY2(agent.standardError().contains(message), qPrintable(agent.standardError()));
         if (message != "Daskel in Running state\n")
