@@ -16,7 +16,8 @@ declare -A may=(
   [report]="heatmap document base"
   [app]="survey report heatmap document engine ecosystem agentproto base"
   [pages]="app survey report heatmap document engine ecosystem agentproto base"
-  [shell]="pages app survey report heatmap document engine ecosystem agentproto base"
+  [script]="app survey report heatmap document engine ecosystem agentproto base"
+  [shell]="script pages app survey report heatmap document engine ecosystem agentproto base"
 )
 
 allowed() { # layer used-layer

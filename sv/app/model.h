@@ -1,7 +1,12 @@
 #pragma once
 
+#include "base/noticelogger.h"
+#include "document/project.h"
 #include "document/projectholder.h"
 #include "internal.h"
+#include "repobridge.h"
+#include "report/analysis.h"
+#include "survey.h"
 #include "worker.h"
 
 #include <QObject>
@@ -29,6 +34,13 @@ class Model : public ProjectHolder
     Q_PROPERTY(QString copyright READ copyright CONSTANT)
     Q_PROPERTY(Internal *internal READ internal CONSTANT)
     Q_PROPERTY(Worker *worker READ worker CONSTANT)
+    // What scripts reach through the model root.
+    Q_PROPERTY(Project *project READ project NOTIFY projectChanged)
+    Q_PROPERTY(Survey *survey READ survey CONSTANT)
+    Q_PROPERTY(Notifications *notifications READ notifications CONSTANT)
+    Q_PROPERTY(NoticeLogger *noticeLogger READ noticeLogger CONSTANT)
+    Q_PROPERTY(Analysis *analysis READ analysis CONSTANT)
+    Q_PROPERTY(RepoBridge *repoBridge READ repoBridge CONSTANT)
 
 public:
     // The process's model, set at the start of construction and cleared at the end of

@@ -25,7 +25,7 @@ MainMenu::MainMenu(QWidget *parent) : QMenuBar(parent)
             {QStringLiteral("showCycleAction"), QStringLiteral("showPathAction")})
         ->menuAction()->setVisible(false);
     addMenu(QStringLiteral("&Help"), QStringLiteral("helpMenu"),
-            {QStringLiteral("documentationAction"), QStringLiteral("aboutAction")});
+            {QStringLiteral("documentationAction"), QStringLiteral("scriptConsoleAction"), QStringLiteral("aboutAction")});
     connect(ui->findAction(QStringLiteral("documentationAction")), &QAction::triggered, this,
             &MainMenu::documentation);
     connect(ui->findAction(QStringLiteral("aboutAction")), &QAction::triggered, this, &MainMenu::about);

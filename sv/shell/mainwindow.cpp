@@ -94,6 +94,7 @@ void MainWindow::setUp()
     addToolBar(Qt::TopToolBarArea, ui->createZoomToolBar(this));
     addAction(ui->findAction(QStringLiteral("devLoadAction")));
     addAction(ui->findAction(QStringLiteral("devSaveAction")));
+    addAction(ui->findAction(QStringLiteral("scriptConsoleAction")));
 
     connect(model, &Model::projectChanged, this, &MainWindow::projectChanged);
     connect(model->survey(), &Survey::measured, m_modeSelector, &ModeSelector::allowModeChanges);

@@ -20,7 +20,7 @@ static bool canShowDialogs()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-bool SitrovaApp::claimSingleInstance()
+bool SitrovaApp::claimSingleInstance(bool mayShowBox)
 {
     const QString path = instanceLockPath();
     QDir().mkpath(QFileInfo(path).path());
@@ -32,7 +32,7 @@ bool SitrovaApp::claimSingleInstance()
     m_instanceGuard.reset();
     const QString text = QStringLiteral("Sitrova is already running.");
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    if (canShowDialogs())
+    if (mayShowBox && canShowDialogs())
         QMessageBox::warning(nullptr, QStringLiteral("Sitrova"), text, QMessageBox::Ok);
     return false;
 }

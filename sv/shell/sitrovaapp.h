@@ -20,8 +20,8 @@ public:
     ~SitrovaApp() override;
 
     // True when this process may run; otherwise says "Sitrova is already running."
-    // (in a box where someone can see one, always on the error output).
-    bool claimSingleInstance();
+    // (in a box where someone can see one and `mayShowBox`, always on the error output).
+    bool claimSingleInstance(bool mayShowBox = true);
 
 private:
     std::unique_ptr<QLockFile> m_instanceGuard;

@@ -4,17 +4,33 @@
 #include "app/startupchecks.h"
 #include "app/upgradecheck.h"
 #include "mainwindow.h"
+#include "scriptmode.h"
 #include "sitrovaapp.h"
 #include "userinterface.h"
 
+#include <cstdio>
+
 int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
 {
+    const ScriptRequest script = scriptRequest(argc, argv);
+    if (script.present && script.file.isEmpty()) {
+        std::fprintf(stderr, "--script needs a file name (- for standard input)\n");
+        return 1;
+    }
+    if (script.present)
+        chooseHeadlessPlatform();
     SitrovaApp app(argc, argv);
-    if (!app.claimSingleInstance())
-        return 0;
+    // A script that cannot run fails, so that automation notices.
+    if (!app.claimSingleInstance(!script.present))
+        return script.present ? 1 : 0;
     auto *model = new SvModel;
     if (hooks.modelReady)
         hooks.modelReady(model);
+    if (script.present) {
+        const int result = runScript(script.file);
+        delete model;
+        return result;
+    }
     auto *window = new MainWindow;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -6,6 +6,7 @@
 #include "document/site.h"
 #include "projectloader.h"
 #include "reportwindow.h"
+#include "script/script.h"
 #include "svmainwindow.h"
 #include "warningmessage.h"
 
@@ -27,6 +28,7 @@ SvUserInterface::~SvUserInterface()
     delete m_mainWindow;
     delete m_projectLoader;
     delete m_reportWindow;
+    delete m_script;
 }
 
 void SvUserInterface::initialise()
@@ -87,6 +89,11 @@ void SvUserInterface::initialise()
     devSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F5, Ctrl+Shift+S")));
     devSave->setShortcutContext(Qt::ApplicationShortcut);
     connect(devSave, &QAction::triggered, m_projectLoader, &ProjectLoader::saveAs);
+    QAction *scriptConsole =
+        createAction(QStringLiteral("scriptConsoleAction"), QStringLiteral("Script &Console..."), QString());
+    scriptConsole->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F5, Ctrl+Shift+C")));
+    scriptConsole->setShortcutContext(Qt::ApplicationShortcut);
+    connect(scriptConsole, &QAction::triggered, this, &SvUserInterface::startScriptWindowListener);
 
     Survey *survey = model->survey();
     connect(survey, &Survey::started, this, &SvUserInterface::onSurveyStart);
@@ -245,6 +252,18 @@ void SvUserInterface::displayNotice(const Notice &notice)
     dialog.exec();
     if (remembered)
         QSettings().setValue(key, dialog.showAgain());
+}
+
+Script *SvUserInterface::script() const
+{
+    return m_script;
+}
+
+void SvUserInterface::startScriptWindowListener()
+{
+    if (!m_script)
+        m_script = new Script;
+    m_script->showWindowListener();
 }
 
 void SvUserInterface::saveSettings()

@@ -16,6 +16,7 @@ class DeviceBridge;
 class QAction;
 class QMainWindow;
 class QToolBar;
+class Script;
 class Site;
 
 // Ties the GUI to the model root: owns the main window, the project dialogs and the
@@ -49,6 +50,8 @@ public:
     int autosaveInterval() const { return m_autosaveInterval; }
     void setAutosaveInterval(int ms) { m_autosaveInterval = ms; }
     bool isAutosaveTimerActive() const { return m_autosaveTimer.isActive(); }
+    // None before the console was first asked for.
+    Script *script() const;
 
 signals:
     void zoomAll();
@@ -63,6 +66,8 @@ public slots:
     void saveSettings();
     void restoreSettings();
     void displayNotice(const Notice &notice);
+    // Creates the script engine on first use and shows its console.
+    void startScriptWindowListener();
 
 protected slots:
     void autosave();
@@ -87,6 +92,7 @@ private:
     QStringList m_arguments;
     QPointer<ProjectLoader> m_projectLoader;
     QPointer<ReportWindow> m_reportWindow;
+    QPointer<Script> m_script;
     QString m_importPath;
     QString m_exportPath;
     QString m_defaultDirectory;

@@ -34,6 +34,18 @@ MockData::MockData(QObject *parent) : Command(parent)
     setObjectName(QStringLiteral("mockData"));
 }
 
+MockData::MockData(const MockData &other) : Command(nullptr), m_entries(other.m_entries), m_cursors(other.m_cursors)
+{
+    setObjectName(other.objectName());
+}
+
+MockData &MockData::operator=(const MockData &other)
+{
+    m_entries = other.m_entries;
+    m_cursors = other.m_cursors;
+    return *this;
+}
+
 void MockData::clear()
 {
     m_entries.clear();

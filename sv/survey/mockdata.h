@@ -27,6 +27,9 @@ public:
     };
 
     explicit MockData(QObject *parent = nullptr);
+    // Copies the entries and where each stands; the copy has no parent.
+    MockData(const MockData &other);
+    MockData &operator=(const MockData &other);
 
     QList<Entry> entries() const { return m_entries; }
 
@@ -61,6 +64,8 @@ private:
     QList<Entry> m_entries;
     QList<int> m_cursors;
 };
+
+Q_DECLARE_METATYPE(MockData)
 
 // A MockData for the result when SV_MOCK is set and not empty, otherwise null.
 MockData *createMockData(Result *result);

@@ -85,6 +85,8 @@ void TestMainWindow::actionsHaveTheirNamesTextsAndStates_data()
     QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << false << false;
     QTest::newRow("help") << "documentationAction" << "Sitrova &Help..." << false << "" << true << false;
     QTest::newRow("about") << "aboutAction" << "&About" << false << "" << true << false;
+    QTest::newRow("script console") << "scriptConsoleAction" << "Script &Console..." << false
+                                    << "Ctrl+Alt+F5, Ctrl+Shift+C" << true << false;
     QTest::newRow("dev load") << "devLoadAction" << "Dev Load" << false << "Ctrl+Alt+F5, Ctrl+Shift+L" << true
                               << false;
     QTest::newRow("dev save") << "devSaveAction" << "Dev Save" << false << "Ctrl+Alt+F5, Ctrl+Shift+S" << true
@@ -130,7 +132,7 @@ void TestMainWindow::menusHoldTheirActions()
     QCOMPARE(names(menu("assessmentMenu")->actions()), QStringList({"removeLastMeasurementAction"}));
     QCOMPARE(names(menu("analysisMenu")->actions()), QStringList({"showCycleAction", "showPathAction"}));
     QCOMPARE(names(m_shell->window->menuBar()->actions().at(3)->menu()->actions()),
-             QStringList({"documentationAction", "aboutAction"}));
+             QStringList({"documentationAction", "scriptConsoleAction", "aboutAction"}));
 }
 
 void TestMainWindow::toolBarsHoldTheirActions()

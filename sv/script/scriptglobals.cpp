@@ -1,0 +1,103 @@
+#include "scriptglobals.h"
+
+#include "threadcall.h"
+#include "threadproxy.h"
+
+#include <QCoreApplication>
+#include <QScriptContext>
+#include <QScriptEngine>
+#include <QScriptValueIterator>
+
+namespace {
+
+// The names of every property of the value and of each object on its prototype
+// chain, nearest first.
+QScriptValue describe(QScriptContext *context, QScriptEngine *engine)
+{
+    QScriptValue names = engine->newArray();
+    quint32 count = 0;
+    for (QScriptValue object = context->argument(0); object.isObject(); object = object.prototype()) {
+        QScriptValueIterator it(object);
+        while (it.hasNext()) {
+            it.next();
+            names.setProperty(count++, it.name());
+        }
+    }
+    return names;
+}
+
+QScriptValue dumpInfo(QScriptContext *context, QScriptEngine *engine)
+{
+    if (QObject *object = objectOf(context->argument(0)))
+        runInThreadOf(object, [object] { object->dumpObjectInfo(); });
+    return engine->undefinedValue();
+}
+
+QScriptValue dumpTree(QScriptContext *context, QScriptEngine *engine)
+{
+    if (QObject *object = objectOf(context->argument(0)))
+        runInThreadOf(object, [object] { object->dumpObjectTree(); });
+    return engine->undefinedValue();
+}
+
+// Getter and setter: an assigned array replaces the library paths.
+QScriptValue libraryPaths(QScriptContext *context, QScriptEngine *engine)
+{
+    if (context->argumentCount() == 1)
+        QCoreApplication::setLibraryPaths(context->argument(0).toVariant().toStringList());
+    return qScriptValueFromSequence(engine, QCoreApplication::libraryPaths());
+}
+
+QScriptValue exitApplication(QScriptContext *context, QScriptEngine *engine)
+{
+    QCoreApplication::exit(context->argument(0).toInt32());
+    return engine->undefinedValue();
+}
+
+// The extension's result: undefined, or the engine's error value for one that cannot
+// be imported, which is returned rather than thrown.
+QScriptValue importExtension(QScriptContext *context, QScriptEngine *engine)
+{
+    if (context->argumentCount() != 1)
+        return context->throwError(QStringLiteral("svApp.import() requires exactly one argument"));
+    const QScriptValue result = engine->importExtension(context->argument(0).toString());
+    if (engine->hasUncaughtException())
+        engine->clearExceptions();
+    return result;
+}
+
+QScriptValue importedExtensions(QScriptContext *, QScriptEngine *engine)
+{
+    return qScriptValueFromSequence(engine, engine->importedExtensions());
+}
+
+QScriptValue availableExtensions(QScriptContext *, QScriptEngine *engine)
+{
+    return qScriptValueFromSequence(engine, engine->availableExtensions());
+}
+
+} // namespace
+
+void addScriptGlobals(QScriptEngine *engine, QObject *model)
+{
+    // The engine's own global object keeps no property read-only: ours is an object
+    // in front of it, with the standard objects reached through its prototype.
+    QScriptValue global = engine->newObject();
+    global.setPrototype(engine->globalObject());
+    engine->setGlobalObject(global);
+    global.setProperty(QStringLiteral("describe"), engine->newFunction(describe));
+    global.setProperty(QStringLiteral("qobjectDumpInfo"), engine->newFunction(dumpInfo));
+    global.setProperty(QStringLiteral("qobjectDumpTree"), engine->newFunction(dumpTree));
+
+    QScriptValue app = engine->newObject();
+    app.setProperty(QStringLiteral("libraryPaths"), engine->newFunction(libraryPaths),
+                    QScriptValue::PropertyGetter | QScriptValue::PropertySetter);
+    app.setProperty(QStringLiteral("exit"), engine->newFunction(exitApplication), QScriptValue::ReadOnly);
+    app.setProperty(QStringLiteral("import"), engine->newFunction(importExtension), QScriptValue::ReadOnly);
+    app.setProperty(QStringLiteral("importedExtensions"), engine->newFunction(importedExtensions),
+                    QScriptValue::PropertyGetter);
+    app.setProperty(QStringLiteral("availableExtensions"), engine->newFunction(availableExtensions),
+                    QScriptValue::PropertyGetter);
+    global.setProperty(QStringLiteral("svApp"), app, QScriptValue::ReadOnly);
+    global.setProperty(QStringLiteral("sv"), wrapObject(engine, model), QScriptValue::ReadOnly);
+}

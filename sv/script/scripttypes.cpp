@@ -1,0 +1,202 @@
+#include "scripttypes.h"
+
+#include "threadcall.h"
+#include "threadproxy.h"
+
+#include "agentproto/ambclient.h"
+#include "agentproto/ambclientrequest.h"
+#include "agentproto/ambclientstate.h"
+#include "agentproto/ambclientstaterequest.h"
+#include "agentproto/ambmessage.h"
+#include "agentproto/ambprotocol.h"
+#include "agentproto/ambreleaserequest.h"
+#include "agentproto/ambreserverequest.h"
+#include "agentproto/ambsocket.h"
+#include "agentproto/ambstatus.h"
+#include "agentproto/ambstatusrequest.h"
+#include "agentproto/endptarxentry.h"
+#include "agentproto/flow.h"
+#include "agentproto/packetwriter.h"
+#include "app/clientbridge.h"
+#include "app/devicebridge.h"
+#include "app/internal.h"
+#include "app/survey.h"
+#include "app/worker.h"
+#include "base/notice.h"
+#include "base/noticelogger.h"
+#include "document/accesspoint.h"
+#include "document/area.h"
+#include "document/config.h"
+#include "document/devicerecord.h"
+#include "document/element.h"
+#include "document/feedback.h"
+#include "document/location.h"
+#include "document/measurement.h"
+#include "document/metricconfig.h"
+#include "document/project.h"
+#include "document/quantity.h"
+#include "document/result.h"
+#include "document/site.h"
+#include "document/station.h"
+#include "engine/client.h"
+#include "engine/device.h"
+#include "engine/flowmanager.h"
+#include "engine/manager.h"
+#include "engine/surveyor.h"
+#include "heatmap/heatvorn.h"
+#include "report/analysis.h"
+#include "survey/mockdata.h"
+
+#include <QScriptContext>
+#include <QScriptEngine>
+
+namespace {
+
+template <class T>
+QScriptValue pointerToScript(QScriptEngine *engine, T *const &object)
+{
+    return wrapObject(engine, object);
+}
+
+template <class T>
+void pointerFromScript(const QScriptValue &value, T *&object)
+{
+    object = qobject_cast<T *>(objectOf(value));
+}
+
+// A record becomes a new copy of itself, owned by the engine.
+template <class T>
+QScriptValue valueToScript(QScriptEngine *engine, const T &value)
+{
+    return engine->newQObject(new T(value), QScriptEngine::ScriptOwnership);
+}
+
+// Only a wrapped record of the same class is copied; anything else leaves the
+// target as it was.
+template <class T>
+void valueFromScript(const QScriptValue &value, T &target)
+{
+    if (T *record = qobject_cast<T *>(objectOf(value)))
+        target = *record;
+}
+
+template <class T>
+void registerPointer(QScriptEngine *engine)
+{
+    qScriptRegisterMetaType<T *>(engine, pointerToScript<T>, pointerFromScript<T>);
+}
+
+template <class T>
+void registerValue(QScriptEngine *engine)
+{
+    qScriptRegisterMetaType<T>(engine, valueToScript<T>, valueFromScript<T>);
+    registerPointer<T>(engine);
+    addValueArgumentConverter(qMetaTypeId<T>(), [](const QScriptValue &value, QVariant *argument) {
+        T *record = qobject_cast<T *>(objectOf(value));
+        if (!record)
+            return false;
+        *argument = QVariant::fromValue(T(*record));
+        return true;
+    });
+}
+
+template <class... T>
+void registerPointers(QScriptEngine *engine)
+{
+    (registerPointer<T>(engine), ...);
+}
+
+template <class... T>
+void registerValues(QScriptEngine *engine)
+{
+    (registerValue<T>(engine), ...);
+}
+
+// Properties name their lists by these aliases, so each alias is a meta-type name too.
+template <class L>
+void registerList(QScriptEngine *engine, const char *alias)
+{
+    qScriptRegisterSequenceMetaType<L>(engine);
+    qRegisterMetaType<L>(alias);
+}
+
+#define SV_REGISTER_LISTS(engine, ...) registerLists<__VA_ARGS__>(engine, #__VA_ARGS__)
+
+template <class... L>
+void registerLists(QScriptEngine *engine, const char *aliases)
+{
+    const QList<QByteArray> names = QByteArray(aliases).replace(' ', "").split(',');
+    int i = 0;
+    (registerList<L>(engine, names.at(i++).constData()), ...);
+}
+
+// new T(parent): with `new` the object becomes `this`; as a plain call its wrapper
+// takes the constructor's prototype. The engine owns it only while it has no parent.
+template <class T>
+QScriptValue construct(QScriptContext *context, QScriptEngine *engine)
+{
+    QObject *parent = context->argumentCount() > 0 ? objectOf(context->argument(0)) : nullptr;
+    if (parent && parent->thread() != engine->thread())
+        return context->throwError(
+            QStringLiteral("%1: the parent lives in another thread").arg(QString::fromLatin1(T::staticMetaObject.className())));
+    T *object = new T(parent);
+    if (context->isCalledAsConstructor())
+        return engine->newQObject(context->thisObject(), object, QScriptEngine::AutoOwnership);
+    QScriptValue wrapper = engine->newQObject(object, QScriptEngine::AutoOwnership);
+    wrapper.setPrototype(context->callee().property(QStringLiteral("prototype")));
+    return wrapper;
+}
+
+template <class T>
+void addConstructor(QScriptEngine *engine)
+{
+    const QMetaObject *meta = &T::staticMetaObject;
+    engine->globalObject().setProperty(QString::fromLatin1(meta->className()),
+                                       engine->newQMetaObject(meta, engine->newFunction(construct<T>)));
+}
+
+template <class... T>
+void addConstructors(QScriptEngine *engine)
+{
+    (addConstructor<T>(engine), ...);
+}
+
+QScriptValue anyObjectToScript(QScriptEngine *engine, QObject *const &object)
+{
+    return wrapObject(engine, object);
+}
+
+void anyObjectFromScript(const QScriptValue &value, QObject *&object)
+{
+    object = objectOf(value);
+}
+
+} // namespace
+
+void registerScriptTypes(QScriptEngine *engine)
+{
+    // Any object, whatever the declared type, still reaches scripts through a proxy
+    // when it lives in another thread.
+    qScriptRegisterMetaType<QObject *>(engine, anyObjectToScript, anyObjectFromScript);
+    registerValues<AccessPoint, Location, Measurement, MockData, Notice, Quantity, AmbStatus, AmbClient,
+                   AmbClientState, AmbMessage>(engine);
+    registerPointers<Analysis, Area, Client, ClientBridge, Config, Device, DeviceBridge, Element, EndptArxEntry,
+                     Feedback, Flow, FlowManager, HeatVorn, Internal, Manager, MetricConfig, MetricLevel,
+                     NoticeLogger, Notifications, PacketWriter, Project, Result, Site, Survey, Surveyor,
+                     AmbClientRequest, AmbClientStateRequest, AmbProtocol, AmbReleaseRequest, AmbReserveRequest,
+                     AmbSocket, AmbStatusRequest, Worker>(engine);
+    // The project's device records and an assessment's stations, which scripts reach too.
+    registerPointers<DeviceRecord, Station>(engine);
+    SV_REGISTER_LISTS(engine, IntList, AccessPointList, AccessPointValues, AreaList, ClientList, ClientBridgeList,
+                      ConfigList, DeviceList, DeviceBridgeList, FlowList, ElementList, HeatVornList, LocationList,
+                      MetricConfigList, MetricLevelList, MeasurementList, MeasurementValues, ResultList, SiteList,
+                      DeviceRecordList);
+}
+
+void addScriptConstructors(QScriptEngine *engine)
+{
+    addConstructors<AccessPoint, Client, Device, EndptArxEntry, Flow, FlowManager, Location, Measurement, MockData,
+                    Notice, Quantity, Result, PacketWriter, AmbClient, AmbClientRequest, AmbClientState,
+                    AmbClientStateRequest, AmbMessage, AmbProtocol, AmbReleaseRequest, AmbReserveRequest, AmbSocket,
+                    AmbStatus, AmbStatusRequest>(engine);
+}
