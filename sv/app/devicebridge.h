@@ -24,6 +24,9 @@ class DeviceBridge : public DeviceRecord
     Q_PROPERTY(QStringList capabilities READ capabilities)
     Q_PROPERTY(QString mappedState READ mappedState)
     Q_PROPERTY(QList<ClientBridge *> clients READ clients)
+    // The live device in the worker thread (the ecosystem device for the role
+    // Ecosystem), or none while detached; scripts reach it through a thread proxy.
+    Q_PROPERTY(QObject *liveDevice READ liveObject)
 
 public:
     // Connects z_attach to the model's worker Manager when there is one.

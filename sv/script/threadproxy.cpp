@@ -212,6 +212,9 @@ QScriptValue ThreadProxyClass::property(const QScriptValue &object, const QScrip
         const QMetaProperty property = subject->metaObject()->property(int(indexOf(id)));
         QVariant value;
         runInThreadOf(subject, [&] { value = property.read(subject); });
+        // Enumerations as their numbers, to compare with the constructors' values.
+        if (property.isEnumType())
+            return QScriptValue(engine(), value.toInt());
         return engine()->toScriptValue(value);
     }
     case MethodMember: {

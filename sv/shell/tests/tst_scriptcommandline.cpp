@@ -124,7 +124,7 @@ void TestScriptCommandLine::scriptRunsAnAssessmentAndSavesIt()
     const quint16 port = AgentProcess::unusedUdpPort();
     QVERIFY(agent.start(port));
 
-    QByteArray script = R"(#!/usr/bin/env -S sitrova --script
+    QByteArray script = R"JS(#!/usr/bin/env -S sitrova --script
 // Reads the fixture, measures three cycles with a new assessment and saves it.
 sv.openProject("@FIXTURE@");
 var project = sv.project;
@@ -170,9 +170,34 @@ survey.finished.connect(function () {
     print("saved");
     svApp.exit(0);
 });
-device.reserved.connect(function () { print("reserved"); survey.start(); });
+// The agent can survey once one of its interfaces has reported itself as WiFi. Its
+// live device and interfaces are worker-thread objects: the calls below run there.
+function whenSurveyReady(live, then) {
+    var done = false;
+    function check() {
+        if (!done && live.clients.some(function (c) { return c.type == AmbClient.Wireless; })) {
+            done = true;
+            then();
+        }
+    }
+    // The interfaces exist once a status has come back after the reservation.
+    function watchInterfaces() {
+        var clients = live.clients;
+        if (clients.length == 0)
+            return;
+        live["updated(AmbStatus)"].disconnect(watchInterfaces);
+        clients.forEach(function (c) { c["updated(AmbClient)"].connect(check); });
+        check();
+    }
+    live["updated(AmbStatus)"].connect(watchInterfaces);
+    watchInterfaces();
+}
+device.reserved.connect(function () {
+    print("reserved");
+    whenSurveyReady(device.liveDevice, function () { survey.start(); });
+});
 device.reserve();
-)";
+)JS";
     script.replace("@FIXTURE@", fixture.toUtf8()).replace("@SAVED@", saved.toUtf8()).replace("@PORT@", QByteArray::number(port));
     QProcessEnvironment env;
     env.insert(QStringLiteral("SV_MOCK"), QStringLiteral("1"));
