@@ -39,6 +39,7 @@ private slots:
     void historyHoldsEveryLineNewestFirst();
     void commands_data();
     void commands();
+    void debugCommandsKeepPrint();
     void listFiltersAndChangesDirectory();
     void loadEvaluatesAFile();
     void showingAgainReusesTheWindow();
@@ -259,6 +260,20 @@ void TestWindowListener::commands()
     QCOMPARE(transcript(), shown);
     QCOMPARE(m_console->prompt()->text(), QStringLiteral(">>>"));
     QVERIFY(m_console->inputLine()->isEnabled());
+}
+
+void TestWindowListener::debugCommandsKeepPrint()
+{
+    enter(QStringLiteral(".debug on"));
+    QVERIFY(m_script->debugger());
+    enter(QStringLiteral("print('under the debugger')"));
+    QVERIFY(settle());
+    enter(QStringLiteral(".debug off"));
+    enter(QStringLiteral("print('without it')"));
+    QVERIFY(settle());
+    QCOMPARE(m_console->output()->toPlainText(), QStringLiteral("under the debugger\nwithout it"));
+    QCOMPARE(transcript(), (QStringList{">>> .debug on", ">>> print('under the debugger')", ">>> .debug off",
+                                        ">>> print('without it')"}));
 }
 
 void TestWindowListener::listFiltersAndChangesDirectory()
