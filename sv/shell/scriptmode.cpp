@@ -1,6 +1,7 @@
 #include "scriptmode.h"
 
 #include "app/model.h"
+#include "base/notice.h"
 #include "script/script.h"
 
 #include <QCoreApplication>
@@ -42,9 +43,20 @@ static QScriptValue printLine(QScriptContext *context, QScriptEngine *engine)
     return engine->undefinedValue();
 }
 
+// Without a window the warnings and errors that would be shown go to the error output.
+static void reportNotice(const Notice &notice)
+{
+    const Notice::Types types = notice.types();
+    const char *kind = types.testFlag(Notice::Error) ? "Error" : types.testFlag(Notice::Warning) ? "Warning" : nullptr;
+    if (kind)
+        std::fprintf(stderr, "%s: %s\n", kind, notice.message().toLocal8Bit().constData());
+}
+
 int runScript(const QString &file)
 {
-    Model::instance()->createProject();
+    Model *model = Model::instance();
+    QObject::connect(model->notifications(), &Notifications::notify, &reportNotice);
+    model->createProject();
     Script script;
     script.engine()->globalObject().setProperty(QStringLiteral("print"), script.engine()->newFunction(printLine));
     // Inside the event loop, so that an error of the file can end it.

@@ -18,6 +18,7 @@ ScriptRequest scriptRequest(int argc, char **argv);
 void chooseHeadlessPlatform();
 
 // Runs the file in the running program (its model root exists, with a new project;
-// "print" writes lines to the standard output) and then the event loop, until the script calls svApp.exit(code) or fails.
+// "print" writes lines to the standard output, warning and error notices go to the
+// error output) and then the event loop, until the script calls svApp.exit(code) or fails.
 // The event loop's result.
 int runScript(const QString &file);

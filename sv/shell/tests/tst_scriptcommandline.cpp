@@ -242,6 +242,12 @@ void TestScriptCommandLine::failuresExitWithOne_data()
         << QByteArray("sv.projectChanged.connect(function () { throw new Error('late'); });\nsv.createProject();\n")
         << QStringList{"Error: late", "Backtrace:"};
     QTest::newRow("unreadable file") << QByteArray() << QStringList{"ERROR: unable to open file %1"};
+    // Without a window the notices that explain a refusal go to the error output.
+    QTest::newRow("assessment refused")
+        << QByteArray("sv.survey.startFailed.connect(function () { throw new Error('not started'); });\n"
+                      "sv.survey.start();\n")
+        << QStringList{"Error: Failed to start assessment -- no Mobile Agents are connected.", "Error: not started",
+                       "Backtrace:"};
 }
 
 void TestScriptCommandLine::failuresExitWithOne()
