@@ -5,6 +5,7 @@
 #include "app/upgradecheck.h"
 #include "mainwindow.h"
 #include "sitrovaapp.h"
+#include "terminationsignals.h"
 #include "userinterface.h"
 
 int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
@@ -12,6 +13,7 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     SitrovaApp app(argc, argv);
     if (!app.claimSingleInstance())
         return 0;
+    installTerminationHandlers();
     auto *model = new SvModel;
     if (hooks.modelReady)
         hooks.modelReady(model);
@@ -25,6 +27,8 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     checkForUpgrade();
     if (hooks.started)
         hooks.started(ui);
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received, ui, &UserInterface::quitOnSignal);
     const int result = app.run();
     delete model;
     return result;

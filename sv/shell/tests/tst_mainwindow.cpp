@@ -80,9 +80,8 @@ void TestMainWindow::actionsHaveTheirNamesTextsAndStates_data()
                                  << false << false;
     QTest::newRow("cycles") << "showCycleAction" << "Show Cycle Numbers" << false << "" << true << true;
     QTest::newRow("path") << "showPathAction" << "Show Path" << false << "" << true << true;
-    // Disabled until the reports are built.
-    QTest::newRow("report") << "generateReportAction" << "Generate Report" << true << "" << false << false;
-    QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << false << false;
+    QTest::newRow("report") << "generateReportAction" << "Generate Report" << true << "" << true << false;
+    QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << true << false;
     QTest::newRow("help") << "documentationAction" << "Sitrova &Help..." << false << "" << true << false;
     QTest::newRow("about") << "aboutAction" << "&About" << false << "" << true << false;
     QTest::newRow("dev load") << "devLoadAction" << "Dev Load" << false << "Ctrl+Alt+F5, Ctrl+Shift+L" << true
