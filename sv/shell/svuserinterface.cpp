@@ -276,7 +276,11 @@ void SvUserInterface::onMeasurementFinish()
 
 void SvUserInterface::onSurveyFinish()
 {
-    setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction")}, true);
+    // An assessment finished in the middle of a measurement hears no measured(): saving
+    // comes back here too.
+    setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction"),
+                       QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction")},
+                      true);
     setActionsEnabled({QStringLiteral("removeLastMeasurementAction")}, false);
     autosave();
     m_autosaveTimer.start(m_autosaveInterval);

@@ -43,6 +43,8 @@ private slots:
     void clickingTheCurrentPageChangesNothing();
     void measuringDisablesEveryModeButton();
     void anAssessmentDisablesNewAndOpen();
+    void actionsFollowTheAssessment_data();
+    void actionsFollowTheAssessment();
     void theNotificationsDockCannotBeClosed();
     void noticesAreListedNewestLast();
     void strongOnceNoticeCanBeSilenced();
@@ -233,6 +235,52 @@ void TestMainWindow::anAssessmentDisablesNewAndOpen()
     QVERIFY(action("newProjectAction")->isEnabled());
     QVERIFY(action("openProjectAction")->isEnabled());
     QVERIFY(m_shell->ui->isAutosaveTimerActive());
+}
+
+void TestMainWindow::actionsFollowTheAssessment_data()
+{
+    QTest::addColumn<QStringList>("signalsSent");
+    QTest::addColumn<bool>("newAndOpen");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<bool>("removeLast");
+    QTest::addColumn<bool>("modeButtons");
+    QTest::newRow("no assessment") << QStringList() << true << true << false << true;
+    QTest::newRow("assessment running") << QStringList({"started"}) << false << true << true << true;
+    QTest::newRow("measuring") << QStringList({"started", "measuring"}) << false << false << false << false;
+    QTest::newRow("measured") << QStringList({"started", "measuring", "measured"}) << false << true << true << true;
+    QTest::newRow("second measurement") << QStringList({"started", "measuring", "measured", "measuring"}) << false
+                                        << false << false << false;
+    QTest::newRow("finished while measuring")
+        << QStringList({"started", "measuring", "finished"}) << true << true << false << true;
+    QTest::newRow("finished") << QStringList({"started", "measuring", "measured", "finished"}) << true << true
+                              << false << true;
+}
+
+void TestMainWindow::actionsFollowTheAssessment()
+{
+    QFETCH(QStringList, signalsSent);
+    Survey *survey = m_shell->model->survey();
+    int cycle = 0;
+    for (const QString &name : signalsSent) {
+        if (name == QLatin1String("started"))
+            emit survey->started();
+        else if (name == QLatin1String("measuring"))
+            emit survey->measuring();
+        else if (name == QLatin1String("measured"))
+            emit survey->measured(++cycle);
+        else
+            emit survey->finished();
+    }
+    QTEST(action("newProjectAction")->isEnabled(), "newAndOpen");
+    QTEST(action("openProjectAction")->isEnabled(), "newAndOpen");
+    QTEST(action("saveProjectAction")->isEnabled(), "saving");
+    QTEST(action("saveProjectAsAction")->isEnabled(), "saving");
+    QTEST(action("removeLastMeasurementAction")->isEnabled(), "removeLast");
+    for (Mode *each : m_shell->window->modeSelector()->modes())
+        QTEST(each->action->isEnabled(), "modeButtons");
+    // Never touched by the assessment.
+    for (const char *name : {"generateReportAction", "exportDataAction", "zoomAllAction", "devLoadAction"})
+        QVERIFY(action(name)->isEnabled());
 }
 
 void TestMainWindow::theNotificationsDockCannotBeClosed()
