@@ -10,10 +10,11 @@
 
 int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
 {
+    // A stop asked for during start-up takes effect once the event loop runs.
+    installTerminationHandlers();
     SitrovaApp app(argc, argv);
     if (!app.claimSingleInstance())
         return 0;
-    installTerminationHandlers();
     auto *model = new SvModel;
     if (hooks.modelReady)
         hooks.modelReady(model);
