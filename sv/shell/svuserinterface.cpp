@@ -2,12 +2,12 @@
 
 #include "app/model.h"
 #include "app/survey.h"
+#include "document/project.h"
+#include "document/site.h"
 #include "heatmap/heatvorn.h"
 #include "report/analysis.h"
 #include "report/assessmentexport.h"
 #include "report/report.h"
-#include "document/project.h"
-#include "document/site.h"
 #include "projectloader.h"
 #include "reportwindow.h"
 #include "svmainwindow.h"
@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QIcon>
 #include <QSettings>
 #include <QTextDocument>
