@@ -5,6 +5,9 @@
 #include "app/model.h"
 #include "app/survey.h"
 #include "base/notice.h"
+#include "document/config.h"
+#include "document/project.h"
+#include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
 #include "shell/mode.h"
 #include "shell/modeselector.h"
@@ -45,6 +48,7 @@ private slots:
     void anAssessmentDisablesNewAndOpen();
     void actionsFollowTheAssessment_data();
     void actionsFollowTheAssessment();
+    void anAssessmentIsAutosavedAfterMeasurementsOnly();
     void theNotificationsDockCannotBeClosed();
     void noticesAreListedNewestLast();
     void strongOnceNoticeCanBeSilenced();
@@ -281,6 +285,48 @@ void TestMainWindow::actionsFollowTheAssessment()
     // Never touched by the assessment.
     for (const char *name : {"generateReportAction", "exportDataAction", "zoomAllAction", "devLoadAction"})
         QVERIFY(action(name)->isEnabled());
+}
+
+// The site location the autosave copy holds.
+static QString autosavedLocation()
+{
+    Project copy;
+    if (!copy.openAutosave(autosaveFilePath()))
+        return QStringLiteral("<unreadable>");
+    return copy.firstConfig()->siteLocation();
+}
+
+void TestMainWindow::anAssessmentIsAutosavedAfterMeasurementsOnly()
+{
+    const int interval = 2000;
+    Survey *survey = m_shell->model->survey();
+    Config *config = m_shell->model->project()->firstConfig();
+    m_shell->ui->setAutosaveInterval(interval);
+
+    config->setSiteLocation(QStringLiteral("at the start"));
+    emit survey->started();
+    QVERIFY(!m_shell->ui->isAutosaveTimerActive());
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the start"));
+
+    // A measurement soon after the last autosave writes none.
+    emit survey->measuring();
+    config->setSiteLocation(QStringLiteral("after cycle 1"));
+    emit survey->measured(1);
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the start"));
+
+    // The first one that completes longer than the interval after it does.
+    QTest::qWait(interval + 200);
+    emit survey->measuring();
+    config->setSiteLocation(QStringLiteral("after cycle 2"));
+    QVERIFY(!m_shell->ui->isAutosaveTimerActive());
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the start"));
+    emit survey->measured(2);
+    QCOMPARE(autosavedLocation(), QStringLiteral("after cycle 2"));
+
+    config->setSiteLocation(QStringLiteral("at the end"));
+    emit survey->finished();
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the end"));
+    QVERIFY(m_shell->ui->isAutosaveTimerActive());
 }
 
 void TestMainWindow::theNotificationsDockCannotBeClosed()
