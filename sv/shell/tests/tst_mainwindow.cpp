@@ -6,7 +6,10 @@
 #include "app/survey.h"
 #include "base/notice.h"
 #include "document/config.h"
+#include "document/area.h"
+#include "document/location.h"
 #include "document/project.h"
+#include "document/site.h"
 #include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
 #include "shell/mode.h"
@@ -49,6 +52,7 @@ private slots:
     void actionsFollowTheAssessment_data();
     void actionsFollowTheAssessment();
     void anAssessmentIsAutosavedAfterMeasurementsOnly();
+    void removeLastMeasurementTakesBackTheLastCycle();
     void theNotificationsDockCannotBeClosed();
     void noticesAreListedNewestLast();
     void strongOnceNoticeCanBeSilenced();
@@ -327,6 +331,46 @@ void TestMainWindow::anAssessmentIsAutosavedAfterMeasurementsOnly()
     emit survey->finished();
     QCOMPARE(autosavedLocation(), QStringLiteral("at the end"));
     QVERIFY(m_shell->ui->isAutosaveTimerActive());
+}
+
+// The survey walked through an assessment, the worker's answers played by hand.
+void TestMainWindow::removeLastMeasurementTakesBackTheLastCycle()
+{
+    Survey *survey = m_shell->model->survey();
+    QObject::disconnect(survey, &Survey::z_start, nullptr, nullptr);
+    QObject::disconnect(survey, &Survey::z_measure, nullptr, nullptr);
+    QObject::disconnect(survey, &Survey::z_finish, nullptr, nullptr);
+    Project *project = m_shell->model->project();
+    QVERIFY(survey->setActiveArea(project->sites().first()->areas().first()));
+    QVERIFY(survey->setActiveConfig(project->firstConfig()));
+    QAction *removeLast = action("removeLastMeasurementAction");
+    ModeSelector *selector = m_shell->window->modeSelector();
+
+    survey->start();
+    QVERIFY(QMetaObject::invokeMethod(survey, "z_started", Q_ARG(bool, true)));
+    QVERIFY(survey->isActive());
+    QVERIFY(!action("newProjectAction")->isEnabled());
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        survey->measure(new Location(QPointF(10 * cycle, 10), nullptr));
+        QVERIFY(!removeLast->isEnabled());
+        QVERIFY(!action("saveProjectAction")->isEnabled());
+        QVERIFY(!selector->modes().first()->action->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(survey, "z_measured"));
+        QVERIFY(removeLast->isEnabled());
+        QVERIFY(selector->modes().first()->action->isEnabled());
+    }
+    Result *result = survey->result();
+    QCOMPARE(result->locations().size(), 2);
+
+    removeLast->trigger();
+    QCOMPARE(result->locations().size(), 1);
+    QCOMPARE(survey->cycle(), 1);
+
+    survey->finish();
+    QVERIFY(QMetaObject::invokeMethod(survey, "z_finished"));
+    QVERIFY(!removeLast->isEnabled());
+    QVERIFY(action("newProjectAction")->isEnabled());
+    QVERIFY(action("saveProjectAction")->isEnabled());
 }
 
 void TestMainWindow::theNotificationsDockCannotBeClosed()
