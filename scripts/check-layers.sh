@@ -14,10 +14,11 @@ declare -A may=(
   [survey]="engine ecosystem document agentproto base"
   [heatmap]="document base"
   [report]="heatmap document base"
+  [itemeditors]=""
   [app]="survey report heatmap document engine ecosystem agentproto base"
-  [pages]="app survey report heatmap document engine ecosystem agentproto base"
+  [pages]="itemeditors app survey report heatmap document engine ecosystem agentproto base"
   [script]="app survey report heatmap document engine ecosystem agentproto base"
-  [shell]="script pages app survey report heatmap document engine ecosystem agentproto base"
+  [shell]="script pages itemeditors app survey report heatmap document engine ecosystem agentproto base"
 )
 
 allowed() { # layer used-layer

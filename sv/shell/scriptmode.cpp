@@ -3,6 +3,7 @@
 #include "app/model.h"
 #include "base/notice.h"
 #include "script/script.h"
+#include "terminationsignals.h"
 
 #include <QCoreApplication>
 #include <QScriptContext>
@@ -58,6 +59,10 @@ int runScript(const QString &file)
     QObject::connect(model->notifications(), &Notifications::notify, &reportNotice);
     model->createProject();
     Script script;
+    // Stopped before the script has asked to exit: not a success.
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received,
+                     [](int signal) { QCoreApplication::exit(128 + signal); });
     script.engine()->globalObject().setProperty(QStringLiteral("print"), script.engine()->newFunction(printLine));
     // Inside the event loop, so that an error of the file can end it.
     QTimer::singleShot(0, &script, [&script, file] { script.processFile(file); });

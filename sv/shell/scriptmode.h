@@ -20,5 +20,5 @@ void chooseHeadlessPlatform();
 // Runs the file in the running program (its model root exists, with a new project;
 // "print" writes lines to the standard output, warning and error notices go to the
 // error output) and then the event loop, until the script calls svApp.exit(code) or fails.
-// The event loop's result.
+// The event loop's result; 128 plus the signal's number after SIGTERM or SIGINT.
 int runScript(const QString &file);

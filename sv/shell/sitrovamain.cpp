@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "scriptmode.h"
 #include "sitrovaapp.h"
+#include "terminationsignals.h"
 #include "userinterface.h"
 
 #include <cstdio>
@@ -19,6 +20,8 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     }
     if (script.present)
         chooseHeadlessPlatform();
+    // A stop asked for during start-up takes effect once the event loop runs.
+    installTerminationHandlers();
     SitrovaApp app(argc, argv);
     // A script that cannot run fails, so that automation notices.
     if (!app.claimSingleInstance(!script.present))
@@ -41,6 +44,8 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     checkForUpgrade();
     if (hooks.started)
         hooks.started(ui);
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received, ui, &UserInterface::quitOnSignal);
     const int result = app.run();
     delete model;
     return result;

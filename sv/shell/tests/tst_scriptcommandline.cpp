@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <unistd.h>
 
 class TestScriptCommandLine : public QObject
@@ -25,6 +26,7 @@ private slots:
     void failuresExitWithOne_data();
     void failuresExitWithOne();
     void standardInputAndExitCode();
+    void terminationEndsAWaitingScript();
 
 private:
     // Runs the program copy with the arguments; standard input from `input`.
@@ -279,6 +281,20 @@ void TestScriptCommandLine::standardInputAndExitCode()
     QVERIFY(run({QStringLiteral("--script")}));
     QCOMPARE(m_exitCode, 1);
     QVERIFY(m_errors.contains("--script needs a file name (- for standard input)"));
+}
+
+void TestScriptCommandLine::terminationEndsAWaitingScript()
+{
+    QProcess process;
+    process.start(m_program, {QStringLiteral("--script"),
+                              writeScript(QStringLiteral("waiting.js"), "print('waiting for a signal');\n")});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine() || process.waitForReadyRead(100), 60000);
+    QCOMPARE(process.readLine(), QByteArray("waiting for a signal\n"));
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
 }
 
 QTEST_GUILESS_MAIN(TestScriptCommandLine)
