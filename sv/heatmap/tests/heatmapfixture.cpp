@@ -1,9 +1,12 @@
 #include "heatmapfixture.h"
 
+#include "heatmap/heatvorn.h"
+
 #include "document/config.h"
 #include "document/site.h"
 
 #include <QImage>
+#include <QStringList>
 
 namespace Fixture {
 
@@ -143,6 +146,48 @@ Result *exampleAssessment(Project *project)
         || project->sites().first()->areas().isEmpty())
         return nullptr;
     return project->sites().first()->areas().first()->results().value(0);
+}
+
+static void dump(const Layer *layer, int depth, QStringList &lines)
+{
+    for (const Layer *child : layer->layers()) {
+        lines << QString(depth * 2, QLatin1Char(' ')) + child->name();
+        dump(child, depth + 1, lines);
+    }
+}
+
+QString treeText(const HeatVorn &heatVorn)
+{
+    QStringList lines;
+    dump(heatVorn.tree(), 0, lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+Layer *child(const Layer *parent, const QString &name)
+{
+    for (Layer *layer : parent->layers()) {
+        if (layer->name() == name)
+            return layer;
+    }
+    return nullptr;
+}
+
+double differingShare(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance
+                || qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
+                ++differing;
+        }
+    }
+    return double(differing) / (double(x.width()) * x.height());
 }
 
 } // namespace Fixture

@@ -7,6 +7,10 @@
 #include "document/result.h"
 #include "document/station.h"
 
+class HeatVorn;
+class Layer;
+class QImage;
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -40,5 +44,12 @@ Result *wardAssessment(Area *area);
 // or null when the file does not open.
 QString exampleProjectPath();
 Result *exampleAssessment(Project *project);
+
+// The layer names of the tree, one a line, indented two spaces a level.
+QString treeText(const HeatVorn &heatVorn);
+// The direct child layer of that name, or null.
+Layer *child(const Layer *parent, const QString &name);
+// The share of pixels off by more than the tolerance in any channel (1 when the sizes differ).
+double differingShare(const QImage &a, const QImage &b, int tolerance);
 
 } // namespace Fixture
