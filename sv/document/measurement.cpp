@@ -167,40 +167,74 @@ void Measurement::readTags(QXmlStreamReader &reader)
     }
 }
 
-void Measurement::parse(QXmlStreamReader &reader, const QString &)
+// Takes the attributes of a record in one pass over them. The caller lets go of
+// `attributes` before it reads on: a copy still held when the reader moves makes it
+// copy its text buffer, once per element, which costs more than the whole record.
+void Measurement::readAttributes(const QXmlStreamAttributes &attributes)
 {
     thread_local RecentTexts recent[5];
-    const QXmlStreamAttributes attributes = reader.attributes();
-    const auto attribute = [&](QLatin1String name, const QString &fallback) {
-        return attributes.hasAttribute(name) ? attributes.value(name).toString() : fallback;
-    };
-    const auto sharedAttribute = [&](int slot, QLatin1String name, const QString &fallback) {
-        return attributes.hasAttribute(name) ? recent[slot].take(attributes.value(name)) : fallback;
-    };
-    Quantity quantity;
-    // A missing number reads as 0, as an empty one does.
-    if (attributes.value(QLatin1String("isMissing")).toInt() != 0)
-        quantity.setMissing();
-    else if (attributes.value(QLatin1String("isNull")).toInt() == 0)
-        quantity.setValue(attributes.value(QLatin1String("value")).toDouble());
-    const QString units = attribute(QLatin1String("units"), Quantity::unitsKey(m_quantity.units()));
-    quantity.setUnits(static_cast<Quantity::Units>(Quantity::unitsFromKey(units)));
-    m_quantity = quantity;
+    QStringRef isMissing;
+    QStringRef isNull;
+    QStringRef value;
+    QStringRef units;
+    bool unitsGiven = false;
+    bool timeGiven = false;
+    QStringRef x;
+    QStringRef y;
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        const QStringRef text = attribute.value();
+        if (name == QLatin1String("isMissing")) {
+            isMissing = text;
+        } else if (name == QLatin1String("value")) {
+            value = text;
+        } else if (name == QLatin1String("units")) {
+            units = text;
+            unitsGiven = true;
+        } else if (name == QLatin1String("isNull")) {
+            isNull = text;
+        } else if (name == QLatin1String("cycle")) {
+            m_cycle = text.toInt();
+        } else if (name == QLatin1String("datetime")) {
+            m_msecsSinceEpoch = msecsOfSeconds(text);
+            timeGiven = true;
+        } else if (name == QLatin1String("location_x")) {
+            x = text;
+        } else if (name == QLatin1String("location_y")) {
+            y = text;
+        } else if (name == QLatin1String("metric")) {
+            m_metric = recent[0].take(text);
+        } else if (name == QLatin1String("client")) {
+            m_primaryClient = recent[1].take(text);
+        } else if (name == QLatin1String("secondaryClient")) {
+            m_secondaryClient = recent[2].take(text);
+        } else if (name == QLatin1String("bssid")) {
+            m_bssid = recent[3].take(text);
+        } else if (name == QLatin1String("usedBssid")) {
+            m_usedBssid = recent[4].take(text);
+        }
+    }
 
-    if (attributes.hasAttribute(QLatin1String("cycle")))
-        m_cycle = attributes.value(QLatin1String("cycle")).toInt();
-    if (attributes.hasAttribute(QLatin1String("datetime")))
-        m_msecsSinceEpoch = msecsOfSeconds(attributes.value(QLatin1String("datetime")));
-    else
+    // A missing number reads as 0, as an empty one does. Units that are no key read
+    // as -1; without the attribute the units stay as they were, if they are a key.
+    const int unitsValue = Quantity::unitsFromKey(unitsGiven ? QStringView(units)
+                                                             : QStringView(Quantity::unitsKey(m_quantity.units())));
+    if (isMissing.toInt() != 0)
+        m_quantity.setMissing();
+    else if (isNull.toInt() == 0)
+        m_quantity.setValue(value.toDouble());
+    else if (!m_quantity.isNull())
+        m_quantity = Quantity();
+    m_quantity.setUnits(static_cast<Quantity::Units>(unitsValue));
+    m_location.setPoint(QPointF(x.toDouble(), y.toDouble()));
+    // Without a time the record keeps its own, to the second.
+    if (!timeGiven)
         m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
-    m_location.setPoint(QPointF(attributes.value(QLatin1String("location_x")).toDouble(),
-                                attributes.value(QLatin1String("location_y")).toDouble()));
+}
 
-    m_metric = sharedAttribute(0, QLatin1String("metric"), m_metric);
-    m_primaryClient = sharedAttribute(1, QLatin1String("client"), m_primaryClient);
-    m_secondaryClient = sharedAttribute(2, QLatin1String("secondaryClient"), m_secondaryClient);
-    m_bssid = sharedAttribute(3, QLatin1String("bssid"), m_bssid);
-    m_usedBssid = sharedAttribute(4, QLatin1String("usedBssid"), m_usedBssid);
+void Measurement::parse(QXmlStreamReader &reader, const QString &)
+{
+    readAttributes(reader.attributes());
 
     // Only the first "tags" element counts.
     bool tagsRead = false;
@@ -213,8 +247,13 @@ void Measurement::parse(QXmlStreamReader &reader, const QString &)
     });
     if (!tagsRead && takesMetricTagWhenUntagged(m_metric))
         setTag(QStringLiteral("metric"), m_metric);
-    if (!hasTag(ecosystemDeviceTag))
+    if (m_tags.isEmpty()) {
+        // Most records carry only this tag: they share one hash.
+        static const Tags defaultTags{{ecosystemDeviceTag, defaultEcosystemDevice}};
+        m_tags = defaultTags;
+    } else if (!hasTag(ecosystemDeviceTag)) {
         setTag(ecosystemDeviceTag, defaultEcosystemDevice);
+    }
 }
 
 QDebug operator<<(QDebug debug, const Measurement &measurement)

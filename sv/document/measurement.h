@@ -11,6 +11,7 @@
 #include <QString>
 
 class QDebug;
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -86,6 +87,7 @@ public slots:
     void clear();
 
 private:
+    void readAttributes(const QXmlStreamAttributes &attributes);
     void readTags(QXmlStreamReader &reader);
     qint64 secondsSinceEpoch() const { return m_msecsSinceEpoch / 1000; }
 

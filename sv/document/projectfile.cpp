@@ -1,11 +1,14 @@
 #include "projectfile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cstring>
 
 bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
                       QString *error)
@@ -45,6 +48,16 @@ static bool isValidUtf8(const QByteArray &bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const unsigned char *end = p + bytes.size();
     while (p < end) {
+        // Runs of plain ASCII, most of a project file, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 eight;
+            std::memcpy(&eight, p, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const unsigned char lead = *p;
         if (lead < 0x80) {
             ++p;
@@ -76,10 +89,11 @@ static bool isValidUtf8(const QByteArray &bytes)
     return true;
 }
 
-// Opens the reader on the file. Valid UTF-8 is parsed from the bytes, without a
-// second copy as text; other bytes are taken as Windows-1252. A declaration's
+// Opens the reader on the file. Valid UTF-8 is parsed from the bytes through
+// `buffer`, which hands them to the reader a block at a time, so that they are never
+// held a second time as text; other bytes are taken as Windows-1252. A declaration's
 // encoding is not followed, as it never was.
-static bool openReader(const QString &fileName, QXmlStreamReader *reader, QString *error)
+static bool openReader(const QString &fileName, QXmlStreamReader *reader, QBuffer *buffer, QString *error)
 {
     // A FIFO or device would block the open or never end.
     const QFileInfo info(fileName);
@@ -99,7 +113,9 @@ static bool openReader(const QString &fileName, QXmlStreamReader *reader, QStrin
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (isValidUtf8(bytes) && !bytes.mid(bom ? 3 : 0, 5).startsWith("<?xml")) {
-        reader->addData(bytes);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        reader->setDevice(buffer);
         return true;
     }
     QString text = decodeProjectText(bytes);
@@ -115,7 +131,8 @@ bool readProjectFile(const QString &fileName, const std::function<void(QXmlStrea
 {
     error->clear();
     QXmlStreamReader reader;
-    if (!openReader(fileName, &reader, error))
+    QBuffer buffer;
+    if (!openReader(fileName, &reader, &buffer, error))
         return false;
     reader.setNamespaceProcessing(false);
     bool rootSeen = false;
