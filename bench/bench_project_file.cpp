@@ -139,12 +139,13 @@ static void bareWrite(const QVector<Token> &all, const QString &fileName)
     file.commit();
 }
 
-// The file read and parsed by a bare QXmlStreamReader, every attribute looked at.
+// The file read and parsed by a bare QXmlStreamReader, every attribute looked at. The
+// reader reads the file itself, a block at a time, the fastest way it has.
 static qint64 bareRead(const QString &fileName)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(file.readAll());
+    QXmlStreamReader reader(&file);
     qint64 attributes = 0;
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)

@@ -28,6 +28,8 @@ private slots:
     void elementWithoutAttributes();
     void readingOverAFilledRecord_data();
     void readingOverAFilledRecord();
+    void numbersReadAsQtReadsThem_data();
+    void numbersReadAsQtReadsThem();
 };
 
 static QDomElement element(const QString &xml)
@@ -388,6 +390,30 @@ void TestMeasurement::readingOverAFilledRecord()
     QCOMPARE(record.primaryClient(), QStringLiteral("Phone"));
     QCOMPARE(record.dateTime(), QDateTime::fromMSecsSinceEpoch(1700000000000));
     QCOMPARE(record.tags(), tags);
+}
+
+// Every number of a record reads as Qt's own conversion of the text reads it.
+void TestMeasurement::numbersReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"0", "7", "0012", "123456789", "1234567890", "99999999999", "123456789012345",
+                             "1234567890123456", "9007199254740993", "-7", "+7", " 7", "7 ", "2.5", "1e3", "",
+                             "x", "7x"})
+        QTest::newRow(text[0] ? text : "empty") << QString::fromLatin1(text);
+}
+
+void TestMeasurement::numbersReadAsQtReadsThem()
+{
+    QFETCH(QString, text);
+    Measurement read;
+    parseFrom(read, element(QStringLiteral("<measurement cycle='%1' value='%1' location_x='%1' location_y='%1' "
+                                           "datetime='%1'/>").arg(text)),
+              "1.2");
+    QCOMPARE(read.cycle(), text.toInt());
+    QCOMPARE(read.value(), text.toDouble());
+    QCOMPARE(read.location().x(), text.toDouble());
+    QCOMPARE(read.location().y(), text.toDouble());
+    QCOMPARE(read.dateTime().toMSecsSinceEpoch(), text.toLongLong() * 1000);
 }
 
 QTEST_GUILESS_MAIN(TestMeasurement)
