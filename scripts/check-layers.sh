@@ -14,9 +14,10 @@ declare -A may=(
   [survey]="engine ecosystem document agentproto base"
   [heatmap]="document base"
   [report]="heatmap document base"
+  [itemeditors]=""
   [app]="survey report heatmap document engine ecosystem agentproto base"
-  [pages]="app survey report heatmap document engine ecosystem agentproto base"
-  [shell]="pages app survey report heatmap document engine ecosystem agentproto base"
+  [pages]="itemeditors app survey report heatmap document engine ecosystem agentproto base"
+  [shell]="pages itemeditors app survey report heatmap document engine ecosystem agentproto base"
 )
 
 allowed() { # layer used-layer

@@ -32,16 +32,26 @@ quint16 AgentProcess::unusedUdpPort()
     return ::unusedUdpPort();
 }
 
+QString AgentProcess::radioPath() const
+{
+    return QDir(m_folder).filePath(m_name + QStringLiteral("-radio.txt"));
+}
+
+bool AgentProcess::rewriteRadio(const QByteArray &description)
+{
+    m_radio = description;
+    QSaveFile file(radioPath());
+    return file.open(QIODevice::WriteOnly) && file.write(m_radio) >= 0 && file.commit();
+}
+
 bool AgentProcess::start(quint16 port, const QStringList &extra)
 {
     m_port = port;
     m_extra = extra;
-    const QString radioPath = QDir(m_folder).filePath(m_name + QStringLiteral("-radio.txt"));
-    QSaveFile file(radioPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_radio) < 0 || !file.commit())
+    if (!rewriteRadio(m_radio))
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath);
+    env.insert(QStringLiteral("DASKEL_WLAN_SIM"), radioPath());
     env.insert(m_environment);
     m_process.setProcessEnvironment(env);
     const QStringList arguments{QStringLiteral("-a"), QString::number(port), QStringLiteral("-n"), m_name,

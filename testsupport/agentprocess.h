@@ -21,6 +21,9 @@ public:
     // The simulated radio's description file (the format of daskel's simfile.h), in
     // place of the one adapter wlsim0; taken by the next start.
     void setRadio(const QByteArray &description) { m_radio = description; }
+    // Replaces the description of a running agent at once (atomically, so the agent never
+    // reads half of it); the agent takes it at its next request. False when not written.
+    bool rewriteRadio(const QByteArray &description);
     // Taken by the next start.
     void setEnvironmentValue(const QString &name, const QString &value) { m_environment.insert(name, value); }
     void stop();
@@ -28,8 +31,12 @@ public:
     void kill();
     bool restart();
     quint16 port() const { return m_port; }
+    // The running agent's process id, 0 when it is not running.
+    qint64 processId() const { return m_process.processId(); }
 
 private:
+    QString radioPath() const;
+
     QString m_folder;
     QString m_name;
     quint16 m_port = 0;

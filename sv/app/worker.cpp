@@ -3,6 +3,7 @@
 #include "base/trace.h"
 #include "crossthreadtypes.h"
 #include "ecopairsetupsource.h"
+#include "ecosystemtasks.h"
 #include "internal.h"
 
 #include <QPointer>
@@ -25,6 +26,8 @@ Worker::Worker(Internal *internal) : m_internal(internal)
 
 Worker::~Worker()
 {
+    // Plans built after this ask no ecosystem of this worker.
+    EcosystemTasks::uninstall(m_ecosystem);
     SV_TRACE_DEBUG << objectName() << "destroyed";
 }
 
@@ -50,6 +53,8 @@ void Worker::initialize()
     m_manager->connectSurveyor(m_surveyor);
     m_surveyor->setManager(m_manager);
     m_surveyor->setPlanBuilder(&SurveyPlan::buildAssessment);
+    // Every cycle asks the running ecosystem pairs for their clients and traffic.
+    EcosystemTasks::install(m_ecosystem);
 }
 
 void Worker::finalize()

@@ -96,6 +96,7 @@ void MainWindow::setUp()
     addAction(ui->findAction(QStringLiteral("devSaveAction")));
 
     connect(model, &Model::projectChanged, this, &MainWindow::projectChanged);
+    connect(model->survey(), &Survey::measuring, m_modeSelector, &ModeSelector::disallowModeChanges);
     connect(model->survey(), &Survey::measured, m_modeSelector, &ModeSelector::allowModeChanges);
     connect(model->survey(), &Survey::finished, m_modeSelector, &ModeSelector::allowModeChanges);
 }

@@ -1,10 +1,13 @@
 #include "reportwindow.h"
 
+#include "base/notice.h"
+#include "report/report.h"
 #include "svapplication.h"
 #include "svuserinterface.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -48,6 +51,9 @@ void ReportWindow::saveReport()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     print(&printer);
+    // The PDF engine opens the file only when painting starts.
+    if (printer.printerState() == QPrinter::Error || !QFileInfo::exists(path))
+        StrongError() << "Sitrova could not save the report as " << QDir::toNativeSeparators(path) << ".";
 }
 
 void ReportWindow::printReport()
@@ -60,7 +66,7 @@ void ReportWindow::printReport()
 
 void ReportWindow::print(QPrinter *printer)
 {
-    m_view->document()->print(printer);
+    Report::print(printer, m_view->document());
 }
 
 void ReportWindow::saveSettings()

@@ -5,10 +5,13 @@
 #include "app/upgradecheck.h"
 #include "mainwindow.h"
 #include "sitrovaapp.h"
+#include "terminationsignals.h"
 #include "userinterface.h"
 
 int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
 {
+    // A stop asked for during start-up takes effect once the event loop runs.
+    installTerminationHandlers();
     SitrovaApp app(argc, argv);
     if (!app.claimSingleInstance())
         return 0;
@@ -25,6 +28,8 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     checkForUpgrade();
     if (hooks.started)
         hooks.started(ui);
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received, ui, &UserInterface::quitOnSignal);
     const int result = app.run();
     delete model;
     return result;

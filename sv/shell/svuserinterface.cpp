@@ -4,15 +4,22 @@
 #include "app/survey.h"
 #include "document/project.h"
 #include "document/site.h"
+#include "heatmap/heatvorn.h"
+#include "report/analysis.h"
+#include "report/assessmentexport.h"
+#include "report/report.h"
 #include "projectloader.h"
 #include "reportwindow.h"
 #include "svmainwindow.h"
 #include "warningmessage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QIcon>
 #include <QSettings>
+#include <QTextDocument>
 #include <QToolBar>
 
 SvUserInterface::SvUserInterface(const QStringList &arguments, SvMainWindow *mainWindow)
@@ -62,9 +69,10 @@ void SvUserInterface::initialise()
     connect(createAction(QStringLiteral("zoomOutAction"), QStringLiteral("Zoom Out"),
                          QStringLiteral(":/zoom_out.png")),
             &QAction::triggered, this, &SvUserInterface::zoomOut);
-    // The survey cannot take back a measurement yet: the action stays disabled.
-    createAction(QStringLiteral("removeLastMeasurementAction"), QStringLiteral("Remove Last Measurement"), QString())
-        ->setEnabled(false);
+    QAction *removeLast = createAction(QStringLiteral("removeLastMeasurementAction"),
+                                       QStringLiteral("Remove Last Measurement"), QString());
+    removeLast->setEnabled(false);
+    connect(removeLast, &QAction::triggered, model->survey(), &Survey::removeLastMeasurement);
     for (const auto &[name, text] : {std::pair<QString, QString>{QStringLiteral("showCycleAction"),
                                                                  QStringLiteral("Show Cycle Numbers")},
                                      {QStringLiteral("showPathAction"), QStringLiteral("Show Path")}}) {
@@ -72,11 +80,12 @@ void SvUserInterface::initialise()
         action->setCheckable(true);
         action->setChecked(true);
     }
-    // Reports are not built yet: both commands stand disabled until they are.
-    createAction(QStringLiteral("generateReportAction"), QStringLiteral("Generate Report"), QStringLiteral(":/print.png"))
-        ->setEnabled(false);
-    createAction(QStringLiteral("exportDataAction"), QStringLiteral("Export Data"), QStringLiteral(":/export.png"))
-        ->setEnabled(false);
+    connect(createAction(QStringLiteral("generateReportAction"), QStringLiteral("Generate Report"),
+                         QStringLiteral(":/print.png")),
+            &QAction::triggered, this, &SvUserInterface::generateReport);
+    connect(createAction(QStringLiteral("exportDataAction"), QStringLiteral("Export Data"),
+                         QStringLiteral(":/export.png")),
+            &QAction::triggered, this, &SvUserInterface::exportData);
     createAction(QStringLiteral("documentationAction"), QStringLiteral("Sitrova &Help..."), QString());
     createAction(QStringLiteral("aboutAction"), QStringLiteral("&About"), QString());
     QAction *devLoad = createAction(QStringLiteral("devLoadAction"), QStringLiteral("Dev Load"), QString());
@@ -91,8 +100,8 @@ void SvUserInterface::initialise()
     Survey *survey = model->survey();
     connect(survey, &Survey::started, this, &SvUserInterface::onSurveyStart);
     connect(survey, &Survey::finished, this, &SvUserInterface::onSurveyFinish);
+    connect(survey, &Survey::measuring, this, &SvUserInterface::onMeasurementStart);
     connect(survey, &Survey::measured, this, &SvUserInterface::onMeasurementFinish);
-    // onMeasurementStart() joins the survey once it announces the start of a measurement.
 
     m_mainWindow->setUp();
     m_projectLoader->setDialogParent(m_mainWindow);
@@ -177,6 +186,54 @@ void SvUserInterface::areaAdded(Area *) {}
 
 void SvUserInterface::deviceAdded(DeviceBridge *) {}
 
+void SvUserInterface::generateHeatVorn()
+{
+    Model::instance()->analysis()->regenerate();
+}
+
+void SvUserInterface::exportHeatVorn() {}
+
+static const char noAssessmentAdvice[] =
+    "Please either conduct an assessment or select an assessment on the Analysis page.";
+
+void SvUserInterface::generateReport()
+{
+    Model *model = Model::instance();
+    HeatVorn *heatVorn = model->analysis()->active();
+    if (!heatVorn) {
+        StrongWarning(QStringLiteral("GenerateReportNoHeatVorn"))
+            << "Sitrova is unable to generate a report as no assessment is selected. " << noAssessmentAdvice;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTextDocument *report = model->report()->generate(heatVorn, true);
+    if (m_reportWindow)
+        m_reportWindow->setReport(report);
+    QApplication::restoreOverrideCursor();
+}
+
+void SvUserInterface::exportData()
+{
+    Model *model = Model::instance();
+    HeatVorn *heatVorn = model->analysis()->active();
+    if (!heatVorn) {
+        StrongWarning(QStringLiteral("ExportDataNoHeatVorn"))
+            << "Sitrova is unable to export data as no assessment is selected. " << noAssessmentAdvice;
+        return;
+    }
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export data"), defaultDirectory(),
+                                                        QStringLiteral("Sitrova Exported Data Files (*.odt *.csv)"));
+    if (chosen.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool written = exportAssessment(model->report(), heatVorn, exportBaseName(chosen), &error);
+    QApplication::restoreOverrideCursor();
+    // A failed export must not look like a finished one.
+    if (!written)
+        StrongError() << "Sitrova could not export the data.\n" << error;
+}
+
 void SvUserInterface::autosave()
 {
     writeAutosave();
@@ -193,6 +250,7 @@ void SvUserInterface::setActionsEnabled(const QStringList &names, bool enabled)
 void SvUserInterface::onSurveyStart()
 {
     setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction")}, false);
+    setActionsEnabled({QStringLiteral("removeLastMeasurementAction")}, true);
     m_autosaveTimer.stop();
     autosave();
     m_lastAutosave.start();
@@ -200,12 +258,16 @@ void SvUserInterface::onSurveyStart()
 
 void SvUserInterface::onMeasurementStart()
 {
-    setActionsEnabled({QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction")}, false);
+    setActionsEnabled({QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction"),
+                       QStringLiteral("removeLastMeasurementAction")},
+                      false);
 }
 
 void SvUserInterface::onMeasurementFinish()
 {
-    setActionsEnabled({QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction")}, true);
+    setActionsEnabled({QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction"),
+                       QStringLiteral("removeLastMeasurementAction")},
+                      true);
     if (m_lastAutosave.isValid() && m_lastAutosave.elapsed() > m_autosaveInterval) {
         autosave();
         m_lastAutosave.start();
@@ -214,7 +276,12 @@ void SvUserInterface::onMeasurementFinish()
 
 void SvUserInterface::onSurveyFinish()
 {
-    setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction")}, true);
+    // An assessment finished in the middle of a measurement hears no measured(): saving
+    // comes back here too.
+    setActionsEnabled({QStringLiteral("newProjectAction"), QStringLiteral("openProjectAction"),
+                       QStringLiteral("saveProjectAction"), QStringLiteral("saveProjectAsAction")},
+                      true);
+    setActionsEnabled({QStringLiteral("removeLastMeasurementAction")}, false);
     autosave();
     m_autosaveTimer.start(m_autosaveInterval);
 }

@@ -60,6 +60,13 @@ public slots:
     void siteAdded(Site *site);
     void areaAdded(Area *area);
     void deviceAdded(DeviceBridge *device);
+    void generateHeatVorn();
+    void exportHeatVorn();
+    // The full report of the assessment active on the Analysis page, in the report window.
+    void generateReport();
+    // The active assessment's summary report (".odt") and values (".csv") under one
+    // base name the engineer chooses.
+    void exportData();
     void saveSettings();
     void restoreSettings();
     void displayNotice(const Notice &notice);

@@ -2,11 +2,15 @@
 
 #include "app/model.h"
 #include "autosavefile.h"
+#include "base/trace.h"
+#include "document/project.h"
 #include "svmainwindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
+
+static int traceLevel = 1;
 
 UserInterface::UserInterface(const QStringList &arguments, SvMainWindow *mainWindow)
     : SvUserInterface(arguments, mainWindow)
@@ -16,7 +20,19 @@ UserInterface::UserInterface(const QStringList &arguments, SvMainWindow *mainWin
 
 UserInterface::~UserInterface()
 {
-    QFile::remove(autosaveFilePath());
+    if (!m_keepAutosave)
+        QFile::remove(autosaveFilePath());
+}
+
+void UserInterface::quitOnSignal(int signal)
+{
+    SV_TRACE_DEBUG << "shutting down on signal" << signal;
+    Project *project = Model::instance()->project();
+    if (project && project->isUnsaved()) {
+        writeAutosave();
+        m_keepAutosave = true;
+    }
+    QCoreApplication::quit();
 }
 
 QString UserInterface::recoveryQuestion(const QString &autosavePath)

@@ -14,9 +14,17 @@ public:
     // The question asked when an autosave copy is found at start.
     static QString recoveryQuestion(const QString &autosavePath);
 
+public slots:
+    // Quits as the engineer would with nobody there to answer: unsaved changes stay
+    // in a fresh autosave copy, which the next start offers to recover.
+    void quitOnSignal(int signal);
+
 protected:
     void writeAutosave() override;
     // The autosave copy when there is one and the engineer wants it back, else the
     // file named on the command line when it exists, else a new project.
     void chooseStartupProject() override;
+
+private:
+    bool m_keepAutosave = false;
 };

@@ -33,6 +33,7 @@
 #include "engine/surveylists.h"
 #include "engine/surveyor.h"
 
+#include <QHostAddress>
 #include <QSet>
 
 static int traceLevel = 1;
@@ -257,9 +258,17 @@ Command *buildSurveyPlan(const SurveyStart &start, Surveyor *surveyor)
             auto *partnerDevice = qobject_cast<Device *>(s->device()->associatedDevice());
             if (!partnerDevice)
                 continue;
+            // The server's first connected interface, or the one at the address its agent is
+            // reached at: an agent bound to one address of a multi-homed host sends from that
+            // address only, so traffic aimed at another of its interfaces finds nobody.
             Client *t = nullptr;
+            const QHostAddress reachedAt(partnerDevice->address());
             for (Client *candidate : partnerDevice->findChildren<Client *>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (candidate->l3Status() == AmbClient::Connected) {
+                if (candidate->l3Status() != AmbClient::Connected)
+                    continue;
+                if (!t)
+                    t = candidate;
+                if (!reachedAt.isNull() && candidate->ipAddress() == reachedAt) {
                     t = candidate;
                     break;
                 }

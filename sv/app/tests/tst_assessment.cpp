@@ -134,13 +134,19 @@ void TestAssessment::threeCyclesAtThreeLocations()
     QCOMPARE(bssids, (QStringList{"00:11:22:33:55:01", "00:11:22:33:55:02", "00:aa:bb:cc:dd:01"}));
     for (int cycle = 1; cycle <= 3; ++cycle) {
         QSet<QString> metrics;
+        QStringList missing;
         for (Measurement *m : result->measurements()) {
             if (m->cycle() != cycle)
                 continue;
             metrics << m->metric();
             QCOMPARE(m->location().point(), points.at(cycle - 1));
             QCOMPARE(m->primaryClient(), client);
+            if (m->isMissing())
+                missing << m->metric();
         }
+        // The traffic reached the server's interface at the address its agent is bound
+        // to, also on a machine with network interfaces of its own.
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(missing.join(", "))));
         for (const char *metric : {"Signal Strength", "PHY Rate", "Downstream Data Goodput", "Upstream Data Goodput"})
             QVERIFY2(metrics.contains(QLatin1String(metric)), metric);
         QVERIFY2(metrics.size() >= 8, qPrintable(QStringList(metrics.values()).join(", ")));

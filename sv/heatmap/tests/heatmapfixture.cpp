@@ -1,6 +1,7 @@
 #include "heatmapfixture.h"
 
 #include "document/config.h"
+#include "document/site.h"
 
 #include <QImage>
 
@@ -129,6 +130,19 @@ Result *wardAssessment(Area *area)
         addCycle(r, points.at(i), values);
     }
     return r;
+}
+
+QString exampleProjectPath()
+{
+    return QStringLiteral(SV_SOURCE_DIR "/examples/clinic-ward.svProject");
+}
+
+Result *exampleAssessment(Project *project)
+{
+    if (!project->open(exampleProjectPath()) || project->sites().isEmpty()
+        || project->sites().first()->areas().isEmpty())
+        return nullptr;
+    return project->sites().first()->areas().first()->results().value(0);
 }
 
 } // namespace Fixture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/accesspoint.h"
+#include "document/project.h"
 #include "document/area.h"
 #include "document/measurement.h"
 #include "document/result.h"
@@ -33,5 +34,11 @@ void addCycle(Result *result, const QPointF &at, MeasurementValues measurements)
 // interference, PHY rate, SNR, data goodput, voice MOS and video, and an ecosystem
 // device with two client groups.
 Result *wardAssessment(Area *area);
+
+// The sample project of examples/ (made by scripts/make-example.sh: about 30 cycles
+// walked over a ward with real agents), opened into the project; its one assessment,
+// or null when the file does not open.
+QString exampleProjectPath();
+Result *exampleAssessment(Project *project);
 
 } // namespace Fixture

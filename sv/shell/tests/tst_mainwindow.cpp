@@ -5,6 +5,12 @@
 #include "app/model.h"
 #include "app/survey.h"
 #include "base/notice.h"
+#include "document/config.h"
+#include "document/area.h"
+#include "document/location.h"
+#include "document/project.h"
+#include "document/site.h"
+#include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
 #include "shell/mode.h"
 #include "shell/modeselector.h"
@@ -43,6 +49,10 @@ private slots:
     void clickingTheCurrentPageChangesNothing();
     void measuringDisablesEveryModeButton();
     void anAssessmentDisablesNewAndOpen();
+    void actionsFollowTheAssessment_data();
+    void actionsFollowTheAssessment();
+    void anAssessmentIsAutosavedAfterMeasurementsOnly();
+    void removeLastMeasurementTakesBackTheLastCycle();
     void theNotificationsDockCannotBeClosed();
     void noticesAreListedNewestLast();
     void strongOnceNoticeCanBeSilenced();
@@ -80,9 +90,8 @@ void TestMainWindow::actionsHaveTheirNamesTextsAndStates_data()
                                  << false << false;
     QTest::newRow("cycles") << "showCycleAction" << "Show Cycle Numbers" << false << "" << true << true;
     QTest::newRow("path") << "showPathAction" << "Show Path" << false << "" << true << true;
-    // Disabled until the reports are built.
-    QTest::newRow("report") << "generateReportAction" << "Generate Report" << true << "" << false << false;
-    QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << false << false;
+    QTest::newRow("report") << "generateReportAction" << "Generate Report" << true << "" << true << false;
+    QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << true << false;
     QTest::newRow("help") << "documentationAction" << "Sitrova &Help..." << false << "" << true << false;
     QTest::newRow("about") << "aboutAction" << "&About" << false << "" << true << false;
     QTest::newRow("dev load") << "devLoadAction" << "Dev Load" << false << "Ctrl+Alt+F5, Ctrl+Shift+L" << true
@@ -234,6 +243,134 @@ void TestMainWindow::anAssessmentDisablesNewAndOpen()
     QVERIFY(action("newProjectAction")->isEnabled());
     QVERIFY(action("openProjectAction")->isEnabled());
     QVERIFY(m_shell->ui->isAutosaveTimerActive());
+}
+
+void TestMainWindow::actionsFollowTheAssessment_data()
+{
+    QTest::addColumn<QStringList>("signalsSent");
+    QTest::addColumn<bool>("newAndOpen");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<bool>("removeLast");
+    QTest::addColumn<bool>("modeButtons");
+    QTest::newRow("no assessment") << QStringList() << true << true << false << true;
+    QTest::newRow("assessment running") << QStringList({"started"}) << false << true << true << true;
+    QTest::newRow("measuring") << QStringList({"started", "measuring"}) << false << false << false << false;
+    QTest::newRow("measured") << QStringList({"started", "measuring", "measured"}) << false << true << true << true;
+    QTest::newRow("second measurement") << QStringList({"started", "measuring", "measured", "measuring"}) << false
+                                        << false << false << false;
+    QTest::newRow("finished while measuring")
+        << QStringList({"started", "measuring", "finished"}) << true << true << false << true;
+    QTest::newRow("finished") << QStringList({"started", "measuring", "measured", "finished"}) << true << true
+                              << false << true;
+}
+
+void TestMainWindow::actionsFollowTheAssessment()
+{
+    QFETCH(QStringList, signalsSent);
+    Survey *survey = m_shell->model->survey();
+    int cycle = 0;
+    for (const QString &name : signalsSent) {
+        if (name == QLatin1String("started"))
+            emit survey->started();
+        else if (name == QLatin1String("measuring"))
+            emit survey->measuring();
+        else if (name == QLatin1String("measured"))
+            emit survey->measured(++cycle);
+        else
+            emit survey->finished();
+    }
+    QTEST(action("newProjectAction")->isEnabled(), "newAndOpen");
+    QTEST(action("openProjectAction")->isEnabled(), "newAndOpen");
+    QTEST(action("saveProjectAction")->isEnabled(), "saving");
+    QTEST(action("saveProjectAsAction")->isEnabled(), "saving");
+    QTEST(action("removeLastMeasurementAction")->isEnabled(), "removeLast");
+    for (Mode *each : m_shell->window->modeSelector()->modes())
+        QTEST(each->action->isEnabled(), "modeButtons");
+    // Never touched by the assessment.
+    for (const char *name : {"generateReportAction", "exportDataAction", "zoomAllAction", "devLoadAction"})
+        QVERIFY(action(name)->isEnabled());
+}
+
+// The site location the autosave copy holds.
+static QString autosavedLocation()
+{
+    Project copy;
+    if (!copy.openAutosave(autosaveFilePath()))
+        return QStringLiteral("<unreadable>");
+    return copy.firstConfig()->siteLocation();
+}
+
+void TestMainWindow::anAssessmentIsAutosavedAfterMeasurementsOnly()
+{
+    const int interval = 2000;
+    Survey *survey = m_shell->model->survey();
+    Config *config = m_shell->model->project()->firstConfig();
+    m_shell->ui->setAutosaveInterval(interval);
+
+    config->setSiteLocation(QStringLiteral("at the start"));
+    emit survey->started();
+    QVERIFY(!m_shell->ui->isAutosaveTimerActive());
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the start"));
+
+    // A measurement soon after the last autosave writes none.
+    emit survey->measuring();
+    config->setSiteLocation(QStringLiteral("after cycle 1"));
+    emit survey->measured(1);
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the start"));
+
+    // The first one that completes longer than the interval after it does.
+    QTest::qWait(interval + 200);
+    emit survey->measuring();
+    config->setSiteLocation(QStringLiteral("after cycle 2"));
+    QVERIFY(!m_shell->ui->isAutosaveTimerActive());
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the start"));
+    emit survey->measured(2);
+    QCOMPARE(autosavedLocation(), QStringLiteral("after cycle 2"));
+
+    config->setSiteLocation(QStringLiteral("at the end"));
+    emit survey->finished();
+    QCOMPARE(autosavedLocation(), QStringLiteral("at the end"));
+    QVERIFY(m_shell->ui->isAutosaveTimerActive());
+}
+
+// The survey walked through an assessment, the worker's answers played by hand.
+void TestMainWindow::removeLastMeasurementTakesBackTheLastCycle()
+{
+    Survey *survey = m_shell->model->survey();
+    QObject::disconnect(survey, &Survey::z_start, nullptr, nullptr);
+    QObject::disconnect(survey, &Survey::z_measure, nullptr, nullptr);
+    QObject::disconnect(survey, &Survey::z_finish, nullptr, nullptr);
+    Project *project = m_shell->model->project();
+    QVERIFY(survey->setActiveArea(project->sites().first()->areas().first()));
+    QVERIFY(survey->setActiveConfig(project->firstConfig()));
+    QAction *removeLast = action("removeLastMeasurementAction");
+    ModeSelector *selector = m_shell->window->modeSelector();
+
+    survey->start();
+    QVERIFY(QMetaObject::invokeMethod(survey, "z_started", Q_ARG(bool, true)));
+    QVERIFY(survey->isActive());
+    QVERIFY(!action("newProjectAction")->isEnabled());
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        survey->measure(new Location(QPointF(10 * cycle, 10), nullptr));
+        QVERIFY(!removeLast->isEnabled());
+        QVERIFY(!action("saveProjectAction")->isEnabled());
+        QVERIFY(!selector->modes().first()->action->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(survey, "z_measured"));
+        QVERIFY(removeLast->isEnabled());
+        QVERIFY(selector->modes().first()->action->isEnabled());
+    }
+    Result *result = survey->result();
+    QCOMPARE(result->locations().size(), 2);
+
+    removeLast->trigger();
+    QCOMPARE(result->locations().size(), 1);
+    QCOMPARE(survey->cycle(), 1);
+
+    survey->finish();
+    QVERIFY(QMetaObject::invokeMethod(survey, "z_finished"));
+    QVERIFY(!removeLast->isEnabled());
+    QVERIFY(action("newProjectAction")->isEnabled());
+    QVERIFY(action("saveProjectAction")->isEnabled());
 }
 
 void TestMainWindow::theNotificationsDockCannotBeClosed()

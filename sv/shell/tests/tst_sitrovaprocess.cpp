@@ -12,7 +12,9 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,8 @@ private slots:
     void killedRunOffersItsEditBack_data();
     void killedRunOffersItsEditBack();
     void autosaveFolderIsTheUsersOwn();
+    void stopSignalShutsDownAsQuitting_data();
+    void stopSignalShutsDownAsQuitting();
 
 private:
     // A sitrova of its own in a folder without the launcher beside it, so no agent
@@ -154,6 +158,58 @@ void TestSitrovaProcess::autosaveFolderIsTheUsersOwn()
     QCOMPARE(status.st_mode & 0777, mode_t(0700));
     QVERIFY(autosaveFilePath().startsWith(QDir::homePath()));
     QVERIFY(QFile::exists(autosaveFilePath()));
+}
+
+void TestSitrovaProcess::stopSignalShutsDownAsQuitting_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM with an unsaved edit") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT with an unsaved edit") << int(SIGINT) << true;
+}
+
+void TestSitrovaProcess::stopSignalShutsDownAsQuitting()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, edited);
+    const QString geometryKey = QStringLiteral("MainWindow/geometry");
+    {
+        QSettings settings;
+        settings.remove(geometryKey);
+        settings.sync();
+    }
+    QFile::remove(autosaveFilePath());
+    QProcess run;
+    run.start(edited ? QStringLiteral(SV_BIN_DIR "/../tests/sitrova_crashing_run") : m_program, QStringList());
+    QVERIFY(run.waitForStarted());
+    // Running its event loop: the start-up autosave has been written (and the edit made).
+    if (edited) {
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += run.readAllStandardOutput()).contains("edited"), 60000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(autosaveFilePath()), 60000);
+    }
+    QVERIFY(waitForLockOwner(run.processId()));
+    QTest::qWait(200);
+
+    QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(!QFile::exists(instanceLockPath()));
+    QSettings settings;
+    settings.sync();
+    QVERIFY(settings.contains(geometryKey));
+    if (edited) {
+        // Nobody could be asked about the edit: it waits in the autosave copy.
+        Project copy;
+        QVERIFY(copy.openAutosave(autosaveFilePath()));
+        QCOMPARE(copy.firstConfig()->siteLocation(), QStringLiteral("Ward 7 after the edit"));
+    } else {
+        QVERIFY(!QFile::exists(autosaveFilePath()));
+    }
 }
 
 SV_SHELL_TEST_MAIN(TestSitrovaProcess)
