@@ -230,9 +230,10 @@ void Measurement::readTags(QXmlStreamReader &reader)
                 return reader.raiseError(QStringLiteral("elements nested more than %1 deep").arg(maxXmlNesting));
             if (reader.qualifiedName() != QLatin1String("tag"))
                 break;
+            thread_local RecentTexts recent[2];
             const QXmlStreamAttributes attributes = reader.attributes();
-            setTag(attributes.value(QLatin1String("name")).toString(),
-                   upgradeTagValue(attributes.value(QLatin1String("value")).toString()));
+            setTag(recent[0].take(attributes.value(QLatin1String("name"))),
+                   upgradeTagValue(recent[1].take(attributes.value(QLatin1String("value")))));
             break;
         }
         case QXmlStreamReader::EndElement:
