@@ -1,6 +1,7 @@
 // Saves and opens a large project and compares the times with peers measured in the
 // same run: a bare QXmlStreamWriter pass writing the same elements and attributes, and
-// a bare QXmlStreamReader pass over the same file. Prints the peak memory of the open.
+// a bare QXmlStreamReader pass over the same file. Prints the peak memory of the open
+// and its page faults beside the time faulting in as much fresh memory takes.
 //
 //   bench_project_file [measurements (100000)] [folder (the system's temporary folder)]
 
@@ -23,6 +24,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 static const QStringList clients{"Mobile Agent [10.0.0.5:18100]", "Phone [10.0.0.6:18100]"};
 static const QStringList metrics{"Signal Strength", "SNR", "Downstream Data Goodput", "Upstream Data Goodput",
@@ -97,6 +102,32 @@ static void resetPeak()
         clear.write("5");
 }
 
+// The minor page faults of the process so far.
+static long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The time it takes to fault in `bytes` of fresh memory, a page at a time: the part of
+// a step's time that only pays for the memory it keeps, which varies much from one
+// machine to the next (some virtual machines take tens of microseconds a page).
+static double touchFreshMemory(qint64 bytes)
+{
+    void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 offset = 0; offset < bytes; offset += page)
+        static_cast<volatile char *>(memory)[offset] = 1;
+    const double elapsed = seconds(timer);
+    munmap(memory, bytes);
+    return elapsed;
+}
+
 // One token of the file, kept to write it again with a bare writer.
 struct Token
 {
@@ -140,11 +171,17 @@ static void bareWrite(const QVector<Token> &all, const QString &fileName)
 }
 
 // The file read and parsed by a bare QXmlStreamReader, every attribute looked at.
-static qint64 bareRead(const QString &fileName)
+// Either the reader reads the file itself, a block at a time, the fastest way it has,
+// or it is handed the whole file read into memory first, when it decodes it whole.
+static qint64 bareRead(const QString &fileName, bool whole)
 {
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(file.readAll());
+    QXmlStreamReader reader;
+    if (whole)
+        reader.addData(file.readAll());
+    else
+        reader.setDevice(&file);
     qint64 attributes = 0;
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
@@ -195,11 +232,12 @@ int main(int argc, char **argv)
     QFile::remove(fileName + ".bare");
 
     timer.restart();
-    bareRead(fileName);
+    bareRead(fileName, false);
     const double read = seconds(timer);
 
     const double before = statusMiB("VmRSS:");
     resetPeak();
+    const long faultsBefore = minorFaults();
     timer.restart();
     Project opened;
     if (!opened.open(fileName)) {
@@ -207,7 +245,14 @@ int main(int argc, char **argv)
         return 1;
     }
     const double open = seconds(timer);
+    const long faults = minorFaults() - faultsBefore;
     const double peak = statusMiB("VmHWM:") - before;
+    const double touch = touchFreshMemory(qRound64(peak * 1048576));
+
+    // After the open: the memory this pass frees would otherwise serve the open.
+    timer.restart();
+    bareRead(fileName, true);
+    const double readWhole = seconds(timer);
     const int count = opened.sites().first()->areas().first()->results().first()->measurements().size();
 
     std::printf("bench_project_file measurements=%d read=%d bytes=%lld (%.1f MiB)\n", measurements, count,
@@ -215,7 +260,10 @@ int main(int argc, char **argv)
     std::printf("  build %.3f s\n", build);
     std::printf("  save %.3f s, bare QXmlStreamWriter pass %.3f s: %.2fx\n", save, write, save / write);
     std::printf("  open %.3f s, bare QXmlStreamReader pass %.3f s: %.2fx\n", open, read, open / read);
+    std::printf("  (bare pass over the whole file read into memory first %.3f s: %.2fx)\n", readWhole,
+                open / readWhole);
     std::printf("  open peak memory %.0f MiB above the %.0f MiB before it (%.1fx the file)\n", peak, before,
                 peak * 1048576.0 / size);
+    std::printf("  open page faults %ld; touching as much fresh memory alone takes %.3f s here\n", faults, touch);
     return count == measurements ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QMetaEnum>
 #include <QString>
+#include <QStringView>
 
 // Enumerations stored in files are written as their meta-object key texts and read
 // back by key, exactly: unlike QMetaEnum::keyToValue, "Class::Key" is no key.
@@ -14,7 +15,7 @@ QString enumKey(int value)
 
 // The value of `key`, or `fallback` when the text is no key of E.
 template <typename E>
-int enumValue(const QString &key, int fallback = -1)
+int enumValue(QStringView key, int fallback = -1)
 {
     const QMetaEnum meta = QMetaEnum::fromType<E>();
     for (int i = 0; i < meta.keyCount(); ++i) {

@@ -29,13 +29,16 @@ void Location::save(QXmlStreamWriter &writer) const
 
 void Location::parse(QXmlStreamReader &reader, const QString &)
 {
-    const QXmlStreamAttributes attributes = reader.attributes();
-    const QStringRef x = attributes.value(QLatin1String("x"));
-    if (!x.isEmpty())
-        m_point.setX(x.toDouble());
-    const QStringRef y = attributes.value(QLatin1String("y"));
-    if (!y.isEmpty())
-        m_point.setY(y.toDouble());
+    {
+        // Let go of the attributes before reading on, or the reader copies its buffer.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QStringRef x = attributes.value(QLatin1String("x"));
+        if (!x.isEmpty())
+            m_point.setX(x.toDouble());
+        const QStringRef y = attributes.value(QLatin1String("y"));
+        if (!y.isEmpty())
+            m_point.setY(y.toDouble());
+    }
     skipElement(reader);
 }
 

@@ -30,10 +30,47 @@ QString upgradeTagValue(QString value)
     return value;
 }
 
+// The numbers of a record are read by Qt's conversions, which cost more than the
+// rest of the record; plain decimal digits, the form this program writes, of up to
+// `maxDigits` are read here instead, with the same result (an empty text is 0).
+bool readDigits(const QStringRef &text, int maxDigits, qint64 *value)
+{
+    if (text.size() > maxDigits)
+        return false;
+    qint64 result = 0;
+    for (const QChar c : text) {
+        const ushort digit = c.unicode() - '0';
+        if (digit > 9)
+            return false;
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}
+
+int intOf(const QStringRef &text)
+{
+    qint64 value;
+    return readDigits(text, 9, &value) ? int(value) : text.toInt();
+}
+
+qint64 longOf(const QStringRef &text)
+{
+    qint64 value;
+    return readDigits(text, 18, &value) ? value : text.toLongLong();
+}
+
+// Up to 15 digits a double holds the number exactly.
+double doubleOf(const QStringRef &text)
+{
+    qint64 value;
+    return readDigits(text, 15, &value) ? double(value) : text.toDouble();
+}
+
 // Text that is no number, or a number beyond any date, gives 0.
 qint64 msecsOfSeconds(const QStringRef &text)
 {
-    const qint64 seconds = text.toLongLong();
+    const qint64 seconds = longOf(text);
     const qint64 limit = std::numeric_limits<qint64>::max() / 1000;
     return seconds > -limit && seconds < limit ? seconds * 1000 : 0;
 }
@@ -60,6 +97,24 @@ private:
     QVector<QString> m_texts;
 };
 
+// The units of the last key read, which nearly every record repeats.
+class RecentUnits
+{
+public:
+    int take(QStringView key)
+    {
+        if (key != m_key) {
+            m_key = key.toString();
+            m_units = Quantity::unitsFromKey(key);
+        }
+        return m_units;
+    }
+
+private:
+    QString m_key;
+    int m_units = -1;
+};
+
 } // namespace
 
 Measurement::Measurement(QObject *parent)
@@ -71,8 +126,10 @@ Measurement::Measurement(const Measurement &other)
     : QObject(nullptr),
       m_cycle(other.m_cycle),
       m_msecsSinceEpoch(other.m_msecsSinceEpoch),
-      m_location(other.m_location),
-      m_quantity(other.m_quantity),
+      m_point(other.m_point),
+      m_kind(other.m_kind),
+      m_units(other.m_units),
+      m_value(other.m_value),
       m_metric(other.m_metric),
       m_primaryClient(other.m_primaryClient),
       m_secondaryClient(other.m_secondaryClient),
@@ -85,15 +142,35 @@ Measurement::Measurement(const Measurement &other)
 Measurement &Measurement::operator=(const Measurement &other)
 {
     m_cycle = other.m_cycle;
-    m_location = other.m_location;
+    m_point = other.m_point;
     m_msecsSinceEpoch = other.m_msecsSinceEpoch;
-    m_quantity = other.m_quantity;
+    m_kind = other.m_kind;
+    m_units = other.m_units;
+    m_value = other.m_value;
     m_metric = other.m_metric;
     m_primaryClient = other.m_primaryClient;
     m_secondaryClient = other.m_secondaryClient;
     m_bssid = other.m_bssid;
     m_usedBssid = other.m_usedBssid;
     return *this;
+}
+
+Quantity Measurement::quantity() const
+{
+    Quantity quantity;
+    if (m_kind == Quantity::Value)
+        quantity.setValue(m_value);
+    else if (m_kind == Quantity::Missing)
+        quantity.setMissing();
+    quantity.setUnits(units());
+    return quantity;
+}
+
+void Measurement::setQuantity(const Quantity &quantity)
+{
+    m_kind = quantity.kind();
+    m_units = quantity.units();
+    m_value = quantity.value();
 }
 
 void Measurement::clear()
@@ -111,16 +188,16 @@ void Measurement::setTag(const QString &name, const QString &value)
 
 void Measurement::save(QXmlStreamWriter &writer) const
 {
-    writer.writeAttribute(QStringLiteral("isMissing"), m_quantity.isMissing() ? QStringLiteral("1") : QStringLiteral("0"));
-    writer.writeAttribute(QStringLiteral("value"), xmlNumber(m_quantity.isMissing() ? 0.0 : m_quantity.value()));
-    writer.writeAttribute(QStringLiteral("units"), Quantity::unitsKey(m_quantity.units()));
+    writer.writeAttribute(QStringLiteral("isMissing"), isMissing() ? QStringLiteral("1") : QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("value"), xmlNumber(isMissing() ? 0.0 : m_value));
+    writer.writeAttribute(QStringLiteral("units"), Quantity::unitsKey(m_units));
     // Readers that do not know "isNull" take the record as the value 0, as they always did.
-    if (m_quantity.isNull())
+    if (isNull())
         writer.writeAttribute(QStringLiteral("isNull"), QStringLiteral("1"));
     writer.writeAttribute(QStringLiteral("cycle"), QString::number(m_cycle));
     writer.writeAttribute(QStringLiteral("datetime"), QString::number(secondsSinceEpoch()));
-    writer.writeAttribute(QStringLiteral("location_x"), xmlNumber(m_location.x()));
-    writer.writeAttribute(QStringLiteral("location_y"), xmlNumber(m_location.y()));
+    writer.writeAttribute(QStringLiteral("location_x"), xmlNumber(m_point.x()));
+    writer.writeAttribute(QStringLiteral("location_y"), xmlNumber(m_point.y()));
     writer.writeAttribute(QStringLiteral("metric"), m_metric);
     writer.writeAttribute(QStringLiteral("client"), m_primaryClient);
     writer.writeAttribute(QStringLiteral("secondaryClient"), m_secondaryClient);
@@ -153,9 +230,10 @@ void Measurement::readTags(QXmlStreamReader &reader)
                 return reader.raiseError(QStringLiteral("elements nested more than %1 deep").arg(maxXmlNesting));
             if (reader.qualifiedName() != QLatin1String("tag"))
                 break;
+            thread_local RecentTexts recent[2];
             const QXmlStreamAttributes attributes = reader.attributes();
-            setTag(attributes.value(QLatin1String("name")).toString(),
-                   upgradeTagValue(attributes.value(QLatin1String("value")).toString()));
+            setTag(recent[0].take(attributes.value(QLatin1String("name"))),
+                   upgradeTagValue(recent[1].take(attributes.value(QLatin1String("value")))));
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -167,40 +245,96 @@ void Measurement::readTags(QXmlStreamReader &reader)
     }
 }
 
-void Measurement::parse(QXmlStreamReader &reader, const QString &)
+// Takes the attributes of a record in one pass over them. The caller lets go of
+// `attributes` before it reads on: a copy still held when the reader moves makes it
+// copy its text buffer, once per element, which costs more than the whole record.
+void Measurement::readAttributes(const QXmlStreamAttributes &attributes)
 {
     thread_local RecentTexts recent[5];
-    const QXmlStreamAttributes attributes = reader.attributes();
-    const auto attribute = [&](QLatin1String name, const QString &fallback) {
-        return attributes.hasAttribute(name) ? attributes.value(name).toString() : fallback;
-    };
-    const auto sharedAttribute = [&](int slot, QLatin1String name, const QString &fallback) {
-        return attributes.hasAttribute(name) ? recent[slot].take(attributes.value(name)) : fallback;
-    };
-    Quantity quantity;
-    // A missing number reads as 0, as an empty one does.
-    if (attributes.value(QLatin1String("isMissing")).toInt() != 0)
-        quantity.setMissing();
-    else if (attributes.value(QLatin1String("isNull")).toInt() == 0)
-        quantity.setValue(attributes.value(QLatin1String("value")).toDouble());
-    const QString units = attribute(QLatin1String("units"), Quantity::unitsKey(m_quantity.units()));
-    quantity.setUnits(static_cast<Quantity::Units>(Quantity::unitsFromKey(units)));
-    m_quantity = quantity;
+    thread_local RecentUnits recentUnits;
+    QStringRef isMissing;
+    QStringRef isNull;
+    QStringRef value;
+    QStringRef units;
+    bool unitsGiven = false;
+    bool timeGiven = false;
+    QStringRef x;
+    QStringRef y;
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        const QStringRef text = attribute.value();
+        // By length first: most names are then told apart by one comparison.
+        switch (name.size()) {
+        case 5:
+            if (name == QLatin1String("value")) {
+                value = text;
+            } else if (name == QLatin1String("units")) {
+                units = text;
+                unitsGiven = true;
+            } else if (name == QLatin1String("cycle")) {
+                m_cycle = intOf(text);
+            } else if (name == QLatin1String("bssid")) {
+                m_bssid = recent[3].take(text);
+            }
+            break;
+        case 6:
+            if (name == QLatin1String("isNull"))
+                isNull = text;
+            else if (name == QLatin1String("metric"))
+                m_metric = recent[0].take(text);
+            else if (name == QLatin1String("client"))
+                m_primaryClient = recent[1].take(text);
+            break;
+        case 8:
+            if (name == QLatin1String("datetime")) {
+                m_msecsSinceEpoch = msecsOfSeconds(text);
+                timeGiven = true;
+            }
+            break;
+        case 9:
+            if (name == QLatin1String("isMissing"))
+                isMissing = text;
+            else if (name == QLatin1String("usedBssid"))
+                m_usedBssid = recent[4].take(text);
+            break;
+        case 10:
+            if (name == QLatin1String("location_x"))
+                x = text;
+            else if (name == QLatin1String("location_y"))
+                y = text;
+            break;
+        case 15:
+            if (name == QLatin1String("secondaryClient"))
+                m_secondaryClient = recent[2].take(text);
+            break;
+        default:
+            break;
+        }
+    }
 
-    if (attributes.hasAttribute(QLatin1String("cycle")))
-        m_cycle = attributes.value(QLatin1String("cycle")).toInt();
-    if (attributes.hasAttribute(QLatin1String("datetime")))
-        m_msecsSinceEpoch = msecsOfSeconds(attributes.value(QLatin1String("datetime")));
-    else
+    // A missing number reads as 0, as an empty one does. Units that are no key read
+    // as -1; without the attribute the units stay as they were, if they are a key.
+    const int unitsValue = unitsGiven ? recentUnits.take(units) : Quantity::unitsFromKey(Quantity::unitsKey(m_units));
+    if (intOf(isMissing) != 0) {
+        m_kind = Quantity::Missing;
+        m_value = 0.0;
+    } else if (intOf(isNull) == 0) {
+        m_kind = Quantity::Value;
+        m_value = doubleOf(value);
+    } else {
+        m_kind = Quantity::Null;
+        m_value = 0.0;
+    }
+    m_units = unitsValue;
+    m_point = QPointF(doubleOf(x), doubleOf(y));
+    // Without a time the record keeps its own, to the second.
+    if (!timeGiven)
         m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
-    m_location.setPoint(QPointF(attributes.value(QLatin1String("location_x")).toDouble(),
-                                attributes.value(QLatin1String("location_y")).toDouble()));
+}
 
-    m_metric = sharedAttribute(0, QLatin1String("metric"), m_metric);
-    m_primaryClient = sharedAttribute(1, QLatin1String("client"), m_primaryClient);
-    m_secondaryClient = sharedAttribute(2, QLatin1String("secondaryClient"), m_secondaryClient);
-    m_bssid = sharedAttribute(3, QLatin1String("bssid"), m_bssid);
-    m_usedBssid = sharedAttribute(4, QLatin1String("usedBssid"), m_usedBssid);
+void Measurement::parse(QXmlStreamReader &reader, const QString &)
+{
+    readAttributes(reader.attributes());
 
     // Only the first "tags" element counts.
     bool tagsRead = false;
@@ -213,8 +347,13 @@ void Measurement::parse(QXmlStreamReader &reader, const QString &)
     });
     if (!tagsRead && takesMetricTagWhenUntagged(m_metric))
         setTag(QStringLiteral("metric"), m_metric);
-    if (!hasTag(ecosystemDeviceTag))
+    if (m_tags.isEmpty()) {
+        // Most records carry only this tag: they share one hash.
+        static const Tags defaultTags{{ecosystemDeviceTag, defaultEcosystemDevice}};
+        m_tags = defaultTags;
+    } else if (!hasTag(ecosystemDeviceTag)) {
         setTag(ecosystemDeviceTag, defaultEcosystemDevice);
+    }
 }
 
 QDebug operator<<(QDebug debug, const Measurement &measurement)

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QDebug;
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -42,22 +43,22 @@ public:
     Measurement(const Measurement &other);
     Measurement &operator=(const Measurement &other);
 
-    bool isNull() const { return m_quantity.isNull(); }
-    bool isValid() const { return m_quantity.isValid(); }
-    bool isMissing() const { return m_quantity.isMissing(); }
-    bool isValue() const { return m_quantity.isValue(); }
-    qreal value() const { return m_quantity.value(); }
-    Quantity::Units units() const { return m_quantity.units(); }
+    bool isNull() const { return m_kind == Quantity::Null; }
+    bool isValid() const { return m_kind != Quantity::Null; }
+    bool isMissing() const { return m_kind == Quantity::Missing; }
+    bool isValue() const { return m_kind == Quantity::Value; }
+    qreal value() const { return m_value; }
+    Quantity::Units units() const { return static_cast<Quantity::Units>(m_units); }
 
     int cycle() const { return m_cycle; }
     void setCycle(int cycle) { m_cycle = cycle; }
     // Local time.
     QDateTime dateTime() const { return QDateTime::fromMSecsSinceEpoch(m_msecsSinceEpoch); }
     void setDateTime(const QDateTime &dateTime) { m_msecsSinceEpoch = dateTime.toMSecsSinceEpoch(); }
-    Location location() const { return m_location; }
-    void setLocation(const Location &location) { m_location = location; }
-    Quantity quantity() const { return m_quantity; }
-    void setQuantity(const Quantity &quantity) { m_quantity = quantity; }
+    Location location() const { return Location(m_point, nullptr); }
+    void setLocation(const Location &location) { m_point = location.point(); }
+    Quantity quantity() const;
+    void setQuantity(const Quantity &quantity);
     QString metric() const { return m_metric; }
     void setMetric(const QString &metric) { m_metric = metric; }
     QString primaryClient() const { return m_primaryClient; }
@@ -86,6 +87,7 @@ public slots:
     void clear();
 
 private:
+    void readAttributes(const QXmlStreamAttributes &attributes);
     void readTags(QXmlStreamReader &reader);
     qint64 secondsSinceEpoch() const { return m_msecsSinceEpoch / 1000; }
 
@@ -93,8 +95,12 @@ private:
     // Kept as a number: converting every record from and to local time costs more than
     // reading the whole file.
     qint64 m_msecsSinceEpoch;
-    Location m_location;
-    Quantity m_quantity;
+    // The location and the quantity are kept as their fields: as members they would
+    // be two more QObjects in every record, which a large project holds by the 100,000.
+    QPointF m_point;
+    Quantity::Kind m_kind = Quantity::Null;
+    int m_units = Quantity::None;
+    qreal m_value = 0.0;
     QString m_metric;
     QString m_primaryClient;
     QString m_secondaryClient;

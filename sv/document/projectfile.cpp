@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
+
 bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
                       QString *error)
 {
@@ -38,13 +40,22 @@ QString decodeProjectText(const QByteArray &bytes)
     return QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
 }
 
-// True when the bytes are UTF-8 as QTextCodec takes it: no overlong forms, no
-// surrogates, nothing above U+10FFFF, no sequence cut short.
-static bool isValidUtf8(const QByteArray &bytes)
+// Scans UTF-8 as QTextCodec takes it: no overlong forms, no surrogates, nothing
+// above U+10FFFF. Returns where the scan stopped: at `end`, at a sequence that `end`
+// cuts short, or at a byte that is no UTF-8, which sets `invalid`.
+static const unsigned char *scanUtf8(const unsigned char *p, const unsigned char *end, bool *invalid)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const unsigned char *end = p + bytes.size();
     while (p < end) {
+        // Runs of plain ASCII, most of a project file, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 eight;
+            std::memcpy(&eight, p, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const unsigned char lead = *p;
         if (lead < 0x80) {
             ++p;
@@ -60,26 +71,64 @@ static bool isValidUtf8(const QByteArray &bytes)
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4, code = lead & 0x07, minimum = 0x10000;
         } else {
-            return false;
+            *invalid = true;
+            return p;
         }
         if (end - p < length)
-            return false;
+            return p;
         for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
+            if ((p[i] & 0xC0) != 0x80) {
+                *invalid = true;
+                return p;
+            }
             code = (code << 6) | (p[i] & 0x3F);
         }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            *invalid = true;
+            return p;
+        }
         p += length;
     }
-    return true;
+    return p;
 }
 
-// Opens the reader on the file. Valid UTF-8 is parsed from the bytes, without a
-// second copy as text; other bytes are taken as Windows-1252. A declaration's
-// encoding is not followed, as it never was.
-static bool openReader(const QString &fileName, QXmlStreamReader *reader, QString *error)
+// Reads the open file to its end, a block at a time, and tells whether it is valid
+// UTF-8 (a sequence cut short by the end is not). False with `error` set when
+// reading fails.
+static bool scanUtf8File(QFile &file, bool *valid, QString *error)
+{
+    constexpr qint64 blockSize = 1 << 16;
+    // Room for the start of a sequence carried over from the block before.
+    QByteArray block(blockSize + 4, Qt::Uninitialized);
+    auto *data = reinterpret_cast<unsigned char *>(block.data());
+    qint64 carried = 0;
+    for (;;) {
+        const qint64 count = file.read(block.data() + carried, blockSize);
+        if (count < 0) {
+            *error = file.errorString();
+            return false;
+        }
+        if (count == 0) {
+            *valid = carried == 0;
+            return true;
+        }
+        bool invalid = false;
+        const unsigned char *end = data + carried + count;
+        const unsigned char *stop = scanUtf8(data, end, &invalid);
+        if (invalid) {
+            *valid = false;
+            return true;
+        }
+        carried = end - stop;
+        std::memmove(data, stop, carried);
+    }
+}
+
+// Opens the reader on the file. Valid UTF-8 is parsed straight from the file, which
+// the reader takes a block at a time, so that it is never held whole in memory,
+// neither as bytes nor as text; other bytes are taken as Windows-1252. A
+// declaration's encoding is not followed, as it never was.
+static bool openReader(const QString &fileName, QXmlStreamReader *reader, QFile *file, QString *error)
 {
     // A FIFO or device would block the open or never end.
     const QFileInfo info(fileName);
@@ -87,20 +136,29 @@ static bool openReader(const QString &fileName, QXmlStreamReader *reader, QStrin
         *error = QStringLiteral("not a regular file");
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    file->setFileName(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        *error = file->errorString();
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+    const QByteArray start = file->peek(8);
+    const bool bom = start.startsWith("\xEF\xBB\xBF");
+    const bool declaration = start.mid(bom ? 3 : 0, 5).startsWith("<?xml");
+    bool valid = false;
+    if (!declaration && !scanUtf8File(*file, &valid, error))
+        return false;
+    if (!file->seek(0)) {
+        *error = file->errorString();
         return false;
     }
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    if (isValidUtf8(bytes) && !bytes.mid(bom ? 3 : 0, 5).startsWith("<?xml")) {
-        reader->addData(bytes);
+    if (valid) {
+        reader->setDevice(file);
         return true;
+    }
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        *error = file->errorString();
+        return false;
     }
     QString text = decodeProjectText(bytes);
     bytes.clear();
@@ -114,8 +172,9 @@ bool readProjectFile(const QString &fileName, const std::function<void(QXmlStrea
                      QString *error)
 {
     error->clear();
+    QFile file;
     QXmlStreamReader reader;
-    if (!openReader(fileName, &reader, error))
+    if (!openReader(fileName, &reader, &file, error))
         return false;
     reader.setNamespaceProcessing(false);
     bool rootSeen = false;

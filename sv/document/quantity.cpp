@@ -130,7 +130,7 @@ QString Quantity::unitsKey(int units)
     return enumKey<Units>(units);
 }
 
-int Quantity::unitsFromKey(const QString &key)
+int Quantity::unitsFromKey(QStringView key)
 {
     return enumValue<Units>(key);
 }

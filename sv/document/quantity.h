@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 class MetricConfig;
 class QDebug;
@@ -72,7 +73,8 @@ public:
     // The enum key of a units value, empty outside the enum.
     static QString unitsKey(int units);
     // The units value of a key (case-sensitive), -1 for anything else.
-    static int unitsFromKey(const QString &key);
+    static int unitsFromKey(QStringView key);
+    static int unitsFromKey(const QString &key) { return unitsFromKey(QStringView(key)); }
 
 public slots:
     QString toString(Quantity::Prefix prefix) const;

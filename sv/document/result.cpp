@@ -381,6 +381,7 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
         emit locationsUpdated();
 
     m_cycleCount = 0;
+    m_measurements.reserve(m_measurements.size() + measurements.size());
     for (Measurement *measurement : qAsConst(measurements)) {
         m_cycleCount = qMax(m_cycleCount, measurement->cycle());
         adoptMeasurement(measurement);

@@ -26,6 +26,10 @@ private slots:
     void legacyElements_data();
     void legacyElements();
     void elementWithoutAttributes();
+    void readingOverAFilledRecord_data();
+    void readingOverAFilledRecord();
+    void numbersReadAsQtReadsThem_data();
+    void numbersReadAsQtReadsThem();
 };
 
 static QDomElement element(const QString &xml)
@@ -330,6 +334,86 @@ void TestMeasurement::elementWithoutAttributes()
     QCOMPARE(odd.cycle(), 0);
     QCOMPARE(odd.dateTime(), QDateTime::fromSecsSinceEpoch(0));
     QCOMPARE(saved(odd).attribute("units"), QString());
+}
+
+// An element read into a record that already holds values keeps what the element
+// does not name; a null or missing value replaces the number.
+void TestMeasurement::readingOverAFilledRecord_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<int>("cycle");
+    QTest::addColumn<QString>("metric");
+    QTest::addColumn<Tags>("tags");
+
+    const Tags grouped{{"grouping", "Laptop_1"}, {"ecosystem device", "Ecosystem device"}};
+    QTest::newRow("empty element") << "<measurement/>" << int(Quantity::Value) << 0.0
+                                   << int(Quantity::BitsPerSecond) << 3 << "SNR" << grouped;
+    QTest::newRow("null") << "<measurement isNull=\"1\" value=\"9\"/>" << int(Quantity::Null) << 0.0
+                          << int(Quantity::BitsPerSecond) << 3 << "SNR" << grouped;
+    QTest::newRow("missing, new units") << "<measurement isMissing=\"1\" value=\"9\" units=\"Percent\"/>"
+                                        << int(Quantity::Missing) << 0.0 << int(Quantity::Percent) << 3 << "SNR"
+                                        << grouped;
+    QTest::newRow("value and names") << "<measurement value=\"2.5\" cycle=\"7\" metric=\"Noise\"/>"
+                                     << int(Quantity::Value) << 2.5 << int(Quantity::BitsPerSecond) << 7 << "Noise"
+                                     << grouped;
+    QTest::newRow("no units key") << "<measurement value=\"1\" units=\"\"/>" << int(Quantity::Value) << 1.0 << -1
+                                  << 3 << "SNR" << grouped;
+}
+
+void TestMeasurement::readingOverAFilledRecord()
+{
+    QFETCH(QString, xml);
+    QFETCH(int, kind);
+    QFETCH(double, value);
+    QFETCH(int, units);
+    QFETCH(int, cycle);
+    QFETCH(QString, metric);
+    QFETCH(Tags, tags);
+
+    Measurement record;
+    record.setCycle(3);
+    record.setMetric("SNR");
+    record.setPrimaryClient("Phone");
+    record.setQuantity(Quantity(5, Quantity::BitsPerSecond));
+    record.setDateTime(QDateTime::fromMSecsSinceEpoch(1700000000123));
+    record.setTag("grouping", "Laptop_1");
+    parseFrom(record, element(xml), "1.2");
+
+    QCOMPARE(int(record.quantity().kind()), kind);
+    QCOMPARE(record.value(), value);
+    QCOMPARE(int(record.units()), units);
+    QCOMPARE(record.cycle(), cycle);
+    QCOMPARE(record.metric(), metric);
+    QCOMPARE(record.primaryClient(), QStringLiteral("Phone"));
+    QCOMPARE(record.dateTime(), QDateTime::fromMSecsSinceEpoch(1700000000000));
+    QCOMPARE(record.tags(), tags);
+}
+
+// Every number of a record reads as Qt's own conversion of the text reads it.
+void TestMeasurement::numbersReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"0", "7", "0012", "123456789", "1234567890", "99999999999", "123456789012345",
+                             "1234567890123456", "9007199254740993", "-7", "+7", " 7", "7 ", "2.5", "1e3", "",
+                             "x", "7x"})
+        QTest::newRow(text[0] ? text : "empty") << QString::fromLatin1(text);
+}
+
+void TestMeasurement::numbersReadAsQtReadsThem()
+{
+    QFETCH(QString, text);
+    Measurement read;
+    parseFrom(read, element(QStringLiteral("<measurement cycle='%1' value='%1' location_x='%1' location_y='%1' "
+                                           "datetime='%1'/>").arg(text)),
+              "1.2");
+    QCOMPARE(read.cycle(), text.toInt());
+    QCOMPARE(read.value(), text.toDouble());
+    QCOMPARE(read.location().x(), text.toDouble());
+    QCOMPARE(read.location().y(), text.toDouble());
+    QCOMPARE(read.dateTime().toMSecsSinceEpoch(), text.toLongLong() * 1000);
 }
 
 QTEST_GUILESS_MAIN(TestMeasurement)

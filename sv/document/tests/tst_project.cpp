@@ -43,6 +43,8 @@ private slots:
     void unreadableFiles_data();
     void unreadableFiles();
     void encodings();
+    void encodingOfLargeFiles_data();
+    void encodingOfLargeFiles();
     void failedWriteKeepsTheOldFile();
     void failedSaveAsKeepsTheFileName();
     void autosaveAndOpenAutosave();
@@ -452,6 +454,42 @@ void TestProject::encodings()
     QCOMPARE(withMark.firstConfig()->testedBy(), QString::fromUtf8("\u00e9"));
 
     QCOMPARE(decodeProjectText("caf\xc3"), QString::fromUtf8("caf\u00c3")); // cut-off sequence
+}
+
+// Large files are checked piece by piece: a character split between two pieces, or a
+// byte that is no UTF-8 far into the file, reads as in a small file.
+void TestProject::encodingOfLargeFiles_data()
+{
+    QTest::addColumn<int>("offset"); // where the tested bytes start
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // what they read as
+
+    const QString eacute = QString::fromUtf8("\u00e9");
+    const QString euro = QString::fromUtf8("\u20ac");
+    for (int piece : {1 << 16, 1 << 17}) {
+        const QString at = QString::number(piece);
+        QTest::newRow(qPrintable("two bytes across " + at)) << piece - 1 << QByteArray("\xc3\xa9") << eacute;
+        QTest::newRow(qPrintable("three bytes across " + at)) << piece - 2 << QByteArray("\xe2\x82\xac") << euro;
+        QTest::newRow(qPrintable("three bytes across " + at + ", later")) << piece - 1 << QByteArray("\xe2\x82\xac")
+                                                                         << euro;
+        QTest::newRow(qPrintable("Windows-1252 byte after " + at)) << piece + 10 << QByteArray("\xe9") << eacute;
+        QTest::newRow(qPrintable("Windows-1252 byte at " + at)) << piece << QByteArray("\x80") << euro;
+    }
+}
+
+void TestProject::encodingOfLargeFiles()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    const QByteArray start = "<project><configs><config name=\"";
+    const QByteArray padding(offset - start.size(), 'a');
+    writeFile(path("large.svProject"), start + padding + bytes + "\" testedBy=\"x\"/></configs></project>");
+    Project project;
+    QVERIFY2(project.open(path("large.svProject")), qPrintable(project.errorString()));
+    QCOMPARE(project.firstConfig()->alias(), QString::fromLatin1(padding) + text);
+    QCOMPARE(project.firstConfig()->testedBy(), QStringLiteral("x"));
 }
 
 // Runs `body` with files limited to `bytes`, so that writing more fails (EFBIG).
