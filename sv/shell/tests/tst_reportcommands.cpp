@@ -6,6 +6,8 @@
 #include "app/model.h"
 #include "document/project.h"
 #include "document/site.h"
+#include "document/result.h"
+#include "heatmap/heatvorn.h"
 #include "heatmapfixture.h"
 #include "report/analysis.h"
 #include "report/report.h"
@@ -67,6 +69,7 @@ private slots:
     void withoutAnAssessmentANoticeIsShown();
     void generateReportShowsTheFullReport();
     void aSecondReportReplacesTheFirst();
+    void theSampleProjectReports();
     void reportSavesAsPdfUnderTheNameAsChosen_data();
     void reportSavesAsPdfUnderTheNameAsChosen();
     void reportThatCannotBeSavedSaysSo();
@@ -213,6 +216,28 @@ void TestReportCommands::aSecondReportReplacesTheFirst()
     QVERIFY(second != first);
     QVERIFY(first->isEmpty());
     QVERIFY(!second->isEmpty());
+}
+
+void TestReportCommands::theSampleProjectReports()
+{
+    // A copy, so that nothing the program does can touch the committed sample.
+    const QString copy = m_dir.filePath(QStringLiteral("sample.svProject"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(Fixture::exampleProjectPath(), copy));
+    m_shell.reset();
+    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), copy}));
+    QCOMPARE(m_shell->model->project()->fileName(), copy);
+    selectAssessment();
+    const int cycles = m_shell->model->analysis()->active()->result()->cycleCount();
+    QVERIFY(cycles >= 20);
+
+    action("generateReportAction")->trigger();
+    QVERIFY(reportWindow()->isVisible());
+    const QString text = reportWindow()->view()->document()->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("Compliance Summary")));
+    QVERIFY(text.contains(QStringLiteral("Laptop - ")));
+    QVERIFY(text.contains(QStringLiteral(": Signal Strength\n")));
+    QVERIFY(text.contains(QStringLiteral("Meas. #")));
 }
 
 void TestReportCommands::reportSavesAsPdfUnderTheNameAsChosen_data()
