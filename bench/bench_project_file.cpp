@@ -1,9 +1,11 @@
 // Saves and opens a large project and compares the times with peers measured in the
 // same run: a bare QXmlStreamWriter pass writing the same elements and attributes, and
-// a bare QXmlStreamReader pass over the same file. Prints the peak memory of the open
-// and its page faults beside the time faulting in as much fresh memory takes.
+// a bare QXmlStreamReader pass over the same file. Each is taken several times and the
+// medians compared; every open runs in a process of its own, so that it finds a heap as
+// a program that has just started does. Prints the peak memory of the open and its page
+// faults beside the time faulting in as much fresh memory takes.
 //
-//   bench_project_file [measurements (100000)] [folder (the system's temporary folder)]
+//   bench_project_file [measurements (100000)] [folder (the system's temporary folder)] [runs (5)]
 
 #include "document/accesspoint.h"
 #include "document/area.h"
@@ -16,13 +18,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/mman.h>
@@ -190,48 +195,25 @@ static qint64 bareRead(const QString &fileName, bool whole)
     return attributes;
 }
 
-int main(int argc, char **argv)
+// One reading run, in a process of its own: the bare pass, the open, the bare pass over
+// the file in memory. Prints its figures on one line for the parent to gather.
+static int readingRun(const QString &fileName)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // Trace lines would measure the terminal, not the file.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-
-    const int measurements = argc > 1 ? QString(argv[1]).toInt() : 100000;
-    QTemporaryDir temporary;
-    const QString folder = argc > 2 ? QString(argv[2]) : temporary.path();
-    const QString fileName = QDir(folder).filePath("bench.svProject");
-
-    QElapsedTimer timer;
-    double build = 0;
-    double save = 0;
+    // The code of both passes run once, so that neither pays for what a process does
+    // only the first time (loading the image plugins, resolving symbols): the bare pass
+    // over the file, and an open of a new project.
+    bareRead(fileName, false);
     {
-        Project project;
-        project.create();
-        timer.start();
-        fillAssessment(project, measurements);
-        build = seconds(timer);
-
-        timer.restart();
-        if (!project.save(fileName)) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(project.errorString()));
-            return 1;
-        }
-        save = seconds(timer);
+        const QString small = fileName + ".small";
+        Project created;
+        created.create();
+        created.save(small);
+        Project().open(small);
+        QFile::remove(small);
     }
 
-    QFile file(fileName);
-    file.open(QIODevice::ReadOnly);
-    const qint64 size = file.size();
-    const QVector<Token> all = tokens(file.readAll());
-    file.close();
-
-    timer.restart();
-    bareWrite(all, fileName + ".bare");
-    const double write = seconds(timer);
-    QFile::remove(fileName + ".bare");
-
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     bareRead(fileName, false);
     const double read = seconds(timer);
 
@@ -254,16 +236,119 @@ int main(int argc, char **argv)
     bareRead(fileName, true);
     const double readWhole = seconds(timer);
     const int count = opened.sites().first()->areas().first()->results().first()->measurements().size();
+    std::printf("%.6f %.6f %.6f %.3f %.3f %ld %.6f %d\n", read, open, readWhole, peak, before, faults, touch, count);
+    return 0;
+}
 
-    std::printf("bench_project_file measurements=%d read=%d bytes=%lld (%.1f MiB)\n", measurements, count,
-                static_cast<long long>(size), size / 1048576.0);
+static double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// "1.46 to 1.55x": the spread of the runs' own ratios.
+static QString spread(QVector<double> ratios)
+{
+    std::sort(ratios.begin(), ratios.end());
+    return QStringLiteral("%1 to %2x").arg(ratios.first(), 0, 'f', 2).arg(ratios.last(), 0, 'f', 2);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // Trace lines would measure the terminal, not the file.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    if (argc == 3 && QByteArray(argv[1]) == "--reading-run")
+        return readingRun(QString::fromLocal8Bit(argv[2]));
+
+    const int measurements = argc > 1 ? QString(argv[1]).toInt() : 100000;
+    QTemporaryDir temporary;
+    const QString folder = argc > 2 ? QString(argv[2]) : temporary.path();
+    const int runs = qMax(1, argc > 3 ? QString(argv[3]).toInt() : 5);
+    const QString fileName = QDir(folder).filePath("bench.svProject");
+
+    QElapsedTimer timer;
+    Project project;
+    project.create();
+    timer.start();
+    fillAssessment(project, measurements);
+    const double build = seconds(timer);
+    if (!project.save(fileName)) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(project.errorString()));
+        return 1;
+    }
+    const qint64 size = QFileInfo(fileName).size();
+
+    // Every timed step starts with nothing left to write back from the one before.
+    ::sync();
+    QVector<double> reads, opens, readsWhole, peaks, befores, faults, touches, openRatios, wholeRatios;
+    int count = 0;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--reading-run", fileName});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::fprintf(stderr, "reading run failed: %s\n", child.readAllStandardError().constData());
+            return 1;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 8) {
+            std::fprintf(stderr, "reading run printed no figures\n");
+            return 1;
+        }
+        reads.append(figures[0].toDouble());
+        opens.append(figures[1].toDouble());
+        readsWhole.append(figures[2].toDouble());
+        peaks.append(figures[3].toDouble());
+        befores.append(figures[4].toDouble());
+        faults.append(figures[5].toDouble());
+        touches.append(figures[6].toDouble());
+        count = figures[7].toInt();
+        openRatios.append(opens.last() / reads.last());
+        wholeRatios.append(opens.last() / readsWhole.last());
+    }
+
+    QFile file(fileName);
+    file.open(QIODevice::ReadOnly);
+    const QVector<Token> all = tokens(file.readAll());
+    file.close();
+    QVector<double> saves, writes, saveRatios;
+    for (int run = 0; run < runs; ++run) {
+        ::sync();
+        timer.restart();
+        if (!project.save(fileName)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(project.errorString()));
+            return 1;
+        }
+        saves.append(seconds(timer));
+        ::sync();
+        timer.restart();
+        bareWrite(all, fileName + ".bare");
+        writes.append(seconds(timer));
+        saveRatios.append(saves.last() / writes.last());
+    }
+    QFile::remove(fileName + ".bare");
+
+    const double save = median(saves);
+    const double write = median(writes);
+    const double read = median(reads);
+    const double open = median(opens);
+    const double readWhole = median(readsWhole);
+    const double peak = median(peaks);
+    std::printf("bench_project_file measurements=%d read=%d bytes=%lld (%.1f MiB), medians of %d runs\n",
+                measurements, count, static_cast<long long>(size), size / 1048576.0, runs);
     std::printf("  build %.3f s\n", build);
-    std::printf("  save %.3f s, bare QXmlStreamWriter pass %.3f s: %.2fx\n", save, write, save / write);
-    std::printf("  open %.3f s, bare QXmlStreamReader pass %.3f s: %.2fx\n", open, read, open / read);
-    std::printf("  (bare pass over the whole file read into memory first %.3f s: %.2fx)\n", readWhole,
-                open / readWhole);
-    std::printf("  open peak memory %.0f MiB above the %.0f MiB before it (%.1fx the file)\n", peak, before,
-                peak * 1048576.0 / size);
-    std::printf("  open page faults %ld; touching as much fresh memory alone takes %.3f s here\n", faults, touch);
+    std::printf("  save %.3f s, bare QXmlStreamWriter pass %.3f s: %.2fx (runs %s)\n", save, write, save / write,
+                qPrintable(spread(saveRatios)));
+    std::printf("  open %.3f s, bare QXmlStreamReader pass %.3f s: %.2fx (runs %s; each open in a process of "
+                "its own)\n",
+                open, read, open / read, qPrintable(spread(openRatios)));
+    std::printf("  (bare pass over the whole file read into memory first %.3f s: %.2fx, runs %s)\n", readWhole,
+                open / readWhole, qPrintable(spread(wholeRatios)));
+    std::printf("  open peak memory %.0f MiB above the %.0f MiB before it (%.1fx the file)\n", peak,
+                median(befores), peak * 1048576.0 / size);
+    std::printf("  open page faults %.0f; touching as much fresh memory alone takes %.3f s here\n", median(faults),
+                median(touches));
     return count == measurements ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -60,11 +61,33 @@ qint64 longOf(const QStringRef &text)
     return readDigits(text, 18, &value) ? value : text.toLongLong();
 }
 
-// Up to 15 digits a double holds the number exactly.
+// Whether an attribute has the given name. Length, first and last letter first: a
+// record has a dozen attributes, and most names differ there.
+template <int size>
+bool isName(const QStringRef &name, const char (&known)[size])
+{
+    return name.size() == size - 1 && name.front() == QLatin1Char(known[0])
+        && name.back() == QLatin1Char(known[size - 2]) && name == QLatin1String(known, size - 1);
+}
+
+// The forms this program writes ("-64", "7714285.714285715", "2.7e+07") are read by
+// the standard library, which rounds them as Qt does at a fraction of the cost; any
+// other text goes to Qt.
 double doubleOf(const QStringRef &text)
 {
-    qint64 value;
-    return readDigits(text, 15, &value) ? double(value) : text.toDouble();
+    char ascii[32];
+    const int size = text.size();
+    if (size == 0 || size > int(sizeof ascii))
+        return text.toDouble();
+    for (int i = 0; i < size; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e'))
+            return text.toDouble();
+        ascii[i] = char(c);
+    }
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(ascii, ascii + size, value);
+    return read.ec == std::errc() && read.ptr == ascii + size ? value : text.toDouble();
 }
 
 // Text that is no number, or a number beyond any date, gives 0.
@@ -75,26 +98,49 @@ qint64 msecsOfSeconds(const QStringRef &text)
     return seconds > -limit && seconds < limit ? seconds * 1000 : 0;
 }
 
-// The texts that repeat from record to record (metric, client, BSSID) are shared
-// with an earlier record instead of being allocated once per record.
+// What repeats from record to record is shared with an earlier record instead of
+// being allocated once per record. The texts (metric, client, BSSID) are looked up by
+// their hash, each in the one place it may be kept, so that a site with hundreds of
+// access points costs no more than one with a few.
 class RecentTexts
 {
 public:
     QString take(const QStringRef &text)
     {
-        for (const QString &known : qAsConst(m_texts)) {
-            if (known == text)
+        // Most often the text is the one before, or none.
+        if (m_last != text) {
+            QString &known = m_texts[qHash(text) % places];
+            if (known != text)
+                known = text.toString();
+            m_last = known;
+        }
+        return m_last;
+    }
+
+private:
+    static constexpr uint places = 256;
+    QString m_texts[places];
+    QString m_last;
+};
+
+// The sets of tags, of which a file holds few, compared whole.
+class RecentTags
+{
+public:
+    Measurement::Tags take(const Measurement::Tags &tags)
+    {
+        for (const Measurement::Tags &known : qAsConst(m_tags)) {
+            if (known == tags)
                 return known;
         }
-        const QString fresh = text.toString();
-        if (m_texts.size() < capacity)
-            m_texts.append(fresh);
-        return fresh;
+        if (m_tags.size() < capacity)
+            m_tags.append(tags);
+        return tags;
     }
 
 private:
     static constexpr int capacity = 32;
-    QVector<QString> m_texts;
+    QVector<Measurement::Tags> m_tags;
 };
 
 // The units of the last key read, which nearly every record repeats.
@@ -122,13 +168,15 @@ Measurement::Measurement(QObject *parent)
 {
 }
 
+Measurement::Measurement(qint64 msecsSinceEpoch) : m_msecsSinceEpoch(msecsSinceEpoch) {}
+
 Measurement::Measurement(const Measurement &other)
     : QObject(nullptr),
       m_cycle(other.m_cycle),
+      m_units(other.m_units),
+      m_kind(other.m_kind),
       m_msecsSinceEpoch(other.m_msecsSinceEpoch),
       m_point(other.m_point),
-      m_kind(other.m_kind),
-      m_units(other.m_units),
       m_value(other.m_value),
       m_metric(other.m_metric),
       m_primaryClient(other.m_primaryClient),
@@ -248,7 +296,7 @@ void Measurement::readTags(QXmlStreamReader &reader)
 // Takes the attributes of a record in one pass over them. The caller lets go of
 // `attributes` before it reads on: a copy still held when the reader moves makes it
 // copy its text buffer, once per element, which costs more than the whole record.
-void Measurement::readAttributes(const QXmlStreamAttributes &attributes)
+bool Measurement::readAttributes(const QXmlStreamAttributes &attributes)
 {
     thread_local RecentTexts recent[5];
     thread_local RecentUnits recentUnits;
@@ -263,52 +311,34 @@ void Measurement::readAttributes(const QXmlStreamAttributes &attributes)
     for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringRef name = attribute.qualifiedName();
         const QStringRef text = attribute.value();
-        // By length first: most names are then told apart by one comparison.
-        switch (name.size()) {
-        case 5:
-            if (name == QLatin1String("value")) {
-                value = text;
-            } else if (name == QLatin1String("units")) {
-                units = text;
-                unitsGiven = true;
-            } else if (name == QLatin1String("cycle")) {
-                m_cycle = intOf(text);
-            } else if (name == QLatin1String("bssid")) {
-                m_bssid = recent[3].take(text);
-            }
-            break;
-        case 6:
-            if (name == QLatin1String("isNull"))
-                isNull = text;
-            else if (name == QLatin1String("metric"))
-                m_metric = recent[0].take(text);
-            else if (name == QLatin1String("client"))
-                m_primaryClient = recent[1].take(text);
-            break;
-        case 8:
-            if (name == QLatin1String("datetime")) {
-                m_msecsSinceEpoch = msecsOfSeconds(text);
-                timeGiven = true;
-            }
-            break;
-        case 9:
-            if (name == QLatin1String("isMissing"))
-                isMissing = text;
-            else if (name == QLatin1String("usedBssid"))
-                m_usedBssid = recent[4].take(text);
-            break;
-        case 10:
-            if (name == QLatin1String("location_x"))
-                x = text;
-            else if (name == QLatin1String("location_y"))
-                y = text;
-            break;
-        case 15:
-            if (name == QLatin1String("secondaryClient"))
-                m_secondaryClient = recent[2].take(text);
-            break;
-        default:
-            break;
+        if (isName(name, "value")) {
+            value = text;
+        } else if (isName(name, "units")) {
+            units = text;
+            unitsGiven = true;
+        } else if (isName(name, "cycle")) {
+            m_cycle = intOf(text);
+        } else if (isName(name, "datetime")) {
+            m_msecsSinceEpoch = msecsOfSeconds(text);
+            timeGiven = true;
+        } else if (isName(name, "metric")) {
+            m_metric = recent[0].take(text);
+        } else if (isName(name, "client")) {
+            m_primaryClient = recent[1].take(text);
+        } else if (isName(name, "bssid")) {
+            m_bssid = recent[3].take(text);
+        } else if (isName(name, "isMissing")) {
+            isMissing = text;
+        } else if (isName(name, "isNull")) {
+            isNull = text;
+        } else if (isName(name, "location_x")) {
+            x = text;
+        } else if (isName(name, "location_y")) {
+            y = text;
+        } else if (isName(name, "usedBssid")) {
+            m_usedBssid = recent[4].take(text);
+        } else if (isName(name, "secondaryClient")) {
+            m_secondaryClient = recent[2].take(text);
         }
     }
 
@@ -327,14 +357,27 @@ void Measurement::readAttributes(const QXmlStreamAttributes &attributes)
     }
     m_units = unitsValue;
     m_point = QPointF(doubleOf(x), doubleOf(y));
-    // Without a time the record keeps its own, to the second.
-    if (!timeGiven)
-        m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
+    return timeGiven;
 }
 
 void Measurement::parse(QXmlStreamReader &reader, const QString &)
 {
-    readAttributes(reader.attributes());
+    // Without a time the record keeps its own, to the second.
+    if (!readElement(reader))
+        m_msecsSinceEpoch = secondsSinceEpoch() * 1000;
+}
+
+Measurement *Measurement::read(QXmlStreamReader &reader, const QString &)
+{
+    auto *measurement = new Measurement(qint64(0));
+    if (!measurement->readElement(reader))
+        measurement->m_msecsSinceEpoch = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+    return measurement;
+}
+
+bool Measurement::readElement(QXmlStreamReader &reader)
+{
+    const bool timeGiven = readAttributes(reader.attributes());
 
     // Only the first "tags" element counts.
     bool tagsRead = false;
@@ -345,15 +388,25 @@ void Measurement::parse(QXmlStreamReader &reader, const QString &)
         readTags(reader);
         return true;
     });
+    completeTags(tagsRead);
+    return timeGiven;
+}
+
+// Brings the tags read up to date with what every record carries.
+void Measurement::completeTags(bool tagsRead)
+{
     if (!tagsRead && takesMetricTagWhenUntagged(m_metric))
         setTag(QStringLiteral("metric"), m_metric);
     if (m_tags.isEmpty()) {
-        // Most records carry only this tag: they share one hash.
+        // Most records carry only this tag.
         static const Tags defaultTags{{ecosystemDeviceTag, defaultEcosystemDevice}};
         m_tags = defaultTags;
-    } else if (!hasTag(ecosystemDeviceTag)) {
-        setTag(ecosystemDeviceTag, defaultEcosystemDevice);
+        return;
     }
+    if (!hasTag(ecosystemDeviceTag))
+        setTag(ecosystemDeviceTag, defaultEcosystemDevice);
+    thread_local RecentTags recentTags;
+    m_tags = recentTags.take(m_tags);
 }
 
 QDebug operator<<(QDebug debug, const Measurement &measurement)

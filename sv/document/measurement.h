@@ -81,25 +81,34 @@ public:
     // Reads the current element up to its end. Brings records of older files up to
     // date; never fails on content it does not know.
     void parse(QXmlStreamReader &reader, const QString &version);
+    // A fresh record read from the current element, as `parse` reads it; the clock is
+    // asked only when the element gives no time.
+    static Measurement *read(QXmlStreamReader &reader, const QString &version);
 
 public slots:
     // Every field but the tags returns to its initial value.
     void clear();
 
 private:
-    void readAttributes(const QXmlStreamAttributes &attributes);
+    explicit Measurement(qint64 msecsSinceEpoch);
+    // Whether the element gave the time.
+    bool readElement(QXmlStreamReader &reader);
+    bool readAttributes(const QXmlStreamAttributes &attributes);
     void readTags(QXmlStreamReader &reader);
+    void completeTags(bool tagsRead);
     qint64 secondsSinceEpoch() const { return m_msecsSinceEpoch / 1000; }
 
+    // The location and the quantity are kept as their fields: as members they would
+    // be two more QObjects in every record, which a large project holds by the 100,000.
+    // The cycle, units and kind share eight bytes, which keeps the record within the
+    // next smaller block of the heap.
     int m_cycle = -1;
+    qint16 m_units = Quantity::None;
+    quint8 m_kind = Quantity::Null;
     // Kept as a number: converting every record from and to local time costs more than
     // reading the whole file.
     qint64 m_msecsSinceEpoch;
-    // The location and the quantity are kept as their fields: as members they would
-    // be two more QObjects in every record, which a large project holds by the 100,000.
     QPointF m_point;
-    Quantity::Kind m_kind = Quantity::Null;
-    int m_units = Quantity::None;
     qreal m_value = 0.0;
     QString m_metric;
     QString m_primaryClient;

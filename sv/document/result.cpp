@@ -147,7 +147,6 @@ void Result::adoptMeasurement(Measurement *measurement)
 {
     measurement->setParent(this);
     SV_TRACE_DETAIL << objectName() << *measurement;
-    m_measurements.append(measurement);
     indexMeasurement(measurement);
 }
 
@@ -165,6 +164,7 @@ void Result::addMeasurements(const MeasurementValues &values)
         // A measurement takes the place of its cycle: the last location marked.
         if (!m_locations.isEmpty())
             measurement->setLocation(*m_locations.last());
+        m_measurements.append(measurement);
         adoptMeasurement(measurement);
     }
     emit measurementsUpdated();
@@ -352,9 +352,7 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
             });
         } else if (tag == QLatin1String("measurements")) {
             forEachStreamItem(reader, [&] {
-                auto *measurement = new Measurement;
-                measurement->parse(reader, version);
-                measurements.append(measurement);
+                measurements.append(Measurement::read(reader, version));
             });
         } else if (tag == QLatin1String("ecosystemgroups")) {
             groups = readValueList(reader);
@@ -381,12 +379,16 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
         emit locationsUpdated();
 
     m_cycleCount = 0;
-    m_measurements.reserve(m_measurements.size() + measurements.size());
-    for (Measurement *measurement : qAsConst(measurements)) {
+    // Into a result that holds none yet the list read is taken over, not copied.
+    const int firstRead = m_measurements.size();
+    m_measurements += measurements;
+    measurements.clear();
+    for (int i = firstRead; i < m_measurements.size(); ++i) {
+        Measurement *measurement = m_measurements.at(i);
         m_cycleCount = qMax(m_cycleCount, measurement->cycle());
         adoptMeasurement(measurement);
     }
-    if (!measurements.isEmpty())
+    if (m_measurements.size() > firstRead)
         emit measurementsUpdated();
 
     for (const QString &group : qAsConst(groups))

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 // Records and their elements in the project file, with the rules for older files.
 class TestMeasurement : public QObject
 {
@@ -30,6 +32,9 @@ private slots:
     void readingOverAFilledRecord();
     void numbersReadAsQtReadsThem_data();
     void numbersReadAsQtReadsThem();
+    void readMakesTheFreshRecordParsed();
+    void manyDistinctTextsReadBack();
+    void recordsReadWithTheSameTagsStayApart();
 };
 
 static QDomElement element(const QString &xml)
@@ -398,7 +403,9 @@ void TestMeasurement::numbersReadAsQtReadsThem_data()
     QTest::addColumn<QString>("text");
     for (const char *text : {"0", "7", "0012", "123456789", "1234567890", "99999999999", "123456789012345",
                              "1234567890123456", "9007199254740993", "-7", "+7", " 7", "7 ", "2.5", "1e3", "",
-                             "x", "7x"})
+                             "x", "7x", "-64", "7714285.714285715", "2.7e+07", "2.7e-07", "1E3", "-0", "1.", ".5",
+                             "-", "1e", "1e+", "--1", "1e400", "-1e400", "1e-400", "4.9e-324", "1.7976931348623157e308",
+                             "0.1000000000000000055511151231257827", "123456789012345678901234567890123.5"})
         QTest::newRow(text[0] ? text : "empty") << QString::fromLatin1(text);
 }
 
@@ -409,11 +416,118 @@ void TestMeasurement::numbersReadAsQtReadsThem()
     parseFrom(read, element(QStringLiteral("<measurement cycle='%1' value='%1' location_x='%1' location_y='%1' "
                                            "datetime='%1'/>").arg(text)),
               "1.2");
+    // Bit for bit: QCOMPARE takes doubles that differ in the last digits as equal.
+    const auto bits = [](double number) {
+        quint64 word;
+        std::memcpy(&word, &number, sizeof word);
+        return word;
+    };
     QCOMPARE(read.cycle(), text.toInt());
-    QCOMPARE(read.value(), text.toDouble());
-    QCOMPARE(read.location().x(), text.toDouble());
-    QCOMPARE(read.location().y(), text.toDouble());
+    QCOMPARE(bits(read.value()), bits(text.toDouble()));
+    QCOMPARE(bits(read.location().x()), bits(text.toDouble()));
+    QCOMPARE(bits(read.location().y()), bits(text.toDouble()));
     QCOMPARE(read.dateTime().toMSecsSinceEpoch(), text.toLongLong() * 1000);
+}
+
+// Every record of a list, read one after the other as the assessment reads them.
+static QList<QSharedPointer<Measurement>> readList(const QString &xml)
+{
+    QList<QSharedPointer<Measurement>> records;
+    QXmlStreamReader reader(xml);
+    reader.readNextStartElement();
+    while (reader.readNextStartElement()) {
+        records.append(QSharedPointer<Measurement>::create());
+        records.last()->parse(reader, QStringLiteral("1.2"));
+    }
+    return records;
+}
+
+// The reader's own records are fresh records parsed; the clock gives the time, to the
+// second, only when the element gives none.
+void TestMeasurement::readMakesTheFreshRecordParsed()
+{
+    const QStringList elements{
+        "<measurement/>",
+        "<measurement isMissing='1' units='RSSI' cycle='4' datetime='1700000000' metric='Signal Strength' "
+        "client='Phone' secondaryClient='Server' bssid='00:11:22:33:44:55' usedBssid='00:11:22:33:44:56' "
+        "location_x='2.5' location_y='-1'/>",
+        "<measurement isNull='1' metric='Ecosystem Upstream Rx Rate'/>",
+        "<measurement value='-64' units='RSSI'><tags><tag name='grouping' value='PDA_1'/></tags></measurement>"};
+    for (const QString &xml : elements) {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        QXmlStreamReader reader(xml);
+        reader.readNextStartElement();
+        const QScopedPointer<Measurement> read(Measurement::read(reader, QStringLiteral("1.2")));
+        QVERIFY(reader.isEndElement());
+        Measurement parsed;
+        parseFrom(parsed, element(xml), "1.2");
+
+        QCOMPARE(read->quantity(), parsed.quantity());
+        QCOMPARE(read->cycle(), parsed.cycle());
+        QCOMPARE(read->location().point(), parsed.location().point());
+        QCOMPARE(read->metric(), parsed.metric());
+        QCOMPARE(read->primaryClient(), parsed.primaryClient());
+        QCOMPARE(read->secondaryClient(), parsed.secondaryClient());
+        QCOMPARE(read->bssid(), parsed.bssid());
+        QCOMPARE(read->usedBssid(), parsed.usedBssid());
+        QCOMPARE(read->tags(), parsed.tags());
+        const qint64 msecs = read->dateTime().toMSecsSinceEpoch();
+        if (xml.contains("datetime")) {
+            QCOMPARE(msecs, parsed.dateTime().toMSecsSinceEpoch());
+        } else {
+            QCOMPARE(msecs % 1000, 0);
+            QVERIFY(msecs / 1000 >= before && msecs / 1000 <= QDateTime::currentSecsSinceEpoch());
+        }
+    }
+}
+
+// Records share the texts they repeat; a site with more access points, clients and
+// metrics than are kept at a time still reads every record as written.
+void TestMeasurement::manyDistinctTextsReadBack()
+{
+    const auto bssid = [](int i) {
+        return QStringLiteral("00:11:22:33:%1:%2")
+            .arg(i / 256, 2, 16, QLatin1Char('0'))
+            .arg(i % 256, 2, 16, QLatin1Char('0'));
+    };
+    QString xml = QStringLiteral("<measurements>");
+    for (int i = 0; i < 3000; ++i) {
+        xml += QStringLiteral("<measurement cycle='%1' metric='metric %2' client='client %3' bssid='%4' "
+                              "usedBssid='%5'/>")
+                   .arg(i)
+                   .arg(i % 300)
+                   .arg(i % 7)
+                   .arg(bssid(i % 1000))
+                   .arg(bssid((i * 7) % 1000));
+    }
+    xml += QStringLiteral("</measurements>");
+
+    const QList<QSharedPointer<Measurement>> records = readList(xml);
+    QCOMPARE(records.size(), 3000);
+    for (int i = 0; i < records.size(); ++i) {
+        QCOMPARE(records[i]->cycle(), i);
+        QCOMPARE(records[i]->metric(), QStringLiteral("metric %1").arg(i % 300));
+        QCOMPARE(records[i]->primaryClient(), QStringLiteral("client %1").arg(i % 7));
+        QCOMPARE(records[i]->bssid(), bssid(i % 1000));
+        QCOMPARE(records[i]->usedBssid(), bssid((i * 7) % 1000));
+    }
+}
+
+void TestMeasurement::recordsReadWithTheSameTagsStayApart()
+{
+    const QString tagged = QStringLiteral("<measurement><tags><tag name='grouping' value='Laptop_1'/></tags>"
+                                          "</measurement>");
+    const QList<QSharedPointer<Measurement>> records =
+        readList(QStringLiteral("<measurements>%1%1%1</measurements>").arg(tagged));
+    QCOMPARE(records.size(), 3);
+    records[0]->setTag(QStringLiteral("grouping"), QStringLiteral("Phone_2"));
+    records[1]->setTag(QStringLiteral("grouping"), QString());
+    const Tags read{{"grouping", "Laptop_1"}, {"ecosystem device", "Ecosystem device"}};
+    QCOMPARE(records[0]->tags(), Tags({{"grouping", "Phone_2"}, {"ecosystem device", "Ecosystem device"}}));
+    QCOMPARE(records[1]->tags(), Tags({{"ecosystem device", "Ecosystem device"}}));
+    QCOMPARE(records[2]->tags(), read);
+    // A record read afterwards still gets the tags as written.
+    QCOMPARE(readList(QStringLiteral("<measurements>%1</measurements>").arg(tagged)).first()->tags(), read);
 }
 
 QTEST_GUILESS_MAIN(TestMeasurement)
