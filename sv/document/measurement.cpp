@@ -1,5 +1,7 @@
 #include "measurement.h"
 
+#include "recordpool.h"
+
 #include "base/metricnames.h"
 #include "base/xmlnumber.h"
 #include "base/xmlstream.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -61,13 +64,26 @@ qint64 longOf(const QStringRef &text)
     return readDigits(text, 18, &value) ? value : text.toLongLong();
 }
 
-// Whether an attribute has the given name. Length, first and last letter first: a
-// record has a dozen attributes, and most names differ there.
-template <int size>
-bool isName(const QStringRef &name, const char (&known)[size])
+// Whether a text read equals one held, compared in place: most texts a record reads
+// are the one before, and telling that needs no call.
+inline bool sameText(const QString &held, const QStringRef &text)
 {
-    return name.size() == size - 1 && name.front() == QLatin1Char(known[0])
-        && name.back() == QLatin1Char(known[size - 2]) && name == QLatin1String(known, size - 1);
+    return held.size() == text.size()
+        && std::memcmp(held.unicode(), text.unicode(), size_t(text.size()) * sizeof(QChar)) == 0;
+}
+
+// Whether an attribute has the given name, compared in place.
+template <int size>
+inline bool isName(const QStringRef &name, const char (&known)[size])
+{
+    if (name.size() != size - 1)
+        return false;
+    const QChar *letters = name.unicode();
+    for (int i = 0; i < size - 1; ++i) {
+        if (letters[i].unicode() != ushort(known[i]))
+            return false;
+    }
+    return true;
 }
 
 // The forms this program writes ("-64", "7714285.714285715", "2.7e+07") are read by
@@ -108,9 +124,9 @@ public:
     QString take(const QStringRef &text)
     {
         // Most often the text is the one before, or none.
-        if (m_last != text) {
+        if (!sameText(m_last, text)) {
             QString &known = m_texts[qHash(text) % places];
-            if (known != text)
+            if (!sameText(known, text))
                 known = text.toString();
             m_last = known;
         }
@@ -162,6 +178,27 @@ private:
 };
 
 } // namespace
+
+static RecordPool &recordPool()
+{
+    // Never destroyed: a record may outlive every other static object.
+    static RecordPool *const pool = new RecordPool(sizeof(Measurement), alignof(Measurement));
+    return *pool;
+}
+
+void *Measurement::operator new(std::size_t size)
+{
+    // A class derived from this one is larger and comes from the heap.
+    return size == sizeof(Measurement) ? recordPool().take() : ::operator new(size);
+}
+
+void Measurement::operator delete(void *record, std::size_t size)
+{
+    if (size == sizeof(Measurement))
+        recordPool().give(record);
+    else
+        ::operator delete(record);
+}
 
 Measurement::Measurement(QObject *parent)
     : QObject(parent), m_msecsSinceEpoch(QDateTime::currentMSecsSinceEpoch())

@@ -43,6 +43,13 @@ public:
     Measurement(const Measurement &other);
     Measurement &operator=(const Measurement &other);
 
+    // Records live in a pool of their own (see RecordPool); construction in place
+    // (QList, QVariant) is as for any class.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *record, std::size_t size);
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *, void *) noexcept {}
+
     bool isNull() const { return m_kind == Quantity::Null; }
     bool isValid() const { return m_kind != Quantity::Null; }
     bool isMissing() const { return m_kind == Quantity::Missing; }
