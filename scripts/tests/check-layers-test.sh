@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layering check passes on the tree as it is and fails on a planted upward
-# include and on a planted upward link, naming the place.
+# The layering check passes on the tree as it is and fails on each planted fault,
+# naming the place: upward include and link, sideways include, a page including
+# another page, a relative include, Qt Widgets linked or included below the page kit.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -32,4 +33,37 @@ plant sideways
 echo '#include "document/project.h"' >>"$work/sideways/sv/engine/device.cpp"
 if out=$(bash "$check" "$work/sideways" 2>&1); then fail "an include between unrelated layers passed"; fi
 
-echo "check-layers-test: the tree passes; upward include, upward link and a sideways include fail"
+plant pagekit
+echo '#include "pages/site/projectwindow.h"' >>"$work/pagekit/sv/pagekit/areawindow.cpp"
+if out=$(bash "$check" "$work/pagekit" 2>&1); then fail "the page kit including a page passed"; fi
+grep -q 'sv/pagekit/areawindow.cpp:[0-9]* includes pages, above pagekit' <<<"$out" || fail "unexpected message: $out"
+
+plant page
+echo '#include "pages/site/projectwindow.h"' >>"$work/page/sv/pages/survey/surveywindow.cpp"
+if out=$(bash "$check" "$work/page" 2>&1); then fail "a page including another page passed"; fi
+grep -q 'sv/pages/survey/surveywindow.cpp:[0-9]* includes the page folder site from survey' <<<"$out" ||
+  fail "unexpected message: $out"
+
+plant shared
+mkdir -p "$work/shared/sv/pages/results"
+echo '#pragma once' >"$work/shared/sv/pages/results/resultsmodel.h"
+echo '#include "pages/results/resultsmodel.h"' >>"$work/shared/sv/pages/survey/surveywindow.cpp"
+bash "$check" "$work/shared" >/dev/null 2>&1 || fail "a page including a shared folder failed"
+
+plant relative
+echo '#include "../site/projectwindow.h"' >>"$work/relative/sv/pages/survey/surveywindow.cpp"
+if out=$(bash "$check" "$work/relative" 2>&1); then fail "a relative include passed"; fi
+grep -q 'sv/pages/survey/surveywindow.cpp:[0-9]* includes a relative path' <<<"$out" || fail "unexpected message: $out"
+
+plant widgetslink
+sed -i 's/Qt5::Network/Qt5::Network Qt5::Widgets/' "$work/widgetslink/sv/app/CMakeLists.txt"
+if out=$(bash "$check" "$work/widgetslink" 2>&1); then fail "Qt Widgets linked below the page kit passed"; fi
+grep -q 'sv/app/CMakeLists.txt links Qt5::Widgets, which app may not use' <<<"$out" || fail "unexpected message: $out"
+
+plant widgetsinclude
+echo '#include <QMessageBox>' >>"$work/widgetsinclude/sv/document/area.cpp"
+if out=$(bash "$check" "$work/widgetsinclude" 2>&1); then fail "a Qt Widgets header below the page kit passed"; fi
+grep -q 'sv/document/area.cpp:[0-9]* includes <QMessageBox> of Qt Widgets, which document may not use' <<<"$out" ||
+  fail "unexpected message: $out"
+
+echo "check-layers-test: the tree passes; every planted fault fails"

@@ -6,8 +6,7 @@
 #include "base/trace.h"
 #include "upgradeinfo.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -29,17 +28,11 @@ QUrl defaultUpgradeUrl()
     return QUrl(productWebAddress() + QStringLiteral("/upgrade-check/sv-upgrade.xml"));
 }
 
-DownloadFile *checkForUpgrade()
+DownloadFile *checkForUpgrade(const std::function<void(const QString &)> &showDescription)
 {
-    const UpgradeInfo info =
-        UpgradeInfo::read(upgradeDescriptionPath(), QCoreApplication::applicationVersion());
+    const UpgradeInfo info = UpgradeInfo::read(upgradeDescriptionPath(), QCoreApplication::applicationVersion());
     if (info.offersNewerVersion()) {
-        QMessageBox box;
-        box.setTextFormat(Qt::RichText);
-        box.setWindowTitle(QCoreApplication::applicationName());
-        box.setText(info.description);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        showDescription(info.description);
     }
 
     const QDate today = QDate::currentDate();

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -21,9 +23,10 @@ QUrl defaultUpgradeUrl();
 
 class DownloadFile;
 
-// Shows a stored newer description in a modal box, then starts a download when one
-// is due and returns it (it deletes itself when done); null when none is due.
-DownloadFile *checkForUpgrade();
+// Hands a stored newer description (rich text) to showDescription, then starts a
+// download when one is due and returns it (it deletes itself when done); null when
+// none is due.
+DownloadFile *checkForUpgrade(const std::function<void(const QString &description)> &showDescription);
 
 // One download of the description. Only an HTTP 200 answer whose body is a complete
 // description counts: it replaces the file atomically and the next check is due in

@@ -23,6 +23,10 @@ public:
     double maximum() const { return m_maximum; }
     // The editor's last value.
     double value() const { return m_value; }
+    double step() const { return m_step; }
+    QString suffix() const { return m_suffix; }
+    QString specialValueText() const { return m_specialValueText; }
+    bool reportsEachChange() const { return m_reportEachChange; }
 
 signals:
     void onValueChanged(double value);

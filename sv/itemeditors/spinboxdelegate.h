@@ -22,6 +22,10 @@ public:
     int maximum() const { return m_maximum; }
     // The editor's last value.
     int value() const { return m_value; }
+    int step() const { return m_step; }
+    QString suffix() const { return m_suffix; }
+    QString specialValueText() const { return m_specialValueText; }
+    bool reportsEachChange() const { return m_reportEachChange; }
 
 signals:
     void onValueChanged(int value);

@@ -1,13 +1,12 @@
 #include "mainmenu.h"
 
-#include "svapplication.h"
 #include "svuserinterface.h"
 
 #include <QMenu>
 
 MainMenu::MainMenu(QWidget *parent) : QMenuBar(parent)
 {
-    SvUserInterface *ui = SvApplication::instance()->userInterface();
+    SvUserInterface *ui = SvUserInterface::current();
     auto addMenu = [&](const QString &title, const QString &name, const QStringList &actions) {
         QMenu *menu = QMenuBar::addMenu(title);
         menu->setObjectName(name);

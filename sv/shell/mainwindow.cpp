@@ -5,12 +5,15 @@
 #include "base/trace.h"
 #include "document/project.h"
 #include "mainmenu.h"
-#include "mode.h"
 #include "modeselector.h"
-#include "modewindow.h"
 #include "noticemodel.h"
 #include "noticewidget.h"
-#include "svapplication.h"
+#include "pages/advanced/advancedmode.h"
+#include "pages/analysis/analysismode.h"
+#include "pages/devices/devicemode.h"
+#include "pages/report/reportmode.h"
+#include "pages/site/projectmode.h"
+#include "pages/survey/surveymode.h"
 #include "svuserinterface.h"
 
 #include <QCloseEvent>
@@ -57,7 +60,7 @@ QMenu *MainWindow::createPopupMenu()
 
 void MainWindow::setUp()
 {
-    SvUserInterface *ui = SvApplication::instance()->userInterface();
+    SvUserInterface *ui = SvUserInterface::current();
     Model *model = Model::instance();
     setMinimumSize(640, 480);
     resize(800, 600);
@@ -78,16 +81,12 @@ void MainWindow::setUp()
     m_docks.append(dock);
 
     connect(m_modeSelector, &ModeSelector::modeChanged, this, &MainWindow::modeChanged);
-    // The pages themselves join as they are built; until then each is its titled frame.
-    addMode(QStringLiteral("Site"), QStringLiteral("Site"), QStringLiteral(":/site_mode.png"), nullptr);
-    addMode(QStringLiteral("Agents & Devices"), QStringLiteral("Agents && Devices"),
-            QStringLiteral(":/agents_mode.png"), nullptr);
-    addMode(QStringLiteral("Survey"), QStringLiteral("Survey"), QStringLiteral(":/start_survey.png"),
-            menu->findChild<QMenu *>(QStringLiteral("assessmentMenu")));
-    addMode(QStringLiteral("Analysis"), QStringLiteral("Analysis"), QStringLiteral(":/analytics_mode.png"),
-            menu->findChild<QMenu *>(QStringLiteral("analysisMenu")));
-    addMode(QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral(":/report.png"), nullptr);
-    addMode(QStringLiteral("Advanced"), QStringLiteral("Advanced"), QStringLiteral(":/advanced_mode.png"), nullptr);
+    addMode(new ProjectMode);
+    addMode(new DeviceMode);
+    addMode(new SurveyMode(menu->findChild<QMenu *>(QStringLiteral("assessmentMenu"))));
+    addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu"))));
+    addMode(new ReportMode);
+    addMode(new AdvancedMode);
 
     addToolBar(Qt::TopToolBarArea, ui->createFileToolBar(this));
     addToolBar(Qt::TopToolBarArea, m_modeSelector->toolBar());
@@ -102,13 +101,9 @@ void MainWindow::setUp()
     connect(model->survey(), &Survey::finished, m_modeSelector, &ModeSelector::allowModeChanges);
 }
 
-void MainWindow::addMode(const QString &title, const QString &buttonText, const QString &icon, QMenu *menu)
+void MainWindow::addMode(Mode *mode)
 {
-    auto *mode = new Mode;
-    mode->window = new ModeWindow(title);
-    mode->action = new ModeAction(QIcon(icon), buttonText);
     mode->action->setParent(this);
-    mode->menu = menu;
     m_modeSelector->addMode(mode);
     m_stack->addWidget(mode->window);
 }
@@ -143,7 +138,7 @@ void MainWindow::projectChanged()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    SvUserInterface *ui = SvApplication::instance()->userInterface();
+    SvUserInterface *ui = SvUserInterface::current();
     if (!ui || ui->canClose())
         event->accept();
     else

@@ -42,7 +42,8 @@ private slots:
     void projectChanged();
 
 private:
-    void addMode(const QString &title, const QString &buttonText, const QString &icon, QMenu *menu);
+    // Adds the page to the stack and its button to the mode tool bar.
+    void addMode(Mode *mode);
 
     ModeSelector *m_modeSelector;
     QStackedWidget *m_stack;

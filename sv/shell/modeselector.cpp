@@ -1,6 +1,6 @@
 #include "modeselector.h"
 
-#include "mode.h"
+#include "pagekit/mode.h"
 
 #include <QActionGroup>
 #include <QToolBar>

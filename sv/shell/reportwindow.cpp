@@ -2,7 +2,6 @@
 
 #include "base/notice.h"
 #include "report/report.h"
-#include "svapplication.h"
 #include "svuserinterface.h"
 
 #include <QDir>
@@ -41,7 +40,7 @@ void ReportWindow::setReport(QTextDocument *report)
 
 void ReportWindow::saveReport()
 {
-    SvUserInterface *ui = SvApplication::instance() ? SvApplication::instance()->userInterface() : nullptr;
+    SvUserInterface *ui = SvUserInterface::current();
     const QString start = ui ? ui->defaultDirectory() : QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Report"), start,
                                                       QStringLiteral("PDF Files (*.pdf)"));

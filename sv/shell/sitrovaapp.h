@@ -1,6 +1,6 @@
 #pragma once
 
-#include "svapplication.h"
+#include "pagekit/svapplication.h"
 
 #include <QLockFile>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "scriptmode.h"
 #include "sitrovaapp.h"
 #include "terminationsignals.h"
+#include "upgradebox.h"
 #include "userinterface.h"
 
 #include <cstdio>
@@ -41,7 +42,7 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     auto *ui = new UserInterface(arguments, window);
     app.setUserInterface(ui);
     checkMinimumSystem();
-    checkForUpgrade();
+    checkForUpgrade(showUpgradeDescription);
     if (hooks.started)
         hooks.started(ui);
     TerminationSignals terminations;

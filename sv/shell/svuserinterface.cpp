@@ -5,10 +5,12 @@
 #include "document/project.h"
 #include "document/site.h"
 #include "heatmap/heatvorn.h"
+#include "pagekit/svapplication.h"
+#include "pagekit/themeicon.h"
+#include "projectloader.h"
 #include "report/analysis.h"
 #include "report/assessmentexport.h"
 #include "report/report.h"
-#include "projectloader.h"
 #include "reportwindow.h"
 #include "script/script.h"
 #include "svmainwindow.h"
@@ -23,10 +25,21 @@
 #include <QTextDocument>
 #include <QToolBar>
 
+static void initShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+}
+
 SvUserInterface::SvUserInterface(const QStringList &arguments, SvMainWindow *mainWindow)
     : m_mainWindow(mainWindow), m_arguments(arguments)
 {
+    initShellResources();
     connect(&m_autosaveTimer, &QTimer::timeout, this, &SvUserInterface::autosave);
+}
+
+SvUserInterface *SvUserInterface::current()
+{
+    return qobject_cast<SvUserInterface *>(SvApplication::controller());
 }
 
 SvUserInterface::~SvUserInterface()
@@ -44,49 +57,46 @@ void SvUserInterface::initialise()
     connect(model->notifications(), &Notifications::notify, this, &SvUserInterface::displayNotice);
 
     m_projectLoader = new ProjectLoader(this);
-    connect(m_projectLoader, &ProjectLoader::openProject, model,
-            QOverload<const QString &>::of(&Model::openProject));
-    connect(m_projectLoader, &ProjectLoader::saveProject, model,
-            QOverload<const QString &>::of(&Model::saveProject));
+    connect(m_projectLoader, &ProjectLoader::openProject, model, QOverload<const QString &>::of(&Model::openProject));
+    connect(m_projectLoader, &ProjectLoader::saveProject, model, QOverload<const QString &>::of(&Model::saveProject));
     connect(m_projectLoader, &ProjectLoader::createProject, model, &Model::createProject);
     connect(model, &Model::saveFailed, m_projectLoader, &ProjectLoader::onSaveFailed);
 
-    connect(createAction(QStringLiteral("newProjectAction"), QStringLiteral("New Project"),
-                         QStringLiteral(":/create_project.png")),
-            &QAction::triggered, m_projectLoader, &ProjectLoader::create);
+    connect(
+        createAction(QStringLiteral("newProjectAction"), QStringLiteral("New Project"), QStringLiteral("document-new")),
+        &QAction::triggered, m_projectLoader, &ProjectLoader::create);
     connect(createAction(QStringLiteral("openProjectAction"), QStringLiteral("Open Project"),
-                         QStringLiteral(":/open_project.png")),
+                         QStringLiteral("document-open")),
             &QAction::triggered, m_projectLoader, &ProjectLoader::open);
     connect(createAction(QStringLiteral("saveProjectAction"), QStringLiteral("Save Project"),
-                         QStringLiteral(":/save_project.png")),
+                         QStringLiteral("document-save")),
             &QAction::triggered, m_projectLoader, &ProjectLoader::save);
     connect(createAction(QStringLiteral("saveProjectAsAction"), QStringLiteral("Save Project As"),
-                         QStringLiteral(":/save_project.png")),
+                         QStringLiteral("document-save-as")),
             &QAction::triggered, m_projectLoader, &ProjectLoader::saveAs);
-    connect(createAction(QStringLiteral("zoomAllAction"), QStringLiteral("Zoom to Fit"),
-                         QStringLiteral(":/zoom_all.png")),
-            &QAction::triggered, this, &SvUserInterface::zoomAll);
-    connect(createAction(QStringLiteral("zoomInAction"), QStringLiteral("Zoom In"), QStringLiteral(":/zoom_in.png")),
+    connect(
+        createAction(QStringLiteral("zoomAllAction"), QStringLiteral("Zoom to Fit"), QStringLiteral("zoom-fit-best")),
+        &QAction::triggered, this, &SvUserInterface::zoomAll);
+    connect(createAction(QStringLiteral("zoomInAction"), QStringLiteral("Zoom In"), QStringLiteral("zoom-in")),
             &QAction::triggered, this, &SvUserInterface::zoomIn);
-    connect(createAction(QStringLiteral("zoomOutAction"), QStringLiteral("Zoom Out"),
-                         QStringLiteral(":/zoom_out.png")),
+    connect(createAction(QStringLiteral("zoomOutAction"), QStringLiteral("Zoom Out"), QStringLiteral("zoom-out")),
             &QAction::triggered, this, &SvUserInterface::zoomOut);
     QAction *removeLast = createAction(QStringLiteral("removeLastMeasurementAction"),
                                        QStringLiteral("Remove Last Measurement"), QString());
     removeLast->setEnabled(false);
     connect(removeLast, &QAction::triggered, model->survey(), &Survey::removeLastMeasurement);
-    for (const auto &[name, text] : {std::pair<QString, QString>{QStringLiteral("showCycleAction"),
-                                                                 QStringLiteral("Show Cycle Numbers")},
-                                     {QStringLiteral("showPathAction"), QStringLiteral("Show Path")}}) {
+    for (const auto &[name, text] :
+         {std::pair<QString, QString>{QStringLiteral("showCycleAction"), QStringLiteral("Show Cycle Numbers")},
+          {QStringLiteral("showPathAction"), QStringLiteral("Show Path")}}) {
         QAction *action = createAction(name, text, QString());
         action->setCheckable(true);
         action->setChecked(true);
     }
     connect(createAction(QStringLiteral("generateReportAction"), QStringLiteral("Generate Report"),
-                         QStringLiteral(":/print.png")),
+                         QStringLiteral("document-print-preview")),
             &QAction::triggered, this, &SvUserInterface::generateReport);
     connect(createAction(QStringLiteral("exportDataAction"), QStringLiteral("Export Data"),
-                         QStringLiteral(":/export.png")),
+                         QStringLiteral("document-send")),
             &QAction::triggered, this, &SvUserInterface::exportData);
     createAction(QStringLiteral("documentationAction"), QStringLiteral("Sitrova &Help..."), QString());
     createAction(QStringLiteral("aboutAction"), QStringLiteral("&About"), QString());
@@ -125,9 +135,9 @@ void SvUserInterface::initialise()
     m_autosaveTimer.start(m_autosaveInterval);
 }
 
-QAction *SvUserInterface::createAction(const QString &name, const QString &text, const QString &icon)
+QAction *SvUserInterface::createAction(const QString &name, const QString &text, const QString &iconName)
 {
-    auto *action = icon.isEmpty() ? new QAction(text, this) : new QAction(QIcon(icon), text, this);
+    auto *action = iconName.isEmpty() ? new QAction(text, this) : new QAction(themeIcon(iconName), text, this);
     action->setObjectName(name);
     return action;
 }
@@ -159,7 +169,8 @@ static QToolBar *createToolBar(QMainWindow *window, const QString &name, const Q
 QToolBar *SvUserInterface::createFileToolBar(QMainWindow *window)
 {
     return createToolBar(window, QStringLiteral("fileToolBar"),
-                         {findAction(QStringLiteral("newProjectAction")), findAction(QStringLiteral("openProjectAction")),
+                         {findAction(QStringLiteral("newProjectAction")),
+                          findAction(QStringLiteral("openProjectAction")),
                           findAction(QStringLiteral("saveProjectAction"))});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/notice.h"
+#include "pagekit/pagecontroller.h"
 #include "projectloader.h"
 #include "reportwindow.h"
 #include "svmainwindow.h"
@@ -22,7 +23,7 @@ class Site;
 // Ties the GUI to the model root: owns the main window, the project dialogs and the
 // report window, holds the program-wide actions, shows the notices that need a
 // dialog, keeps an autosave copy of the project and saves the window settings.
-class SvUserInterface : public QObject
+class SvUserInterface : public PageController
 {
     Q_OBJECT
 public:
@@ -30,16 +31,18 @@ public:
     SvUserInterface(const QStringList &arguments, SvMainWindow *mainWindow);
     ~SvUserInterface() override;
 
-    // The start-up sequence, run once by the application object.
-    void initialise();
+    // The controller of the running application, or none.
+    static SvUserInterface *current();
 
-    SvMainWindow *mainWindow() const { return m_mainWindow; }
+    void initialise() override;
+
+    SvMainWindow *mainWindow() const override { return m_mainWindow; }
     QStringList arguments() const { return m_arguments; }
     ProjectLoader *projectLoader() const { return m_projectLoader; }
     ReportWindow *reportWindow() const { return m_reportWindow; }
-    QAction *findAction(const QString &objectName) const;
+    QAction *findAction(const QString &objectName) const override;
     // "<home>", then its "Norvane" and that one's "Sitrova" where they exist.
-    QString defaultDirectory();
+    QString defaultDirectory() override;
     QToolBar *createFileToolBar(QMainWindow *window);
     QToolBar *createZoomToolBar(QMainWindow *window);
     // False when the project has unsaved changes and the engineer keeps it open.
@@ -52,11 +55,6 @@ public:
     bool isAutosaveTimerActive() const { return m_autosaveTimer.isActive(); }
     // None before the console was first asked for.
     Script *script() const;
-
-signals:
-    void zoomAll();
-    void zoomIn();
-    void zoomOut();
 
 public slots:
     void projectChanged();
@@ -92,7 +90,8 @@ private slots:
     void stopAutosave();
 
 private:
-    QAction *createAction(const QString &name, const QString &text, const QString &icon);
+    // The icon is the desktop theme's of that standard name, or none.
+    QAction *createAction(const QString &name, const QString &text, const QString &iconName);
     void setActionsEnabled(const QStringList &names, bool enabled);
 
     QPointer<SvMainWindow> m_mainWindow;

@@ -2,7 +2,7 @@
 
 #include "assessmentrig.h"
 #include "capturedrequests.h"
-#include "../../engine/tests/support/surveyradios.h"
+#include "surveyradios.h"
 #include "base/notice.h"
 #include "document/area.h"
 #include "document/feedback.h"

@@ -8,7 +8,7 @@
 #include "ecopairfixture.h"
 
 #include "assessmentrig.h"
-#include "../../engine/tests/support/surveyradios.h"
+#include "surveyradios.h"
 #include "crossthreadtypes.h"
 #include "ecosystemstatus.h"
 #include "ecosystemtasks.h"

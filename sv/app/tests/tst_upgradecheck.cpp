@@ -3,8 +3,7 @@
 #include "upgradecheck.h"
 #include "upgradeinfo.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -50,8 +49,8 @@ private slots:
                                   "Content-Length: %2\r\nConnection: close\r\n\r\n")
                               .arg(m_status)
                               .arg(m_body.size())
-                              .toLatin1()
-                          + m_body);
+                              .toLatin1() +
+                          m_body);
             socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -73,33 +72,25 @@ static QByteArray description(const QString &version, const QString &text = "<b>
         .toUtf8();
 }
 
-// Accepts the modal message box that checkForUpgrade shows, remembering it.
-class BoxWatcher : public QObject
+// Records the descriptions checkForUpgrade hands over to be shown.
+struct Shown
 {
-    Q_OBJECT
-public:
-    BoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            ++shown;
-            text = box->text();
-            title = box->windowTitle();
-            richText = box->textFormat() == Qt::RichText;
-            box->accept();
-        });
-        m_timer.start(10);
-    }
     int shown = 0;
     QString text;
-    QString title;
-    bool richText = false;
-
-private:
-    QTimer m_timer;
+    std::function<void(const QString &)> show()
+    {
+        return [this](const QString &description) {
+            ++shown;
+            text = description;
+        };
+    }
 };
+
+// For checks that must show nothing.
+static void noDescription(const QString &description)
+{
+    QFAIL(qPrintable("a description was shown: " + description));
+}
 
 class TestUpgradeCheck : public QObject
 {
@@ -116,10 +107,7 @@ class TestUpgradeCheck : public QObject
         QFile file(upgradeDescriptionPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static QDate nextCheck()
-    {
-        return readSettingsDate(QSettings(), "UpgradeCheck/nextCheckOn");
-    }
+    static QDate nextCheck() { return readSettingsDate(QSettings(), "UpgradeCheck/nextCheckOn"); }
     static void setNextCheck(const QDate &date)
     {
         QSettings settings;
@@ -160,15 +148,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QDateTime>("stamp");
-        QTest::newRow("build") << "1.2.0, 2010.12.16.05" << "1.2.0"
-                               << QDateTime(QDate(2010, 12, 16), QTime(5, 0));
-        QTest::newRow("blanks") << " 2.0 ,2011.01.02.23 " << "2.0"
-                                << QDateTime(QDate(2011, 1, 2), QTime(23, 0));
-        QTest::newRow("no comma") << "1.2.0 2010.12.16.05" << "" << QDateTime();
-        QTest::newRow("two commas") << "1.2.0, beta, 2010.12.16.05" << "" << QDateTime();
-        QTest::newRow("bad stamp") << "1.2.0, 2010-12-16" << "" << QDateTime();
-        QTest::newRow("hour 24") << "1.2.0, 2010.12.16.24" << "" << QDateTime();
-        QTest::newRow("empty") << "" << "" << QDateTime();
+        QTest::newRow("build") << "1.2.0, 2010.12.16.05"
+                               << "1.2.0" << QDateTime(QDate(2010, 12, 16), QTime(5, 0));
+        QTest::newRow("blanks") << " 2.0 ,2011.01.02.23 "
+                                << "2.0" << QDateTime(QDate(2011, 1, 2), QTime(23, 0));
+        QTest::newRow("no comma") << "1.2.0 2010.12.16.05"
+                                  << "" << QDateTime();
+        QTest::newRow("two commas") << "1.2.0, beta, 2010.12.16.05"
+                                    << "" << QDateTime();
+        QTest::newRow("bad stamp") << "1.2.0, 2010-12-16"
+                                   << "" << QDateTime();
+        QTest::newRow("hour 24") << "1.2.0, 2010.12.16.24"
+                                 << "" << QDateTime();
+        QTest::newRow("empty") << ""
+                               << "" << QDateTime();
     }
     void versionText()
     {
@@ -189,8 +182,7 @@ private slots:
         QTest::newRow("earlier") << description("1.1.0, 2010.01.01.00") << false;
         QTest::newRow("no comma") << description("1.3.0 2011.01.01.00") << false;
         QTest::newRow("two commas") << description("1.3.0, x, 2011.01.01.00") << false;
-        QTest::newRow("no description")
-            << QByteArray("<u><version>1.3.0, 2011.01.01.00</version></u>") << false;
+        QTest::newRow("no description") << QByteArray("<u><version>1.3.0, 2011.01.01.00</version></u>") << false;
         QTest::newRow("malformed") << QByteArray("<u><version>1.3.0, 2011.01.01.00</version>") << false;
         QTest::newRow("any root name, first element counts")
             << QByteArray("<x><version>1.3.0, 2011.01.01.00</version><version>0, 2000.01.01.00</version>"
@@ -203,13 +195,11 @@ private slots:
         QFETCH(bool, shown);
         writeDescriptionFile(file);
         setNextCheck(QDate::currentDate().addDays(3));
-        BoxWatcher box;
-        QVERIFY(!checkForUpgrade());
+        Shown box;
+        QVERIFY(!checkForUpgrade(box.show()));
         QCOMPARE(box.shown, shown ? 1 : 0);
         if (shown) {
             QCOMPARE(box.text, QStringLiteral("<b>New</b> release"));
-            QCOMPARE(box.title, QStringLiteral("Sitrova"));
-            QVERIFY(box.richText);
         }
     }
 
@@ -217,7 +207,7 @@ private slots:
     {
         HttpStub server;
         QSettings().setValue("UpgradeCheck/url", server.url());
-        QVERIFY(!checkForUpgrade());
+        QVERIFY(!checkForUpgrade(noDescription));
         QCOMPARE(nextCheck(), QDate::currentDate().addDays(1));
         QTest::qWait(100);
         QCOMPARE(server.requests(), 0);
@@ -230,7 +220,7 @@ private slots:
         server.setAnswer(200, offered);
         QSettings().setValue("UpgradeCheck/url", server.url());
         setNextCheck(QDate::currentDate());
-        QVERIFY(finish(checkForUpgrade()));
+        QVERIFY(finish(checkForUpgrade(noDescription)));
         QCOMPARE(server.requests(), 1);
         QCOMPARE(server.lastRequestLine(), QByteArray("GET /upgrade-check/sv-upgrade.xml HTTP/1.1"));
         QCOMPARE(descriptionFile(), offered);
@@ -239,8 +229,8 @@ private slots:
         QVERIFY(QDir(dataDir()).entryList(QDir::Files).filter("sv-upgrade.xml.").isEmpty());
 
         // The next run shows it and downloads nothing.
-        BoxWatcher box;
-        QVERIFY(!checkForUpgrade());
+        Shown box;
+        QVERIFY(!checkForUpgrade(box.show()));
         QCOMPARE(box.shown, 1);
         QCOMPARE(server.requests(), 1);
     }
@@ -271,8 +261,8 @@ private slots:
         if (!serverUp)
             server.reset();
         setNextCheck(QDate::currentDate().addDays(-3));
-        BoxWatcher box; // the old description is newer than this build
-        QVERIFY(!finish(checkForUpgrade()));
+        Shown box; // the old description is newer than this build
+        QVERIFY(!finish(checkForUpgrade(box.show())));
         QCOMPARE(box.shown, 1);
         if (server)
             QCOMPARE(server->requests(), 1);
@@ -288,9 +278,9 @@ private slots:
         settings.setValue("UpgradeCheck/url", server.url());
         settings.setValue("UpgradeCheck/forceCheck", true);
         setNextCheck(QDate::currentDate().addDays(30));
-        QVERIFY(finish(checkForUpgrade()));
-        BoxWatcher box;
-        QVERIFY(finish(checkForUpgrade()));
+        QVERIFY(finish(checkForUpgrade(noDescription)));
+        Shown box;
+        QVERIFY(finish(checkForUpgrade(box.show())));
         QCOMPARE(server.requests(), 2);
         QCOMPARE(box.shown, 1);
     }
@@ -302,7 +292,7 @@ private slots:
         QSettings settings;
         settings.setValue("UpgradeCheck/url", server.url());
         settings.setValue("UpgradeCheck/nextCheckOn", "the day after tomorrow");
-        QVERIFY(finish(checkForUpgrade()));
+        QVERIFY(finish(checkForUpgrade(noDescription)));
         QCOMPARE(server.requests(), 1);
     }
 
@@ -321,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpgradeCheck)
+QTEST_GUILESS_MAIN(TestUpgradeCheck)
 #include "tst_upgradecheck.moc"

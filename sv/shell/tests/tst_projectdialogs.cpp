@@ -8,7 +8,7 @@
 #include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
 #include "shell/projectloader.h"
-#include "shell/svapplication.h"
+#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 
 #include <QAction>

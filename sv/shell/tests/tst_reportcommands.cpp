@@ -12,7 +12,7 @@
 #include "report/analysis.h"
 #include "report/report.h"
 #include "shell/reportwindow.h"
-#include "shell/svapplication.h"
+#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 #include "shell/warningmessage.h"
 

@@ -2,7 +2,7 @@
 #include "runningshell.h"
 
 #include "shell/reportwindow.h"
-#include "shell/svapplication.h"
+#include "pagekit/svapplication.h"
 
 #include <QComboBox>
 #include <QLineEdit>

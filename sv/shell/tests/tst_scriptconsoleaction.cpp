@@ -5,7 +5,7 @@
 #include "script/script.h"
 #include "script/windowlistener.h"
 #include "shell/mainwindow.h"
-#include "shell/svapplication.h"
+#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 
 #include <QAction>

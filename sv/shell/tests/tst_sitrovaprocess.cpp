@@ -6,7 +6,7 @@
 #include "document/project.h"
 #include "shell/autosavefile.h"
 #include "shell/sitrovaapp.h"
-#include "shell/svapplication.h"
+#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 
 #include <QLockFile>

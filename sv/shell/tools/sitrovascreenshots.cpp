@@ -4,7 +4,7 @@
 #include "app/model.h"
 #include "app/runner.h"
 #include "shell/mainwindow.h"
-#include "shell/mode.h"
+#include "pagekit/mode.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
 #include "shell/userinterface.h"

@@ -1,7 +1,7 @@
 #include "assessmentrig.h"
 #include "surveyplan.h"
 
-#include "../../engine/tests/support/surveyradios.h"
+#include "surveyradios.h"
 #include "agentproto/parallelcommand.h"
 #include "agentproto/sequentialcommand.h"
 #include "base/notice.h"

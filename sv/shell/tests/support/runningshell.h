@@ -1,12 +1,11 @@
 #pragma once
 
+#include "dialoganswers.h"
+
 #include <QStringList>
 #include <QtTest>
-#include <functional>
 
 class MainWindow;
-class QAbstractButton;
-class QWidget;
 class SvModel;
 class UserInterface;
 
@@ -26,20 +25,11 @@ public:
     UserInterface *ui = nullptr;
 };
 
-// Answers the next modal dialog once it is up (polled from the event loop); fails
-// the running test when none comes within timeoutMs.
-void answerNextDialog(std::function<void(QWidget *dialog)> answer, int timeoutMs = 20000);
-// The usual answers: a message box button, a file dialog's chosen file (accepted),
-// a file dialog cancelled.
-void answerMessageBox(int standardButton, QString *text = nullptr);
-void answerFileDialog(const QString &path, QString *startDirectory = nullptr);
-void cancelFileDialog();
-
 // A test main over an SvApplication, so that every part finds the controller.
-#define SV_SHELL_TEST_MAIN(TestObject)                                                                               \
-    int main(int argc, char *argv[])                                                                                 \
-    {                                                                                                                \
-        SvApplication app(argc, argv);                                                                               \
-        TestObject test;                                                                                             \
-        return QTest::qExec(&test, argc, argv);                                                                      \
+#define SV_SHELL_TEST_MAIN(TestObject)                                                                                 \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        SvApplication app(argc, argv);                                                                                 \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

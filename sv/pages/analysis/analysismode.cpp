@@ -1,0 +1,20 @@
+#include "analysismode.h"
+
+#include "analysiswindow.h"
+#include "pagekit/themeicon.h"
+
+#include <QMenu>
+static void initAnalysisModeResources()
+{
+    Q_INIT_RESOURCE(analysispage);
+}
+
+AnalysisMode::AnalysisMode(QMenu *analysisMenu)
+{
+    initAnalysisModeResources();
+    window = new AnalysisWindow;
+    action = new ModeAction(themeIcon(QStringLiteral("applications-science")), QStringLiteral("Analysis"));
+    menu = analysisMenu;
+    if (menu)
+        menu->menuAction()->setVisible(false);
+}

@@ -1,0 +1,3 @@
+#include "analysiswindow.h"
+
+AnalysisWindow::AnalysisWindow() : ModeWindow(QStringLiteral("Analysis")) {}

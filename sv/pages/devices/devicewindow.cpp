@@ -1,0 +1,3 @@
+#include "devicewindow.h"
+
+DeviceWindow::DeviceWindow() : ModeWindow(QStringLiteral("Devices")) {}

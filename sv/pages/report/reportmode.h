@@ -1,0 +1,9 @@
+#pragma once
+
+#include "pagekit/mode.h"
+
+// The "Report" page's record.
+struct ReportMode : Mode
+{
+    ReportMode();
+};

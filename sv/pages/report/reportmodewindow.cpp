@@ -1,0 +1,3 @@
+#include "reportmodewindow.h"
+
+ReportModeWindow::ReportModeWindow() : ModeWindow(QStringLiteral("Report")) {}
