@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,9 +94,9 @@ private slots:
         mock.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "networkmanager", "-l", logPath});
         QVERIFY2(mock.waitForStarted(), "python3-dbusmock is needed");
         NmClient probe(NM_TIMEOUT_MS);
-        for (int i = 0; i < 200 && !probe.available(); ++i)
+        for (int i = 0; i < 200 && probe.available() != NmResult::Ok; ++i)
             QTest::qWait(50);
-        QVERIFY2(probe.available(), qPrintable(QString::fromStdString(probe.lastError()) + " " + mock.readAllStandardError()));
+        QVERIFY2(probe.available() == NmResult::Ok, qPrintable(QString::fromStdString(probe.lastError()) + " " + mock.readAllStandardError()));
 
         QVERIFY(send(NM_PATH, MOCK + ".AddWiFiDevice", {"string:wifi0", "string:wlmock0", "int32:30"}));
         QVERIFY(send(NM_PATH, MOCK + ".AddAccessPoint",
@@ -124,7 +125,7 @@ private slots:
     void profilesAreSavedConnections()
     {
         NmClient nm(NM_TIMEOUT_MS);
-        QVERIFY(nm.available());
+        QCOMPARE(int(nm.available()), int(NmResult::Ok));
         std::vector<NmProfile> profiles;
         QCOMPARE(int(nm.wifiProfiles(profiles)), int(NmResult::Ok));
         QCOMPARE(int(profiles.size()), 1);
@@ -264,6 +265,35 @@ private slots:
         WlanIfState s;
         QCOMPARE(backend.queryState("wlmock0", s), int(WLAN_OK));
         QCOMPARE(int(s), int(WlanIfState::Associating));
+    }
+
+    // Without a system bus, or with one that never answers, a connect fails within the
+    // client's time-out and the kernel alone is asked afterwards.
+    void connectWithoutBus_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("no bus") << false;
+        QTest::newRow("a bus that never answers") << true;
+    }
+
+    void connectWithoutBus()
+    {
+        QFETCH(bool, silent);
+        const QString path = dir.filePath(silent ? "silent_bus" : "absent_bus");
+        QLocalServer server;
+        if (silent)
+            QVERIFY(server.listen(path));
+        const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + path).toUtf8());
+        LinuxWlanBackend backend(NM_TIMEOUT_MS);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(backend.connect("wlmock0", "lab", "lab", {}), int(WLAN_ERR_INVALID_HANDLE));
+        WlanIfState s;
+        QCOMPARE(backend.queryState("wlmock0", s), int(WLAN_ERR_NOT_FOUND));
+        QCOMPARE(backend.connect("wlmock0", "lab", "lab", {}), int(WLAN_ERR_INVALID_HANDLE));
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+        QVERIFY2(t.elapsed() < NM_TIMEOUT_MS + 1500, qPrintable(QString::number(t.elapsed())));
     }
 
     // NetworkManager takes the call and never answers in time: the connect fails after the

@@ -213,9 +213,11 @@ bool LinuxWlanBackend::nmAvailable()
 {
     if (now_ms() < nm_quiet_until_ms_)
         return false;
-    if (nm_.available())
+    NmResult r = nm_.available();
+    nmResult(r);
+    if (r == NmResult::Ok)
         return true;
-    if (!told_no_nm_) {
+    if (!told_no_nm_ && r != NmResult::NoAnswer) {
         amb_log("WLAN: NetworkManager cannot be reached (%s): WiFi connects fail, states come from the kernel\n",
                 nm_.lastError().c_str());
         told_no_nm_ = true;

@@ -2,6 +2,8 @@
 
 #include <dbus/dbus.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -123,37 +125,78 @@ NmClient::~NmClient()
     }
 }
 
-bool NmClient::available()
+NmResult NmClient::available()
 {
     if (bus_ && !dbus_connection_get_is_connected(bus_)) {
         dbus_connection_unref(bus_);
         bus_ = nullptr;
     }
-    if (!bus_) {
-        DBusError err;
-        dbus_error_init(&err);
-        bus_ = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
-        if (!bus_) {
-            last_error_ = std::string("no system bus: ") + (err.message ? err.message : "");
-            dbus_error_free(&err);
-            return false;
-        }
-        dbus_connection_set_exit_on_disconnect(bus_, FALSE);
-    }
+    NmResult r = NmResult::Ok;
+    if (!bus_ && !connectBus(r))
+        return r;
     DBusMessage *ask = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                     "org.freedesktop.DBus", "NameHasOwner");
     const char *name = NM_SERVICE;
     dbus_message_append_args(ask, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
-    NmResult r;
     DBusMessage *reply = call(ask, r);
+    if (!reply)
+        return r;
     dbus_bool_t owned = FALSE;
-    if (reply) {
-        dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID);
-        dbus_message_unref(reply);
-    }
-    if (reply && !owned)
+    dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID);
+    dbus_message_unref(reply);
+    if (!owned)
         last_error_ = "NetworkManager is not on the system bus";
-    return owned;
+    return owned ? NmResult::Ok : NmResult::NoBus;
+}
+
+// The system bus, greeted within the client's time-out (the library's own greeting would wait
+// far longer on a bus that accepts and never answers).
+bool NmClient::connectBus(NmResult &result)
+{
+    const char *env = getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string address = env && *env ? env : "unix:path=/var/run/dbus/system_bus_socket";
+    DBusError err;
+    dbus_error_init(&err);
+    bus_ = dbus_connection_open_private(address.c_str(), &err);
+    if (!bus_) {
+        last_error_ = "no system bus at " + address + ": " + (err.message ? err.message : "");
+        dbus_error_free(&err);
+        result = NmResult::NoBus;
+        return false;
+    }
+    dbus_connection_set_exit_on_disconnect(bus_, FALSE);
+    // The library waits for the authentication without any limit: it is driven here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
+    while (!dbus_connection_get_is_authenticated(bus_) && dbus_connection_get_is_connected(bus_)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        dbus_connection_read_write(bus_, int(left.count()));
+    }
+    DBusMessage *hello = nullptr;
+    if (dbus_connection_get_is_authenticated(bus_)) {
+        hello = call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "Hello"),
+                     result);
+    } else {
+        result = NmResult::NoAnswer;
+        last_error_ = "no answer to the authentication";
+    }
+    const char *name = nullptr;
+    if (hello && dbus_message_get_args(hello, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) &&
+        dbus_bus_set_unique_name(bus_, name)) {
+        dbus_message_unref(hello);
+        return true;
+    }
+    if (hello) {
+        dbus_message_unref(hello);
+        result = NmResult::Failed;
+    }
+    last_error_ = "the system bus at " + address + " did not greet: " + last_error_;
+    dbus_connection_close(bus_);
+    dbus_connection_unref(bus_);
+    bus_ = nullptr;
+    return false;
 }
 
 DBusMessage *NmClient::call(DBusMessage *msg, NmResult &result)

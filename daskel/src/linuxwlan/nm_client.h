@@ -34,8 +34,9 @@ public:
     NmClient(const NmClient &) = delete;
     NmClient &operator=(const NmClient &) = delete;
 
-    // Connects to the system bus when not connected; true when NetworkManager is on it.
-    bool available();
+    // Connects to the system bus when not connected; Ok when NetworkManager is on it, NoBus
+    // when the bus or NetworkManager is not there, NoAnswer when the bus does not answer.
+    NmResult available();
 
     NmResult device(const std::string &iface, std::string &path);
     NmResult deviceState(const std::string &device, uint32_t &state);
@@ -49,6 +50,7 @@ public:
     const std::string &lastError() const { return last_error_; }
 
 private:
+    bool connectBus(NmResult &result);
     // Sends call (taking it) and waits for the answer; nullptr on failure, with result set.
     DBusMessage *call(DBusMessage *call, NmResult &result);
     NmResult property(const std::string &path, const char *iface, const char *name, DBusMessage *&reply);
