@@ -332,7 +332,7 @@ int LinuxWlanBackend::bssList(const std::string &name, std::vector<WlanBssEntry>
         e.frequency_khz = b.frequency_mhz * 1000;
         e.capability = b.capability;
         for (uint8_t code : b.rates)
-            e.rates.push_back(uint16_t((code & 0x7F) | (code & 0x80 ? 0x8000 : 0)));
+            e.rates.push_back(wlan_rate_from_code(code));
         entries.push_back(e);
     }
     return WLAN_OK;
@@ -453,20 +453,20 @@ int LinuxWlanBackend::oidValue(const std::string &name, uint32_t oid, uint32_t l
         put_u32(value, uint32_t(s.signal_dbm));
         return err;
     case OID_802_11_BSSID_LIST: {
-        std::vector<WlanBssEntry> entries;
-        if ((err = bssList(name, entries)) != WLAN_OK)
+        std::vector<NlBss> list;
+        if ((err = scanResults(name, list)) != WLAN_OK)
             return err;
         std::vector<SimBss> records;
-        for (const WlanBssEntry &e : entries) {
+        for (const NlBss &n : list) {
             SimBss b;
-            b.ssid = e.ssid;
-            b.bssid = e.bssid;
-            b.rssi = e.rssi;
-            b.frequency_khz = e.frequency_khz;
-            b.capability = e.capability;
-            b.type = e.type;
-            for (uint16_t r : e.rates)
-                b.rates.push_back(uint8_t((r & 0x7F) | (r & 0x8000 ? 0x80 : 0)));
+            b.ssid = n.ssid;
+            b.bssid = n.bssid;
+            b.rssi = n.signal_dbm;
+            b.frequency_khz = n.frequency_mhz * 1000;
+            b.rates = n.rates;
+            b.capability = n.capability;
+            b.privacy = n.privacy();
+            b.type = n.type();
             records.push_back(b);
         }
         value = sim_bssid_list(records, limit);
@@ -484,11 +484,7 @@ int LinuxWlanBackend::queryOid(const std::string &name, uint32_t oid, uint8_t *b
     int err = oidValue(name, oid, len, value);
     if (err != WLAN_OK)
         return err;
-    if (value.size() > len)
-        return WLAN_ERR_BUFFER_TOO_SMALL;
-    std::copy(value.begin(), value.end(), buf);
-    returned = uint32_t(value.size());
-    return WLAN_OK;
+    return ndis_copy_value(value, buf, len, returned);
 }
 
 int LinuxWlanBackend::triggerScan(const std::string &description, std::string &error)

@@ -90,6 +90,17 @@ bool read_paths(DBusMessageIter *it, std::vector<std::string> &out)
     return true;
 }
 
+// The object paths an answer holds (as its first value); the answer is released.
+std::vector<std::string> reply_paths(DBusMessage *reply)
+{
+    std::vector<std::string> paths;
+    DBusMessageIter it;
+    if (dbus_message_iter_init(reply, &it))
+        read_paths(&it, paths);
+    dbus_message_unref(reply);
+    return paths;
+}
+
 // Calls each(key, value) for every entry of a dictionary with string keys.
 void for_each_entry(DBusMessageIter *it, const std::function<void(const std::string &, DBusMessageIter *)> &each)
 {
@@ -281,12 +292,8 @@ NmResult NmClient::accessPoints(const std::string &device, std::vector<NmAccessP
     NmResult r = property(device, NM_WIRELESS_IFACE, "AccessPoints", reply);
     if (!reply)
         return r;
-    std::vector<std::string> paths;
     DBusMessageIter it;
-    if (dbus_message_iter_init(reply, &it))
-        read_paths(&it, paths);
-    dbus_message_unref(reply);
-    for (const std::string &p : paths) {
+    for (const std::string &p : reply_paths(reply)) {
         DBusMessage *all = method(p, PROPERTIES_IFACE, "GetAll");
         const char *iface = NM_AP_IFACE;
         dbus_message_append_args(all, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID);
@@ -342,12 +349,7 @@ NmResult NmClient::wifiProfiles(std::vector<NmProfile> &out)
     DBusMessage *reply = call(method(NM_SETTINGS_PATH, NM_SETTINGS_IFACE, "ListConnections"), r);
     if (!reply)
         return r;
-    std::vector<std::string> paths;
-    DBusMessageIter it;
-    if (dbus_message_iter_init(reply, &it))
-        read_paths(&it, paths);
-    dbus_message_unref(reply);
-    for (const std::string &p : paths) {
+    for (const std::string &p : reply_paths(reply)) {
         NmProfile profile;
         bool wifi = false;
         if (settings(p, profile, wifi) == NmResult::Ok && wifi)

@@ -2,6 +2,8 @@
 
 #include "ndis.h"
 
+#include <algorithm>
+
 uint32_t ndis_auth_mode(WlanAuth auth)
 {
     switch (auth) {
@@ -49,3 +51,13 @@ std::vector<uint8_t> ndis_supported_list(bool radio)
     return value;
 }
 
+
+int ndis_copy_value(const std::vector<uint8_t> &value, uint8_t *buf, uint32_t len, uint32_t &returned)
+{
+    returned = 0;
+    if (value.size() > len)
+        return WLAN_ERR_BUFFER_TOO_SMALL;
+    std::copy(value.begin(), value.end(), buf);
+    returned = uint32_t(value.size());
+    return WLAN_OK;
+}

@@ -223,7 +223,7 @@ int SimWlanBackend::bssList(const std::string &name, std::vector<WlanBssEntry> &
         e.frequency_khz = b.frequency_khz;
         e.capability = b.capability;
         for (uint8_t code : b.rates)
-            e.rates.push_back(uint16_t((code & 0x7F) | (code & 0x80 ? 0x8000 : 0)));
+            e.rates.push_back(wlan_rate_from_code(code));
         entries.push_back(e);
     }
     return WLAN_OK;
@@ -294,11 +294,7 @@ int SimWlanBackend::queryOid(const std::string &name, uint32_t oid, uint8_t *buf
     } else {
         return WLAN_ERR_NOT_SUPPORTED;
     }
-    if (value.size() > len)
-        return WLAN_ERR_BUFFER_TOO_SMALL;
-    std::copy(value.begin(), value.end(), buf);
-    returned = uint32_t(value.size());
-    return WLAN_OK;
+    return ndis_copy_value(value, buf, len, returned);
 }
 
 int SimWlanBackend::triggerScan(const std::string &description, std::string &error)
