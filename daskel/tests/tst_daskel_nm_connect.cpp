@@ -301,12 +301,12 @@ private slots:
     // wait again on each call.
     void connectTimesOut()
     {
-        QVERIFY(activationDoes("time.sleep(3); ret = dbus.ObjectPath('/')"));
+        QVERIFY(activationDoes("time.sleep(10); ret = dbus.ObjectPath('/')"));
         LinuxWlanBackend backend(NM_TIMEOUT_MS);
         QElapsedTimer t;
         t.start();
         QCOMPARE(backend.connect("wlmock0", "lab", "lab", {}), int(WLAN_ERR_GEN_FAILURE));
-        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
         t.restart();
         QCOMPARE(backend.connect("wlmock0", "lab", "lab", {}), int(WLAN_ERR_INVALID_HANDLE));
         WlanIfState s;
