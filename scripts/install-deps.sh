@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
   qtscript5-dev libqt5webkit5-dev
   libsodium-dev
+  libnl-genl-3-dev libdbus-1-dev dbus-daemon dbus-bin python3-dbusmock
   clang-14 libclang-rt-14-dev
   tshark iperf3
   poppler-utils libreoffice-writer-nogui fonts-dejavu-core fonts-liberation2 unzip

@@ -1,6 +1,7 @@
-// Real agents over the simulated radio, one with each interface layer, and one without the
-// radio: status, interface info, scans in pages, interface changes as the radio's file
-// changes, OID values, WiFi connects and disconnects, and this machine's own interfaces.
+// Real agents over the simulated radio, one with each interface layer, and one without it,
+// on this machine's own radios (there are none here, and no system bus): status, interface
+// info, scans in pages, interface changes as the radio's file changes, OID values, WiFi
+// connects and disconnects, and this machine's own interfaces.
 #include "agent_harness.h"
 
 #include <QHostAddress>
@@ -126,6 +127,8 @@ class TestDaskelWlanAgent : public QObject
             p.simPath = dir.filePath(QString("radio-%1.txt").arg(port));
             writeRadio(p, radio());
             env.insert("DASKEL_WLAN_SIM", p.simPath);
+        } else {
+            env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.filePath("no-system-bus"));
         }
         if (!version.isEmpty())
             env.insert("DASKEL_PLATFORM_VERSION", version);
@@ -181,6 +184,11 @@ private slots:
         QVERIFY(vista.agent.standardError().contains("Invoking Native Wifi handler\n"));
         QVERIFY(xp.agent.standardError().contains("Invoking XP handler\n"));
         QVERIFY(!xp.agent.standardError().contains("Invoking Native Wifi handler"));
+        QVERIFY(vista.agent.standardError().contains("WLAN back end: simulated radio of " + vista.simPath + "\n"));
+        // Without the simulated radio the real back end is chosen; this machine has no radio.
+        QVERIFY2(bare.agent.standardError().contains("WLAN back end: this machine's radios (nl80211, NetworkManager); "
+                                                     "wireless interfaces: none, every interface is wired\n"),
+                 qPrintable(bare.agent.standardError()));
     }
 
     void interfaceInfo_data()

@@ -1,12 +1,15 @@
 // The interface layer of this machine: one process-wide layer object, chosen by the platform
-// version, over the WLAN back-end of the simulated radio; the common code reaches it through
-// these wrappers, each of which does nothing and returns 0 without the object.
+// version, over one WLAN back-end: the simulated radio when DASKEL_WLAN_SIM names a file, else
+// this machine's radios. The common code reaches the layer through these wrappers, each of
+// which does nothing and returns 0 without the object.
 #include "../iflayer.h"
 #include "../iftable.h"
 #include "../platform.h"
 #include "../state.h"
 #include "../timers.h"
+#include "../linuxwlan/linux_backend.h"
 #include "../wlan/simbackend.h"
+#include "../wlan/simsource.h"
 #include "ifstats_vista.h"
 #include "ifstats_xp.h"
 #include "osversion.h"
@@ -18,8 +21,27 @@ namespace {
 
 constexpr uint64_t POLL_INTERVAL_US = 1000000;
 
-SimWlanBackend backend;
+std::unique_ptr<WlanBackend> backend;
 std::unique_ptr<InterfaceStats> layer;
+
+// The back-end, and a log line that says which it is and, for the real one, which radios
+// the kernel has now (more may be plugged in later).
+std::unique_ptr<WlanBackend> choose_backend()
+{
+    if (amb_sim().enabled()) {
+        amb_log("WLAN back end: simulated radio of %s\n", amb_sim().path().c_str());
+        return std::make_unique<SimWlanBackend>();
+    }
+    auto real = std::make_unique<LinuxWlanBackend>();
+    std::vector<std::string> radios;
+    std::string names;
+    if (real->openClient() == WLAN_OK && real->enumInterfaces(radios) == WLAN_OK)
+        for (const std::string &name : radios)
+            names += " " + name;
+    amb_log("WLAN back end: this machine's radios (nl80211, NetworkManager); wireless interfaces:%s\n",
+            names.empty() ? " none, every interface is wired" : names.c_str());
+    return real;
+}
 
 void poll_tick(uint32_t)
 {
@@ -34,12 +56,13 @@ void poll_tick(uint32_t)
 int amb_OS_initInterface()
 {
     try {
+        backend = choose_backend();
         if (amb_OS_isXP()) {
             amb_log("Invoking XP handler\n");
-            layer = std::make_unique<InterfaceStatsXP>(backend);
+            layer = std::make_unique<InterfaceStatsXP>(*backend);
         } else {
             amb_log("Invoking Native Wifi handler\n");
-            layer = std::make_unique<InterfaceStatsVista>(backend);
+            layer = std::make_unique<InterfaceStatsVista>(*backend);
         }
     } catch (const std::exception &) {
         amb_OS_log_error("%s: caught exception\n", "amb_OS_initInterface");
@@ -52,6 +75,7 @@ int amb_OS_initInterface()
 void amb_OS_destroyInterface()
 {
     layer.reset();
+    backend.reset();
 }
 
 void amb_OS_armInterfacePoll()

@@ -28,7 +28,8 @@ enum class WlanIfState : int {
     NotReady = 0, Connected = 1, AdHoc = 2, Disconnecting = 3,
     Disconnected = 4, Associating = 5, Discovering = 6, Authenticating = 7,
 };
-enum class WlanPhy : int { Unknown = 0, Fhss = 1, Dsss = 2, IrBaseband = 3, Ofdm = 4, HrDsss = 5, Erp = 6, Ht = 7 };
+enum class WlanPhy : int { Unknown = 0, Fhss = 1, Dsss = 2, IrBaseband = 3, Ofdm = 4, HrDsss = 5, Erp = 6, Ht = 7,
+                           Vht = 8, He = 10 };
 enum class WlanAuth : int { Open = 1, SharedKey = 2, Wpa = 3, WpaPsk = 4, WpaNone = 5, Rsna = 6, RsnaPsk = 7 };
 enum class WlanCipher : int { None = 0, Wep40 = 1, Tkip = 2, Ccmp = 4, Wep104 = 5, UseGroup = 0x100, Wep = 0x101 };
 enum class WlanBssType : int { Infrastructure = 1, Independent = 2, Any = 3 };

@@ -2,6 +2,7 @@
 
 #include "../netadapters.h"
 #include "ndis.h"
+#include "ndis_values.h"
 #include "simsource.h"
 
 #include <algorithm>
@@ -33,40 +34,6 @@ uint32_t network_type(const SimAdapter &a)
     return NDIS_NET_OFDM24;
 }
 
-uint32_t ndis_auth(WlanAuth auth)
-{
-    switch (auth) {
-    case WlanAuth::SharedKey: return NDIS_AUTH_SHARED;
-    case WlanAuth::Wpa: return NDIS_AUTH_WPA;
-    case WlanAuth::WpaPsk: return NDIS_AUTH_WPA_PSK;
-    case WlanAuth::WpaNone: return NDIS_AUTH_WPA_NONE;
-    case WlanAuth::Rsna: return NDIS_AUTH_WPA2;
-    case WlanAuth::RsnaPsk: return NDIS_AUTH_WPA2_PSK;
-    default: return NDIS_AUTH_OPEN;
-    }
-}
-
-uint32_t ndis_encryption(WlanCipher cipher)
-{
-    switch (cipher) {
-    case WlanCipher::Wep40:
-    case WlanCipher::Wep104:
-    case WlanCipher::Wep: return NDIS_WEP_ENABLED;
-    case WlanCipher::Tkip: return NDIS_TKIP_ENABLED;
-    case WlanCipher::Ccmp: return NDIS_AES_ENABLED;
-    default: return NDIS_ENCRYPTION_DISABLED;
-    }
-}
-
-uint32_t ndis_infrastructure(WlanBssType type)
-{
-    switch (type) {
-    case WlanBssType::Infrastructure: return NDIS_MODE_INFRASTRUCTURE;
-    case WlanBssType::Independent: return NDIS_MODE_IBSS;
-    default: return NDIS_MODE_AUTO_UNKNOWN;
-    }
-}
-
 std::vector<uint8_t> bss_record(const SimBss &b)
 {
     using namespace ndis_bss;
@@ -83,7 +50,7 @@ std::vector<uint8_t> bss_record(const SimBss &b)
     ndis_put32(&r[CONFIG_LENGTH], 32);
     ndis_put32(&r[BEACON_PERIOD], 100);
     ndis_put32(&r[DS_CONFIG_KHZ], b.frequency_khz);
-    ndis_put32(&r[INFRASTRUCTURE], ndis_infrastructure(b.type));
+    ndis_put32(&r[INFRASTRUCTURE], ndis_infrastructure_mode(b.type));
     std::copy(b.rates.begin(), b.rates.end(), &r[RATES]);
     ndis_put32(&r[IE_LENGTH], ie_length);
     r[IES + 8] = 100;  // beacon interval
@@ -98,19 +65,6 @@ std::vector<uint8_t> bss_record(const SimBss &b)
 uint32_t radio_link_kbps(const SimAdapter &a)
 {
     return a.link_speed_kbps ? *a.link_speed_kbps : (a.wireless ? kRadioLinkKbps : kWiredLinkKbps);
-}
-
-std::vector<uint8_t> supported_list(bool radio)
-{
-    std::vector<uint32_t> codes{OID_GEN_SUPPORTED_LIST, OID_GEN_LINK_SPEED};
-    if (radio)
-        codes.insert(codes.end(), {OID_802_11_BSSID, OID_802_11_SSID, OID_802_11_AUTHENTICATION_MODE,
-                                   OID_802_11_ENCRYPTION_STATUS, OID_802_11_NETWORK_TYPE_IN_USE,
-                                   OID_802_11_RSSI, OID_802_11_BSSID_LIST});
-    std::vector<uint8_t> value(codes.size() * 4);
-    for (size_t i = 0; i < codes.size(); ++i)
-        ndis_put32(&value[i * 4], codes[i]);
-    return value;
 }
 
 }  // namespace
@@ -133,7 +87,7 @@ bool sim_radio_oid(const SimAdapter &a, uint32_t oid, uint32_t limit, std::vecto
     value.clear();
     switch (oid) {
     case OID_GEN_SUPPORTED_LIST:
-        value = supported_list(true);
+        value = ndis_supported_list(true);
         return true;
     case OID_GEN_LINK_SPEED:
         put_u32(value, radio_link_kbps(a) * 10);
@@ -151,10 +105,10 @@ bool sim_radio_oid(const SimAdapter &a, uint32_t oid, uint32_t limit, std::vecto
         std::copy(a.ssid.begin(), a.ssid.end(), value.begin() + 4);
         return true;
     case OID_802_11_AUTHENTICATION_MODE:
-        put_u32(value, ndis_auth(a.auth));
+        put_u32(value, ndis_auth_mode(a.auth));
         return true;
     case OID_802_11_ENCRYPTION_STATUS:
-        put_u32(value, ndis_encryption(a.cipher));
+        put_u32(value, ndis_encryption_status(a.cipher));
         return true;
     case OID_802_11_NETWORK_TYPE_IN_USE:
         put_u32(value, network_type(a));
@@ -269,7 +223,7 @@ int SimWlanBackend::bssList(const std::string &name, std::vector<WlanBssEntry> &
         e.frequency_khz = b.frequency_khz;
         e.capability = b.capability;
         for (uint8_t code : b.rates)
-            e.rates.push_back(uint16_t((code & 0x7F) | (code & 0x80 ? 0x8000 : 0)));
+            e.rates.push_back(wlan_rate_from_code(code));
         entries.push_back(e);
     }
     return WLAN_OK;
@@ -330,7 +284,7 @@ int SimWlanBackend::queryOid(const std::string &name, uint32_t oid, uint8_t *buf
         if (!sim_radio_oid(*described, oid, len, value))
             return WLAN_ERR_NOT_SUPPORTED;
     } else if (oid == OID_GEN_SUPPORTED_LIST) {
-        value = supported_list(false);
+        value = ndis_supported_list(false);
     } else if (oid == OID_GEN_LINK_SPEED && described && described->link_speed_kbps) {
         put_u32(value, *described->link_speed_kbps * 10);
     } else if (oid == OID_GEN_LINK_SPEED && amb_sys_link_speed(name, mbps)) {
@@ -340,11 +294,7 @@ int SimWlanBackend::queryOid(const std::string &name, uint32_t oid, uint8_t *buf
     } else {
         return WLAN_ERR_NOT_SUPPORTED;
     }
-    if (value.size() > len)
-        return WLAN_ERR_BUFFER_TOO_SMALL;
-    std::copy(value.begin(), value.end(), buf);
-    returned = uint32_t(value.size());
-    return WLAN_OK;
+    return ndis_copy_value(value, buf, len, returned);
 }
 
 int SimWlanBackend::triggerScan(const std::string &description, std::string &error)
