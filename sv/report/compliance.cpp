@@ -10,7 +10,6 @@
 #include "document/station.h"
 
 #include <QTextDocument>
-#include <QTextTable>
 
 #include <algorithm>
 
@@ -46,6 +45,7 @@ double percentOf(const MeasurementList &list, int n, double threshold, bool lowe
 Compliance::Compliance(HeatVorn *heatVorn, QObject *parent)
     : QObject(parent), m_document(new QTextDocument(this)), m_cursor(m_document), m_heatVorn(heatVorn)
 {
+    m_document->setUndoRedoEnabled(false);
     m_document->setDefaultFont(QFont(QStringLiteral("Verdana"), 10));
     m_textFormat.clearBackground();
     m_textFormat.clearForeground();
@@ -106,33 +106,28 @@ QTextDocumentFragment Compliance::generate()
     return QTextDocumentFragment(m_document);
 }
 
-void Compliance::writeHeaderRow()
+void Compliance::writeTable(const QVector<Row> &rows)
 {
-    m_cursor.insertTable(1, 3, m_tableFormat);
+    m_cursor.insertTable(1 + rows.size(), 3, m_tableFormat);
     QTextCharFormat bold;
     bold.setFontWeight(75);
-    m_cursor.insertText(QStringLiteral("Measurement Description"), bold);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    m_cursor.insertText(QStringLiteral("# of Points at or above the SLA"), bold);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    m_cursor.insertText(QStringLiteral("SLA"), bold);
-}
-
-void Compliance::writeRow(const QString &label, double percent, const QString &sla)
-{
-    QTextTable *table = m_cursor.currentTable();
-    const int row = table->rows();
-    table->appendRows(1);
-    m_cursor = table->cellAt(row, 0).firstCursorPosition();
-    m_cursor.insertText(label);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    QTextCharFormat percentFormat;
-    percentFormat.setFontWeight(75);
-    percentFormat.setForeground(percent < 100.0 ? Qt::red : Qt::green);
-    m_cursor.insertText(Quantity(percent, Quantity::Percent).toString(), percentFormat);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    m_cursor.insertText(sla, m_slaFormat);
-    m_cursor.movePosition(QTextCursor::NextCell);
+    for (const QString &header : {QStringLiteral("Measurement Description"),
+                                  QStringLiteral("# of Points at or above the SLA"), QStringLiteral("SLA")}) {
+        m_cursor.insertText(header, bold);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+    for (const Row &row : rows) {
+        m_cursor.insertText(row.label);
+        m_cursor.movePosition(QTextCursor::NextCell);
+        QTextCharFormat percentFormat;
+        percentFormat.setFontWeight(75);
+        percentFormat.setForeground(row.percent < 100.0 ? Qt::red : Qt::green);
+        m_cursor.insertText(Quantity(row.percent, Quantity::Percent).toString(), percentFormat);
+        m_cursor.movePosition(QTextCursor::NextCell);
+        m_cursor.insertText(row.sla, m_slaFormat);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+    m_cursor.movePosition(QTextCursor::NextBlock);
 }
 
 void Compliance::writeClient(const QString &client)
@@ -143,12 +138,15 @@ void Compliance::writeClient(const QString &client)
     const QString name = station ? station->displayName() : QStringLiteral("<None>");
     const QStringList metrics = result->metrics(client);
     m_cursor.insertText(QStringLiteral("\n\n%1 - %2").arg(hostType, name), m_headingFormat);
-    writeHeaderRow();
+    QVector<Row> rows;
+    auto addRow = [&rows](const QString &label, double percent, const QString &sla) {
+        rows.append({label, percent, sla});
+    };
 
     auto minimumOf = [&](const QString &metric) { return result->metricConfig(client, metric).minimum(); };
     auto targetOf = [&](const QString &metric) { return result->metricConfig(client, metric).target(); };
     auto row = [&](const QString &metric, const QString &sla) {
-        writeRow(metricDisplayName(metric), percentMeetingSla(client, metric, false), sla);
+        addRow(metricDisplayName(metric), percentMeetingSla(client, metric, false), sla);
     };
     auto rateRow = [&](const QString &metric) {
         if (metrics.contains(metric))
@@ -157,7 +155,7 @@ void Compliance::writeClient(const QString &client)
 
     if (!lacksRfSignals(client)) {
         const QString signal = QStringLiteral("Signal Strength");
-        writeRow(metricDisplayName(signal), percentMeetingSla(client, signal, true),
+        addRow(metricDisplayName(signal), percentMeetingSla(client, signal, true),
                  number(minimumOf(signal)) + QStringLiteral(" dBm"));
     }
     if (!lacksApplications(client)) {
@@ -171,13 +169,13 @@ void Compliance::writeClient(const QString &client)
                 row(metric, number(minimumOf(metric)));
         }
         if (metrics.contains(QStringLiteral("Video Delay Factor"))) {
-            writeRow(QStringLiteral("Video MDI (DF:MLR)"), percentMeetingSla(client, QStringLiteral("Video"), false),
+            addRow(QStringLiteral("Video MDI (DF:MLR)"), percentMeetingSla(client, QStringLiteral("Video"), false),
                      QStringLiteral("%1:%2").arg(number(targetOf(QStringLiteral("Video Delay Factor"))),
                                                  number(targetOf(QStringLiteral("Video Media Loss Rate")))));
         }
         if (hostType.contains(QStringLiteral("Patient Monitor"))) {
             for (const QString &metric : {QStringLiteral("Upstream Data Goodput"), QStringLiteral("Downstream Data Goodput")})
-                writeRow(metric, percentMeetingSla(client, metric, false),
+                addRow(metric, percentMeetingSla(client, metric, false),
                          number(minimumOf(metric), Quantity::Kilo) + QStringLiteral("bits/s"));
         }
         rateRow(QStringLiteral("Upstream Data Forwarding Rate"));
@@ -191,27 +189,27 @@ void Compliance::writeClient(const QString &client)
                 row(metric, number(targetOf(metric)) + QStringLiteral(" s"));
         }
     }
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    writeTable(rows);
 }
 
 void Compliance::writeEcosystem()
 {
     Result *result = m_heatVorn->result();
     m_cursor.insertText(QStringLiteral("\n\nEcosystem Summary"), m_headingFormat);
-    writeHeaderRow();
+    QVector<Row> rows;
     const QString count = QStringLiteral("Ecosystem Connected Client Count");
     for (const QString &group : result->ecosystemGroups()) {
         const Measurement::Tags tags{{QStringLiteral("grouping"), group}};
-        writeRow(metricDisplayName(count) + QStringLiteral(" - ") + group, ecosystemPercentMeetingSla(count, tags),
-                 number(result->ecosystemMetricConfig(count, tags).minimum()));
+        rows.append({metricDisplayName(count) + QStringLiteral(" - ") + group, ecosystemPercentMeetingSla(count, tags),
+                     number(result->ecosystemMetricConfig(count, tags).minimum())});
     }
     const QString tx = QStringLiteral("Ecosystem Upstream Tx Rate");
     const QString rx = QStringLiteral("Ecosystem Upstream Rx Rate");
-    writeRow(QStringLiteral("Upstream Rate"), ecosystemPercentMeetingSla(tx, {}),
-             number(result->ecosystemMetricConfig(tx, {}).minimum()));
-    writeRow(QStringLiteral("Downstream Rate"), ecosystemPercentMeetingSla(rx, {}),
-             number(result->ecosystemMetricConfig(rx, {}).minimum()));
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    rows.append({QStringLiteral("Upstream Rate"), ecosystemPercentMeetingSla(tx, {}),
+                 number(result->ecosystemMetricConfig(tx, {}).minimum())});
+    rows.append({QStringLiteral("Downstream Rate"), ecosystemPercentMeetingSla(rx, {}),
+                 number(result->ecosystemMetricConfig(rx, {}).minimum())});
+    writeTable(rows);
 }
 
 double Compliance::percentMeetingSla(const QString &client, const QString &metric, bool byUsedBssid) const

@@ -13,6 +13,8 @@
 ReportBuilder::ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig)
     : m_document(new QTextDocument(report)), m_cursor(m_document), m_heatVorn(heatVorn), m_firstConfig(firstConfig)
 {
+    // Nobody edits a report: an undo stack would only hold a copy of every change.
+    m_document->setUndoRedoEnabled(false);
 }
 
 QTextDocument *ReportBuilder::build(bool fullReport)
@@ -89,10 +91,50 @@ void ReportBuilder::setUpFormats()
 
 void ReportBuilder::pageBreak()
 {
+    m_lastPageBreak = m_cursor.position();
+    m_lastPageBreakBlockFormat = m_cursor.blockFormat();
+    m_lastPageBreakCharFormat = m_cursor.blockCharFormat();
     m_cursor.beginEditBlock();
     m_cursor.insertBlock(m_pageBreakFormat);
     m_cursor.insertBlock(m_blockFormat);
     m_cursor.endEditBlock();
+}
+
+void ReportBuilder::removeLastPageBreak()
+{
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_lastPageBreak);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // The block that took the break in ends the document again as it was.
+    cursor.setBlockFormat(m_lastPageBreakBlockFormat);
+    cursor.setBlockCharFormat(m_lastPageBreakCharFormat);
+    m_lastPageBreak = -1;
+}
+
+void ReportBuilder::insertCycleTable(const QStringList &headers, int rows)
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(75);
+    m_cursor.insertTable(1 + rows, headers.size(), m_cycleTableFormat);
+    for (const QString &header : headers) {
+        m_cursor.insertText(header, bold);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+}
+
+void ReportBuilder::writeCells(const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        m_cursor.insertText(cell);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+}
+
+void ReportBuilder::leaveTable()
+{
+    m_cursor = QTextCursor(m_document);
+    m_cursor.movePosition(QTextCursor::End);
 }
 
 void ReportBuilder::addPicture(const QString &tag, const QImage &picture)

@@ -15,7 +15,6 @@
 #include "document/station.h"
 
 #include <QTextDocument>
-#include <QTextTable>
 
 #include <algorithm>
 
@@ -81,11 +80,11 @@ void ReportBuilder::writeClientReport()
             pageBreakWritten = true;
         }
         if (!compliance.lacksApplications(c.name)) {
-            const int before = m_document->availableUndoSteps();
+            const int before = m_document->characterCount();
             writeApplicationSections(c, result->metrics(c.name));
             // The client's last page ends with its last map or table, not a break.
-            if (pageBreakWritten || m_document->availableUndoSteps() != before)
-                m_document->undo(&m_cursor);
+            if (pageBreakWritten || m_document->characterCount() != before)
+                removeLastPageBreak();
         }
     }
 }
@@ -143,35 +142,22 @@ void ReportBuilder::writeRfSection(const Client &c)
 
 void ReportBuilder::writeCycleHistoryTable(const QString &client)
 {
-    QTextCharFormat bold;
-    bold.setFontWeight(75);
     m_cursor.insertText(QStringLiteral("\n\n"));
-    QTextTable *table = m_cursor.insertTable(1, 4, m_cycleTableFormat);
-    for (const QString &header : {QStringLiteral("Meas. #"), QStringLiteral("Time/Date"),
-                                  QStringLiteral("Connected to BSSID"), QStringLiteral("Co-channel Interferers")}) {
-        m_cursor.insertText(header, bold);
-        m_cursor.movePosition(QTextCursor::NextCell);
-    }
-    for (const CycleInfo &info : CycleHistory::build(m_heatVorn->result(), client)) {
-        const int row = table->rows();
-        table->appendRows(1);
-        m_cursor = table->cellAt(row, 0).firstCursorPosition();
+    const CycleInfoList history = CycleHistory::build(m_heatVorn->result(), client);
+    insertCycleTable({QStringLiteral("Meas. #"), QStringLiteral("Time/Date"), QStringLiteral("Connected to BSSID"),
+                      QStringLiteral("Co-channel Interferers")},
+                     history.size());
+    for (const CycleInfo &info : history) {
         QString interferers;
         for (const QString &entry : info.interferers())
             interferers += entry + QLatin1Char('\n');
         interferers = interferers.trimmed();
         const QString rssi = info.rssi() == -1 ? QStringLiteral("<Missing>") : QString::number(info.rssi(), 'g', 15);
-        const QString cells[] = {
-            QString::number(info.cycleNumber()), info.dateTime(),
-            QStringLiteral("%1 - Ch. %2 (%3 dBm)").arg(info.connectedBssid(), QString::number(info.channel()), rssi),
-            interferers.isEmpty() ? QStringLiteral("None") : interferers};
-        for (const QString &cell : cells) {
-            m_cursor.insertText(cell);
-            m_cursor.movePosition(QTextCursor::NextCell);
-        }
+        writeCells({QString::number(info.cycleNumber()), info.dateTime(),
+                    QStringLiteral("%1 - Ch. %2 (%3 dBm)").arg(info.connectedBssid(), QString::number(info.channel()), rssi),
+                    interferers.isEmpty() ? QStringLiteral("None") : interferers});
     }
-    m_cursor = QTextCursor(m_document);
-    m_cursor.movePosition(QTextCursor::End);
+    leaveTable();
 }
 
 void ReportBuilder::writeMap(const Client &c, const QString &metric, const QString &group, const QString &tag,
@@ -324,16 +310,11 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
 {
     Result *result = m_heatVorn->result();
     const bool video = metric == QLatin1String("Video");
-    QTextCharFormat bold;
-    bold.setFontWeight(75);
     m_cursor.insertText(QStringLiteral("\n\n"));
-    QTextTable *table = m_cursor.insertTable(1, 4, m_cycleTableFormat);
     const QString title = video ? QStringLiteral("Video MDI (DF:MLR)")
                                 : (c.hostType == kPatientMonitor ? metric : metricDisplayName(metric));
-    for (const QString &header : {QStringLiteral("Meas. #"), QStringLiteral("Date/Time"), title, QStringLiteral("Outcome")}) {
-        m_cursor.insertText(header, bold);
-        m_cursor.movePosition(QTextCursor::NextCell);
-    }
+    insertCycleTable({QStringLiteral("Meas. #"), QStringLiteral("Date/Time"), title, QStringLiteral("Outcome")},
+                     result->cycleCount());
     const QString dfName = QStringLiteral("Video Delay Factor");
     const QString mlrName = QStringLiteral("Video Media Loss Rate");
     const MeasurementList list = result->clientMeasurements(c.name, video ? mlrName : metric, QString());
@@ -342,12 +323,7 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
     const MetricConfig dfConfig = video ? result->metricConfig(c.name, dfName) : MetricConfig();
     const QString missing = QStringLiteral("<Missing>");
     for (int cycle = 1; cycle <= result->cycleCount(); ++cycle) {
-        const int row = table->rows();
-        table->appendRows(1);
-        m_cursor = table->cellAt(row, 0).firstCursorPosition();
-        m_cursor.insertText(QString::number(cycle));
-        m_cursor.movePosition(QTextCursor::NextCell);
-        QStringList cells;
+        QStringList cells{QString::number(cycle)};
         const Measurement *m = findElementByCycle(list, cycle);
         if (!video) {
             if (m)
@@ -371,12 +347,8 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
                 cells << QStringLiteral("<Missing>:<Missing>") << QStringLiteral("<Missing>:<Missing>") << missing;
             }
         }
-        for (const QString &cell : cells) {
-            m_cursor.insertText(cell);
-            m_cursor.movePosition(QTextCursor::NextCell);
-        }
+        writeCells(cells);
     }
-    m_cursor = QTextCursor(m_document);
-    m_cursor.movePosition(QTextCursor::End);
+    leaveTable();
     m_cursor.insertText(QStringLiteral("\n\n"));
 }
