@@ -1,5 +1,6 @@
 #include "request_log.h"
 
+#include "line_window.h"
 #include "platform.h"
 
 #include <cstdlib>
@@ -7,8 +8,6 @@
 #include <map>
 
 namespace {
-
-constexpr uint64_t WINDOW_MS = 1000;
 
 bool quiet = false;
 
@@ -21,34 +20,19 @@ bool details_wanted()
     return wanted;
 }
 
-struct Window {
-    uint64_t start_ms = 0;
-    int logged = 0;
-    unsigned long long left_out = 0;
-};
 // One per control word the agent handles, so it stays small.
-std::map<uint32_t, Window> windows;
+std::map<uint32_t, AmbLineWindow> windows;
 
 // True when the lines of this request may be written (after the line with the count of
 // those left out before it, if any).
 bool request_note(uint32_t cw)
 {
-    Window &w = windows[cw];
-    const uint64_t now = amb_clock(1);
-    if (w.logged == 0 || now - w.start_ms >= WINDOW_MS) {
-        if (w.left_out > 0)
-            amb_OS_log_error("%s: %llu more requests with ctrl_word %u were handled without their log lines\n",
-                             "handle_pkt", w.left_out, unsigned(cw));
-        w.start_ms = now;
-        w.logged = 0;
-        w.left_out = 0;
-    }
-    if (w.logged < AMB_REQUEST_LINES_PER_SECOND) {
-        ++w.logged;
-        return true;
-    }
-    ++w.left_out;
-    return false;
+    unsigned long long left_out = 0;
+    const bool logged = windows[cw].note(amb_clock(1), AMB_REQUEST_LINES_PER_SECOND, left_out);
+    if (left_out > 0)
+        amb_OS_log_error("%s: %llu more requests with ctrl_word %u were handled without their log lines\n",
+                         "handle_pkt", left_out, unsigned(cw));
+    return logged;
 }
 
 } // namespace
