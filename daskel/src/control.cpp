@@ -5,6 +5,7 @@
 #include "netadapters.h"
 #include "platform.h"
 #include "reject_log.h"
+#include "request_log.h"
 #include "reservation.h"
 #include "settings.h"
 #include "state.h"
@@ -211,6 +212,7 @@ int handle_pkt(int index, int length, const sockaddr_storage *peer, uint8_t *msg
     const Handler *h = find_handler(cw);
     if (!h)
         return amb_ctl_unknown(r);
+    AmbRequestLogScope lines(cw);
     if (h->counted)
         amb_count_ctlpkt(length);
     return h->fn(r);
@@ -219,6 +221,7 @@ int handle_pkt(int index, int length, const sockaddr_storage *peer, uint8_t *msg
 int amb_ctl_status(const amb_request &r)
 {
     amb_OS_log_error("%s: CTL_CAP_REQ called \n", "handle_pkt");
+    AmbLogDetailScope details;  // the listing and the answer's counts, on every request
     if (!amb_is_reserved())
         amb_OS_enumerateAllInterfaces();
     amb_send_cap_resp_msg(r.tn, r.peer);

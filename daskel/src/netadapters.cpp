@@ -1,5 +1,7 @@
 #include "netadapters.h"
 
+#include "platform.h"
+
 #include "wlan/simsource.h"
 
 #include <arpa/inet.h>
@@ -114,7 +116,8 @@ bool read_system(std::vector<NetAdapter> &adapters)
 
 // The system's part of the listing is read again only when the kernel reported a change of a
 // link, an IPv4 address or a route (a route netlink socket listening to those groups), or
-// when the name server file or the DHCP lease folder changed; else the last reading stands.
+// when the name server file or the DHCP lease folder changed (looked at once a second at
+// most); else the last reading stands.
 // Without the netlink socket every listing reads the system.
 class SystemWatch {
 public:
@@ -132,10 +135,16 @@ public:
             }
             break;
         }
-        const FileStamp resolv = stamp("/etc/resolv.conf"), leases = stamp("/run/systemd/netif/leases");
-        quiet = quiet && resolv == resolv_ && leases == leases_;
-        resolv_ = resolv;
-        leases_ = leases;
+        // The files are looked at once a second at most, not on every request.
+        const uint64_t now = amb_clock(1);
+        if (!files_checked_ || now - files_checked_ms_ >= FILE_CHECK_MS) {
+            const FileStamp resolv = stamp("/etc/resolv.conf"), leases = stamp("/run/systemd/netif/leases");
+            quiet = quiet && files_checked_ && resolv == resolv_ && leases == leases_;
+            resolv_ = resolv;
+            leases_ = leases;
+            files_checked_ = true;
+            files_checked_ms_ = now;
+        }
         return quiet;
     }
 
@@ -180,9 +189,13 @@ private:
             sock_ = -2;  // not again
     }
 
+    static constexpr uint64_t FILE_CHECK_MS = 1000;
+
     int sock_ = -1;
     bool valid_ = false;
     FileStamp resolv_, leases_;
+    bool files_checked_ = false;
+    uint64_t files_checked_ms_ = 0;
 };
 
 SystemWatch system_watch;

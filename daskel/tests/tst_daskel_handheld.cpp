@@ -109,6 +109,8 @@ private slots:
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DASKEL_WLAN_SIM", sim);
+        // The interface listing of each status request is a detail the test reads.
+        env.insert("DASKEL_LOG_DETAIL", "1");
         agent.process().setProcessEnvironment(env);
         agent.process().setProgram(QStringLiteral(SV_BIN_DIR "/daskel-handheld"));
         // Arguments are not read: the port comes from the configuration file.

@@ -123,6 +123,67 @@ private slots:
         QCOMPARE(agent.stop(), 0);
     }
 
+    // Valid requests are as easy to flood with: of each kind, the lines of a few per
+    // second are logged, the rest only as a count.
+    void validRequestsAreLoggedWithinALimit()
+    {
+        Agent agent;
+        QVERIFY(agent.start({"-a", QString::number(PORT + 3)}));
+        const int before = agent.standardError().size();
+        UdpClient client;
+        const int count = 300;
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(client.exchange(request(0x80, quint32(i + 1)), PORT + 3).bytes.size(), 540);
+        const QString line = QStringLiteral("handle_pkt: CTL_CAP_REQ called \n");
+        const int logged = agent.standardError().count(line);
+        QVERIFY2(logged >= 1 && logged < count / 2, qPrintable(QString::number(logged)));
+        QVERIFY(agent.standardError().size() - before < 100 * logged + 5000);
+        QTest::qWait(1100);
+        QCOMPARE(client.exchange(request(0x80, quint32(count + 1)), PORT + 3).bytes.size(), 540);
+        QVERIFY(agent.waitForError(" more requests with ctrl_word 128 were handled without their log lines\n"));
+        const QRegularExpression summary("handle_pkt: (\\d+) more requests with ctrl_word 128 were handled");
+        int leftOut = 0;
+        for (auto it = summary.globalMatch(agent.standardError()); it.hasNext();)
+            leftOut += it.next().captured(1).toInt();
+        QCOMPARE(agent.standardError().count(line) + leftOut, count + 1);
+        QCOMPARE(agent.stop(), 0);
+    }
+
+    // The interface listing each status request of a free agent makes is a detail: in the
+    // log only when DASKEL_LOG_DETAIL=1. The listing at start is always there.
+    void interfaceListingPerRequestIsADetail_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("listedPerRequest");
+        QTest::newRow("unset") << QString() << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("1") << "1" << true;
+    }
+
+    void interfaceListingPerRequestIsADetail()
+    {
+        QFETCH(QString, detail);
+        QFETCH(bool, listedPerRequest);
+        Agent agent;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DASKEL_LOG_DETAIL"));
+        if (!detail.isNull())
+            environment.insert(QStringLiteral("DASKEL_LOG_DETAIL"), detail);
+        agent.process().setProcessEnvironment(environment);
+        QVERIFY(agent.start({"-a", QString::number(PORT + 4)}));
+        const QString listing = QStringLiteral("Total number of interfaces = ");
+        QVERIFY(agent.waitForError(listing));
+        const int atStart = agent.standardError().count(listing);
+        UdpClient client;
+        for (quint32 tn = 1; tn <= 3; ++tn)
+            QCOMPARE(client.exchange(request(0x80, tn), PORT + 4).bytes.size(), 540);
+        QCOMPARE(agent.standardError().count(QStringLiteral("handle_pkt: CTL_CAP_REQ called \n")), 3);
+        QCOMPARE(agent.standardError().count(listing) - atStart, listedPerRequest ? 3 : 0);
+        QCOMPARE(agent.standardError().count(QStringLiteral("amb_send_cap_resp_msg: numInterfaces = ")),
+                 listedPerRequest ? 3 : 0);
+        QCOMPARE(agent.stop(), 0);
+    }
+
     void oversizedDatagramIsDropped()
     {
         Agent agent;

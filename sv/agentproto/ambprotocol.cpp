@@ -74,6 +74,8 @@ bool AmbProtocol::debug() const
 void AmbProtocol::setDebug(bool on)
 {
     traceLevel = on ? 2 : 1;
+    // The datagrams themselves are traced with the transactions.
+    AmbSocket::setTraceLevel(on ? 2 : 1);
 }
 
 int AmbProtocol::interval() const

@@ -7,6 +7,11 @@
 
 static int traceLevel = 1;
 
+void AmbSocket::setTraceLevel(int level)
+{
+    traceLevel = level;
+}
+
 AmbSocket::AmbSocket(QObject *parent)
     : QObject(parent), m_udp(new QUdpSocket(this))
 {
@@ -89,7 +94,7 @@ void AmbSocket::disconnectFromHost()
 
 void AmbSocket::sendMessage(const AmbMessage &message)
 {
-    SV_TRACE_DEBUG << objectName() << "SEND >>>>>" << message;
+    SV_TRACE_DETAIL << objectName() << "SEND >>>>>" << message;
     if (!isConnected()) {
         SV_TRACE_WARNING << objectName() << "trying to send when not connected";
     }
@@ -119,7 +124,7 @@ void AmbSocket::readPendingDatagrams()
         if (m_packetWriter)
             m_packetWriter->writeReceived(datagram, m_udp);
         const AmbMessage message(datagram);
-        SV_TRACE_DEBUG << objectName() << "RECV <<<<<" << message;
+        SV_TRACE_DETAIL << objectName() << "RECV <<<<<" << message;
         if (message.isValid()) {
             // A receiver may delete this socket's owner while it handles the answer.
             const QPointer<AmbSocket> alive(this);

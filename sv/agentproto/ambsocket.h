@@ -31,6 +31,10 @@ public:
 
     explicit AmbSocket(QObject *parent = nullptr);
 
+    // The trace level of every socket (1 at start): the lines of each datagram sent and
+    // received ("SEND >>>>>", "RECV <<<<<") are written only above 1.
+    static void setTraceLevel(int level);
+
     bool isConnected() const;
     bool isDisconnected() const;
     QHostAddress localAddress() const;

@@ -8,6 +8,7 @@
 #include "base/trace.h"
 
 #include <QMetaEnum>
+#include <QPixmap>
 
 static int traceLevel = 1;
 
@@ -76,6 +77,15 @@ QImage Layer::image() const
     if (!m_result)
         return QImage();
     return m_painter->generateImage(const_cast<Layer *>(this), m_result);
+}
+
+QImage Layer::paint(LayerScene *scene)
+{
+    if (!m_result)
+        return QImage();
+    const QImage picture = m_painter->generateImage(this, m_result);
+    scene->setImage(QPixmap::fromImage(picture), this, m_result);
+    return picture;
 }
 
 QPointF Layer::origin() const

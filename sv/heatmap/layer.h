@@ -89,6 +89,10 @@ public:
     LayerScene *scene();
     // The painted heat map; null once the assessment is gone.
     QImage image() const;
+    // Paints the layer into a scene of the caller's (as scene() does into its own) and
+    // returns the heat map it painted; null, and the scene untouched, once the
+    // assessment is gone. A report's maps are painted this way, one scene at a time.
+    QImage paint(LayerScene *scene);
     // Where the drawing's (0, 0) lies in the painted picture.
     QPointF origin() const;
 

@@ -1,17 +1,16 @@
 #include "compliance.h"
 
+#include "base/metricdisplayname.h"
 #include "base/metricnames.h"
 #include "document/cyclesearch.h"
-#include "findchildlayer.h"
-#include "heatmap/heatvorn.h"
 #include "document/metricconfig.h"
-#include "base/metricdisplayname.h"
 #include "document/quantity.h"
 #include "document/result.h"
 #include "document/station.h"
+#include "findchildlayer.h"
+#include "heatmap/heatvorn.h"
 
 #include <QTextDocument>
-#include <QTextTable>
 
 #include <algorithm>
 
@@ -47,6 +46,7 @@ double percentOf(const MeasurementList &list, int n, double threshold, bool lowe
 Compliance::Compliance(HeatVorn *heatVorn, QObject *parent)
     : QObject(parent), m_document(new QTextDocument(this)), m_cursor(m_document), m_heatVorn(heatVorn)
 {
+    m_document->setUndoRedoEnabled(false);
     m_document->setDefaultFont(QFont(QStringLiteral("Verdana"), 10));
     m_textFormat.clearBackground();
     m_textFormat.clearForeground();
@@ -107,33 +107,28 @@ QTextDocumentFragment Compliance::generate()
     return QTextDocumentFragment(m_document);
 }
 
-void Compliance::writeHeaderRow()
+void Compliance::writeTable(const QVector<Row> &rows)
 {
-    m_cursor.insertTable(1, 3, m_tableFormat);
+    m_cursor.insertTable(1 + rows.size(), 3, m_tableFormat);
     QTextCharFormat bold;
     bold.setFontWeight(75);
-    m_cursor.insertText(QStringLiteral("Measurement Description"), bold);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    m_cursor.insertText(QStringLiteral("# of Points at or above the SLA"), bold);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    m_cursor.insertText(QStringLiteral("SLA"), bold);
-}
-
-void Compliance::writeRow(const QString &label, double percent, const QString &sla)
-{
-    QTextTable *table = m_cursor.currentTable();
-    const int row = table->rows();
-    table->appendRows(1);
-    m_cursor = table->cellAt(row, 0).firstCursorPosition();
-    m_cursor.insertText(label);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    QTextCharFormat percentFormat;
-    percentFormat.setFontWeight(75);
-    percentFormat.setForeground(percent < 100.0 ? Qt::red : Qt::green);
-    m_cursor.insertText(Quantity(percent, Quantity::Percent).toString(), percentFormat);
-    m_cursor.movePosition(QTextCursor::NextCell);
-    m_cursor.insertText(sla, m_slaFormat);
-    m_cursor.movePosition(QTextCursor::NextCell);
+    for (const QString &header : {QStringLiteral("Measurement Description"),
+                                  QStringLiteral("# of Points at or above the SLA"), QStringLiteral("SLA")}) {
+        m_cursor.insertText(header, bold);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+    for (const Row &row : rows) {
+        m_cursor.insertText(row.label);
+        m_cursor.movePosition(QTextCursor::NextCell);
+        QTextCharFormat percentFormat;
+        percentFormat.setFontWeight(75);
+        percentFormat.setForeground(row.percent < 100.0 ? Qt::red : Qt::green);
+        m_cursor.insertText(Quantity(row.percent, Quantity::Percent).toString(), percentFormat);
+        m_cursor.movePosition(QTextCursor::NextCell);
+        m_cursor.insertText(row.sla, m_slaFormat);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+    m_cursor.movePosition(QTextCursor::NextBlock);
 }
 
 void Compliance::writeClient(const QString &client)
@@ -144,12 +139,15 @@ void Compliance::writeClient(const QString &client)
     const QString name = station ? station->displayName() : QStringLiteral("<None>");
     const QStringList metrics = result->metrics(client);
     m_cursor.insertText(QStringLiteral("\n\n%1 - %2").arg(hostType, name), m_headingFormat);
-    writeHeaderRow();
+    QVector<Row> rows;
+    auto addRow = [&rows](const QString &label, double percent, const QString &sla) {
+        rows.append({label, percent, sla});
+    };
 
     auto minimumOf = [&](const QString &metric) { return result->metricConfig(client, metric).minimum(); };
     auto targetOf = [&](const QString &metric) { return result->metricConfig(client, metric).target(); };
     auto row = [&](const QString &metric, const QString &sla) {
-        writeRow(metricDisplayName(metric), percentMeetingSla(client, metric, false), sla);
+        addRow(metricDisplayName(metric), percentMeetingSla(client, metric, false), sla);
     };
     auto rateRow = [&](const QString &metric) {
         if (metrics.contains(metric))
@@ -158,28 +156,28 @@ void Compliance::writeClient(const QString &client)
 
     if (!lacksRfSignals(client)) {
         const QString signal = MetricName::SignalStrength;
-        writeRow(metricDisplayName(signal), percentMeetingSla(client, signal, true),
-                 number(minimumOf(signal)) + QStringLiteral(" dBm"));
+        addRow(metricDisplayName(signal), percentMeetingSla(client, signal, true),
+               number(minimumOf(signal)) + QStringLiteral(" dBm"));
     }
     if (!lacksApplications(client)) {
-        for (const QString &metric : {MetricName::UpstreamDataGoodput, MetricName::DownstreamDataGoodput,
-                                      MetricName::UpstreamTcpSpeedTestGoodput, MetricName::DownstreamTcpSpeedTestGoodput,
-                                      MetricName::UpstreamUdpSpeedTestForwardingRate,
-                                      MetricName::DownstreamUdpSpeedTestForwardingRate})
+        for (const QString &metric :
+             {MetricName::UpstreamDataGoodput, MetricName::DownstreamDataGoodput,
+              MetricName::UpstreamTcpSpeedTestGoodput, MetricName::DownstreamTcpSpeedTestGoodput,
+              MetricName::UpstreamUdpSpeedTestForwardingRate, MetricName::DownstreamUdpSpeedTestForwardingRate})
             rateRow(metric);
         if (metrics.contains(MetricName::UpstreamVoiceMos)) {
             for (const QString &metric : {MetricName::UpstreamVoiceMos, MetricName::DownstreamVoiceMos})
                 row(metric, number(minimumOf(metric)));
         }
         if (metrics.contains(MetricName::VideoDelayFactor)) {
-            writeRow(QStringLiteral("Video MDI (DF:MLR)"), percentMeetingSla(client, QStringLiteral("Video"), false),
-                     QStringLiteral("%1:%2").arg(number(targetOf(MetricName::VideoDelayFactor)),
-                                                 number(targetOf(MetricName::VideoMediaLossRate))));
+            addRow(QStringLiteral("Video MDI (DF:MLR)"), percentMeetingSla(client, QStringLiteral("Video"), false),
+                   QStringLiteral("%1:%2").arg(number(targetOf(MetricName::VideoDelayFactor)),
+                                               number(targetOf(MetricName::VideoMediaLossRate))));
         }
         if (hostType.contains(QStringLiteral("Patient Monitor"))) {
             for (const QString &metric : {MetricName::UpstreamDataGoodput, MetricName::DownstreamDataGoodput})
-                writeRow(metric, percentMeetingSla(client, metric, false),
-                         number(minimumOf(metric), Quantity::Kilo) + QStringLiteral("bits/s"));
+                addRow(metric, percentMeetingSla(client, metric, false),
+                       number(minimumOf(metric), Quantity::Kilo) + QStringLiteral("bits/s"));
         }
         rateRow(MetricName::UpstreamDataForwardingRate);
         rateRow(MetricName::DownstreamDataForwardingRate);
@@ -192,27 +190,27 @@ void Compliance::writeClient(const QString &client)
                 row(metric, number(targetOf(metric)) + QStringLiteral(" s"));
         }
     }
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    writeTable(rows);
 }
 
 void Compliance::writeEcosystem()
 {
     Result *result = m_heatVorn->result();
     m_cursor.insertText(QStringLiteral("\n\nEcosystem Summary"), m_headingFormat);
-    writeHeaderRow();
+    QVector<Row> rows;
     const QString count = MetricName::EcosystemConnectedClientCount;
     for (const QString &group : result->ecosystemGroups()) {
         const Measurement::Tags tags{{QStringLiteral("grouping"), group}};
-        writeRow(metricDisplayName(count) + QStringLiteral(" - ") + group, ecosystemPercentMeetingSla(count, tags),
-                 number(result->ecosystemMetricConfig(count, tags).minimum()));
+        rows.append({metricDisplayName(count) + QStringLiteral(" - ") + group, ecosystemPercentMeetingSla(count, tags),
+                     number(result->ecosystemMetricConfig(count, tags).minimum())});
     }
     const QString tx = MetricName::EcosystemUpstreamTxRate;
     const QString rx = MetricName::EcosystemUpstreamRxRate;
-    writeRow(QStringLiteral("Upstream Rate"), ecosystemPercentMeetingSla(tx, {}),
-             number(result->ecosystemMetricConfig(tx, {}).minimum()));
-    writeRow(QStringLiteral("Downstream Rate"), ecosystemPercentMeetingSla(rx, {}),
-             number(result->ecosystemMetricConfig(rx, {}).minimum()));
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    rows.append({QStringLiteral("Upstream Rate"), ecosystemPercentMeetingSla(tx, {}),
+                 number(result->ecosystemMetricConfig(tx, {}).minimum())});
+    rows.append({QStringLiteral("Downstream Rate"), ecosystemPercentMeetingSla(rx, {}),
+                 number(result->ecosystemMetricConfig(rx, {}).minimum())});
+    writeTable(rows);
 }
 
 double Compliance::percentMeetingSla(const QString &client, const QString &metric, bool byUsedBssid) const
@@ -232,8 +230,8 @@ double Compliance::percentMeetingSla(const QString &client, const QString &metri
             return 0.0;
         int counted = 0;
         for (int cycle = 1; cycle <= n; ++cycle) {
-            if (meets(findElementByCycle(dfs, cycle), dfTarget, true)
-                && meets(findElementByCycle(mlrs, cycle), mlrTarget, true))
+            if (meets(findElementByCycle(dfs, cycle), dfTarget, true) &&
+                meets(findElementByCycle(mlrs, cycle), mlrTarget, true))
                 ++counted;
         }
         return double(counted) / n * 100.0;

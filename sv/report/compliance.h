@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextTableFormat>
+#include <QVector>
 
 class HeatVorn;
 class QTextDocument;
@@ -30,8 +31,13 @@ private:
     bool lacksGroup(const QString &client, const QString &group) const;
     double percentMeetingSla(const QString &client, const QString &metric, bool byUsedBssid) const;
     double ecosystemPercentMeetingSla(const QString &metric, const Measurement::Tags &tags) const;
-    void writeHeaderRow();
-    void writeRow(const QString &label, double percent, const QString &sla);
+    struct Row {
+        QString label;
+        double percent;
+        QString sla;
+    };
+    // The table with its header and rows, created at once; the cursor after it.
+    void writeTable(const QVector<Row> &rows);
     void writeClient(const QString &client);
     void writeEcosystem();
 

@@ -6,6 +6,9 @@
 #include "document/metricconfig.h"
 #include "document/result.h"
 
+#include <QHash>
+#include <QPair>
+
 CycleInfo::CycleInfo(const CycleInfo &o) : QObject(nullptr)
 {
     *this = o;
@@ -27,18 +30,39 @@ CycleInfo &CycleInfo::operator=(const CycleInfo &o)
 
 namespace {
 
+// The noise each access point was heard with, per BSSID the client was connected to,
+// filtered from the access point's list once rather than once per cycle.
+class NoiseLists
+{
+public:
+    NoiseLists(const Result *result, const QString &client) : m_result(result), m_client(client) {}
+
+    const MeasurementList &of(const QString &bssid, const QString &used)
+    {
+        const QPair<QString, QString> key(bssid, used);
+        auto it = m_lists.find(key);
+        if (it == m_lists.end())
+            it = m_lists.insert(
+                key, Result::filterByUsedBssid(m_result->clientMeasurements(m_client, MetricName::Noise, bssid), used));
+        return *it;
+    }
+
+private:
+    const Result *m_result;
+    QString m_client;
+    QHash<QPair<QString, QString>, MeasurementList> m_lists;
+};
+
 // The access points on the used BSSID's channel whose noise, heard while connected to
 // it in this cycle, lies strictly below the limit.
-QStringList interferersOf(const Result *result, const QString &client, const QString &used, quint32 channel,
-                          int cycle, double noiseLimit)
+QStringList interferersOf(const Result *result, NoiseLists &noiseLists, const QString &used, quint32 channel, int cycle,
+                          double noiseLimit)
 {
     QStringList list;
     for (AccessPoint *record : result->accessPoints()) {
         if (!record || record->channel() != channel)
             continue;
-        const MeasurementList noise = Result::filterByUsedBssid(
-            result->clientMeasurements(client, MetricName::Noise, record->bssid()), used);
-        const Measurement *m = findElementByCycle(noise, cycle);
+        const Measurement *m = findElementByCycle(noiseLists.of(record->bssid(), used), cycle);
         if (m && m->value() < noiseLimit)
             list << QStringLiteral("%1 db (%2:%3)")
                         .arg(QString::number(m->value(), 'g', 6), record->ssid(), record->bssid());
@@ -54,6 +78,7 @@ CycleInfoList CycleHistory::build(const Result *result, const QString &client)
     if (!result)
         return list;
     const double noiseLimit = result->metricConfig(client, MetricName::Noise).minimum();
+    NoiseLists noiseLists(result, client);
     QString previous;
     for (int cycle = 1; cycle <= result->cycleCount(); ++cycle) {
         CycleInfo info;
@@ -66,13 +91,12 @@ CycleInfoList CycleHistory::build(const Result *result, const QString &client)
             const QString bssid = u->usedBssid();
             info.setConnectedBssid(bssid);
             info.setDateTime(u->dateTime().toString(Qt::TextDate));
-            const MeasurementList signal =
-                result->clientMeasurements(client, MetricName::SignalStrength, bssid);
+            const MeasurementList signal = result->clientMeasurements(client, MetricName::SignalStrength, bssid);
             const Measurement *s = findElementByCycle(signal, cycle);
             info.setRssi(s ? s->value() : -1.0);
             if (const AccessPoint *record = result->accessPoint(bssid)) {
                 info.setChannel(record->channel());
-                info.setInterferers(interferersOf(result, client, bssid, record->channel(), cycle, noiseLimit));
+                info.setInterferers(interferersOf(result, noiseLists, bssid, record->channel(), cycle, noiseLimit));
             }
             if (bssid != previous) {
                 info.setRoamed(!previous.isEmpty());

@@ -58,6 +58,14 @@ QString DataExporter::field(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString DataExporter::textField(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.at(0)))
+        return field(QLatin1Char('\'') + text);
+    return field(text);
+}
+
 QString DataExporter::number(double value)
 {
     return QString::number(value, 'g', 15);
@@ -98,7 +106,7 @@ void DataExporter::writeClient(QTextStream &out, const QString &client)
 {
     const QString hostType = m_result->hostType(client);
     const Station *station = m_result->station(client);
-    out << field(QStringLiteral("%1 - %2").arg(hostType, station ? station->displayName() : QStringLiteral("<None>")))
+    out << textField(QStringLiteral("%1 - %2").arg(hostType, station ? station->displayName() : QStringLiteral("<None>")))
         << kEol << kEol;
     out << "Measurement history and signal strength per measurement point" << kEol;
     out << "Measurement Number, Time of Measurement, X, Y, Connected BSSID, Channel, RSSI (dBm), Roamed, "
@@ -109,7 +117,7 @@ void DataExporter::writeClient(QTextStream &out, const QString &client)
                            field(info.dateTime()),
                            number(info.xLocation()),
                            number(info.yLocation()),
-                           field(info.connectedBssid()),
+                           textField(info.connectedBssid()),
                            QString::number(info.channel()),
                            info.rssi() == -1 ? QStringLiteral("<Missing>") : number(info.rssi()),
                            info.roamed() ? QStringLiteral("True") : QString()};
@@ -118,7 +126,7 @@ void DataExporter::writeClient(QTextStream &out, const QString &client)
             line += QLatin1String("None");
         } else {
             for (const QString &interferer : info.interferers())
-                line += field(interferer) + QLatin1Char(',');
+                line += textField(interferer) + QLatin1Char(',');
         }
         out << line << kEol;
     }

@@ -22,6 +22,10 @@ public:
 
     // One CSV field: quoted only where it holds a comma, a quote or a line break.
     static QString field(const QString &text);
+    // A field of text from outside the program (names people typed, SSIDs and BSSIDs
+    // from the air): one a spreadsheet would take for a formula, starting with =, +, -,
+    // @, a tab or a carriage return, gets an apostrophe in front so that it is text.
+    static QString textField(const QString &text);
     // A number as the export writes it.
     static QString number(double value);
 

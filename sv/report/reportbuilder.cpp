@@ -13,6 +13,8 @@
 ReportBuilder::ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig)
     : m_document(new QTextDocument(report)), m_cursor(m_document), m_heatVorn(heatVorn), m_firstConfig(firstConfig)
 {
+    // Nobody edits a report: an undo stack would only hold a copy of every change.
+    m_document->setUndoRedoEnabled(false);
 }
 
 QTextDocument *ReportBuilder::build(bool fullReport)
@@ -89,10 +91,56 @@ void ReportBuilder::setUpFormats()
 
 void ReportBuilder::pageBreak()
 {
+    m_lastPageBreak = m_cursor.position();
+    m_lastPageBreakBlockFormat = m_cursor.blockFormat();
+    m_lastPageBreakCharFormat = m_cursor.blockCharFormat();
     m_cursor.beginEditBlock();
     m_cursor.insertBlock(m_pageBreakFormat);
     m_cursor.insertBlock(m_blockFormat);
     m_cursor.endEditBlock();
+}
+
+void ReportBuilder::removeLastPageBreak()
+{
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_lastPageBreak);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // The block that took the break in ends the document again as it was.
+    cursor.setBlockFormat(m_lastPageBreakBlockFormat);
+    cursor.setBlockCharFormat(m_lastPageBreakCharFormat);
+    m_lastPageBreak = -1;
+}
+
+void ReportBuilder::insertCycleTable(const QStringList &headers, int rows)
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(75);
+    m_cursor.insertTable(1 + rows, headers.size(), m_cycleTableFormat);
+    // The cells are written in one edit: outside an edit every insertion lays out its
+    // block for the cursor's sake, a text layout kept for each of thousands of cells. (The
+    // table itself is not made within an edit: a table joins the document's frames only
+    // when the edit that made it ends.)
+    m_cursor.beginEditBlock();
+    for (const QString &header : headers) {
+        m_cursor.insertText(header, bold);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+}
+
+void ReportBuilder::writeCells(const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        m_cursor.insertText(cell);
+        m_cursor.movePosition(QTextCursor::NextCell);
+    }
+}
+
+void ReportBuilder::leaveTable()
+{
+    m_cursor.endEditBlock();
+    m_cursor = QTextCursor(m_document);
+    m_cursor.movePosition(QTextCursor::End);
 }
 
 void ReportBuilder::addPicture(const QString &tag, const QImage &picture)
@@ -129,11 +177,14 @@ void ReportBuilder::addSectionHeader(const QString &title, const QString &name)
 
 void ReportBuilder::insertLayerImage(Layer *layer, const QString &tag, bool fixedWidth)
 {
-    LayerScene *scene = layer->scene();
-    const QImage image = layer->image();
+    // A scene for this one picture: it holds items for every cycle, and the layer's own
+    // scene would keep them for as long as the layer lives. Rendered once, so unindexed.
+    LayerScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    const QImage image = layer->paint(&scene);
     // A layer without a painted map has nothing to show: it reads as no data, never as
     // a picture of no size.
-    if (!scene || image.isNull() || image.width() <= 0 || image.height() <= 0) {
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         insertMissing(QStringLiteral("\n\nNo data collected...\n\n"));
         return;
     }
@@ -141,7 +192,7 @@ void ReportBuilder::insertLayerImage(Layer *layer, const QString &tag, bool fixe
     canvas.fill(255);
     {
         QPainter painter(&canvas);
-        scene->render(&painter, QRectF(), QRectF(), Qt::KeepAspectRatio);
+        scene.render(&painter, QRectF(), QRectF(), Qt::KeepAspectRatio);
     }
     const QImage picture = canvas.scaledToWidth(mapWidth(canvas.size(), fixedWidth), Qt::SmoothTransformation);
     addPicture(tag, picture);

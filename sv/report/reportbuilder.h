@@ -30,6 +30,16 @@ public:
 private:
     void setUpFormats();
     void pageBreak();
+    // Takes back the last page break, which ends the document.
+    void removeLastPageBreak();
+    // A table of the cycle tables' layout: the header row in bold above `rows` empty rows,
+    // all created at once (each row appended later would make the document scan all its
+    // frames again); the cursor stands in the first cell below the header.
+    void insertCycleTable(const QStringList &headers, int rows);
+    // Writes the texts into the table's cells from the cursor on, one cell each.
+    void writeCells(const QStringList &cells);
+    // Leaves the table: the cursor at the end of the document.
+    void leaveTable();
     void addPicture(const QString &tag, const QImage &picture);
     void insertPicture(const QString &tag);
     void addSectionHeader(const QString &title, const QString &name);
@@ -57,7 +67,6 @@ private:
     void writeApplicationSections(const Client &c, const QStringList &metrics);
     void renderLayer(const Client &c, const QString &metric, const QString &group, const QString &tag);
     void metricTable(const Client &c, const QString &metric);
-    void writeVideoRows(const QString &client);
 
     // Ecosystem report (reportecosystem.cpp).
     void writeEcosystemReport();
@@ -70,6 +79,10 @@ private:
     HeatVorn *m_heatVorn;
     Config *m_firstConfig;
     bool m_fullReport = true;
+    // Where the last page break went in, and the formats of the block it ended there.
+    int m_lastPageBreak = -1;
+    QTextBlockFormat m_lastPageBreakBlockFormat;
+    QTextCharFormat m_lastPageBreakCharFormat;
 
     QTextCharFormat m_textFormat;
     QTextBlockFormat m_blockFormat;

@@ -2,21 +2,20 @@
 // every application metric it measured, each with its per-cycle table.
 #include "reportbuilder.h"
 
+#include "base/metricdisplayname.h"
 #include "base/metricnames.h"
 #include "compliance.h"
 #include "cyclehistory.h"
 #include "document/cyclesearch.h"
-#include "findchildlayer.h"
-#include "heatmap/heatvorn.h"
 #include "document/metricconfig.h"
-#include "base/metricdisplayname.h"
-#include "outcome.h"
 #include "document/quantity.h"
 #include "document/result.h"
 #include "document/station.h"
+#include "findchildlayer.h"
+#include "heatmap/heatvorn.h"
+#include "outcome.h"
 
 #include <QTextDocument>
-#include <QTextTable>
 
 #include <algorithm>
 
@@ -29,14 +28,15 @@ const QString kPatientMonitor = QStringLiteral("Patient Monitor");
 
 QString paragraphOf(const char *phrase, bool trailingBreak)
 {
-    return QStringLiteral("The HeatVorn map below indicates ") + QLatin1String(phrase)
-        + QStringLiteral(" as observed by %1 - %2 across the tested area. Any degradation in performance will "
-                         "directly correlate with user experience.")
-        + (trailingBreak ? QStringLiteral("\n\n") : QString());
+    return QStringLiteral("The HeatVorn map below indicates ") + QLatin1String(phrase) +
+           QStringLiteral(" as observed by %1 - %2 across the tested area. Any degradation in performance will "
+                          "directly correlate with user experience.") +
+           (trailingBreak ? QStringLiteral("\n\n") : QString());
 }
 
 // One map of an application section.
-struct MapSpec {
+struct MapSpec
+{
     const QString &metric;
     const char *tag;
     const char *group;
@@ -82,11 +82,11 @@ void ReportBuilder::writeClientReport()
             pageBreakWritten = true;
         }
         if (!compliance.lacksApplications(c.name)) {
-            const int before = m_document->availableUndoSteps();
+            const int before = m_document->characterCount();
             writeApplicationSections(c, result->metrics(c.name));
             // The client's last page ends with its last map or table, not a break.
-            if (pageBreakWritten || m_document->availableUndoSteps() != before)
-                m_document->undo(&m_cursor);
+            if (pageBreakWritten || m_document->characterCount() != before)
+                removeLastPageBreak();
         }
     }
 }
@@ -144,35 +144,23 @@ void ReportBuilder::writeRfSection(const Client &c)
 
 void ReportBuilder::writeCycleHistoryTable(const QString &client)
 {
-    QTextCharFormat bold;
-    bold.setFontWeight(75);
     m_cursor.insertText(QStringLiteral("\n\n"));
-    QTextTable *table = m_cursor.insertTable(1, 4, m_cycleTableFormat);
-    for (const QString &header : {QStringLiteral("Meas. #"), QStringLiteral("Time/Date"),
-                                  QStringLiteral("Connected to BSSID"), QStringLiteral("Co-channel Interferers")}) {
-        m_cursor.insertText(header, bold);
-        m_cursor.movePosition(QTextCursor::NextCell);
-    }
-    for (const CycleInfo &info : CycleHistory::build(m_heatVorn->result(), client)) {
-        const int row = table->rows();
-        table->appendRows(1);
-        m_cursor = table->cellAt(row, 0).firstCursorPosition();
+    const CycleInfoList history = CycleHistory::build(m_heatVorn->result(), client);
+    insertCycleTable({QStringLiteral("Meas. #"), QStringLiteral("Time/Date"), QStringLiteral("Connected to BSSID"),
+                      QStringLiteral("Co-channel Interferers")},
+                     history.size());
+    for (const CycleInfo &info : history) {
         QString interferers;
         for (const QString &entry : info.interferers())
             interferers += entry + QLatin1Char('\n');
         interferers = interferers.trimmed();
         const QString rssi = info.rssi() == -1 ? QStringLiteral("<Missing>") : QString::number(info.rssi(), 'g', 15);
-        const QString cells[] = {
-            QString::number(info.cycleNumber()), info.dateTime(),
-            QStringLiteral("%1 - Ch. %2 (%3 dBm)").arg(info.connectedBssid(), QString::number(info.channel()), rssi),
-            interferers.isEmpty() ? QStringLiteral("None") : interferers};
-        for (const QString &cell : cells) {
-            m_cursor.insertText(cell);
-            m_cursor.movePosition(QTextCursor::NextCell);
-        }
+        writeCells(
+            {QString::number(info.cycleNumber()), info.dateTime(),
+             QStringLiteral("%1 - Ch. %2 (%3 dBm)").arg(info.connectedBssid(), QString::number(info.channel()), rssi),
+             interferers.isEmpty() ? QStringLiteral("None") : interferers});
     }
-    m_cursor = QTextCursor(m_document);
-    m_cursor.movePosition(QTextCursor::End);
+    leaveTable();
 }
 
 void ReportBuilder::writeMap(const Client &c, const QString &metric, const QString &group, const QString &tag,
@@ -190,20 +178,30 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
 {
     // One-map sections, in the order they are written among the others.
     static const MapSpec goodput[] = {
-        {MetricName::UpstreamDataGoodput, "upTCP", "Data", "the performance of HTTP upstream application traffic", true, false, true},
-        {MetricName::DownstreamDataGoodput, "downTCP", "Data", "the performance of HTTP downstream application traffic", true, false, true},
-        {MetricName::UpstreamTcpSpeedTestGoodput, "upTcpSpeed", "Data", "the acceptable goodput of basic upstream application traffic", true, false, true},
-        {MetricName::DownstreamTcpSpeedTestGoodput, "downTcpSpeed", "Data", "the acceptable goodput of basic downstream application traffic", true, false, true},
-        {MetricName::UpstreamUdpSpeedTestForwardingRate, "upUDP", "Data", "the acceptable forwarding rate performance of basic upstream application traffic", true, false, true},
-        {MetricName::DownstreamUdpSpeedTestForwardingRate, "downUDP", "Data", "the acceptable forwarding rate performance of basic downstream application traffic", true, false, true},
+        {MetricName::UpstreamDataGoodput, "upTCP", "Data", "the performance of HTTP upstream application traffic", true,
+         false, true},
+        {MetricName::DownstreamDataGoodput, "downTCP", "Data", "the performance of HTTP downstream application traffic",
+         true, false, true},
+        {MetricName::UpstreamTcpSpeedTestGoodput, "upTcpSpeed", "Data",
+         "the acceptable goodput of basic upstream application traffic", true, false, true},
+        {MetricName::DownstreamTcpSpeedTestGoodput, "downTcpSpeed", "Data",
+         "the acceptable goodput of basic downstream application traffic", true, false, true},
+        {MetricName::UpstreamUdpSpeedTestForwardingRate, "upUDP", "Data",
+         "the acceptable forwarding rate performance of basic upstream application traffic", true, false, true},
+        {MetricName::DownstreamUdpSpeedTestForwardingRate, "downUDP", "Data",
+         "the acceptable forwarding rate performance of basic downstream application traffic", true, false, true},
     };
     static const MapSpec voice[] = {
-        {MetricName::UpstreamVoiceMos, "MOSup", "Voice", "the performance of the upstream voice application traffic", false, true, true},
-        {MetricName::DownstreamVoiceMos, "MOSdown", "Voice", "the performance of the downstream voice application traffic", true, false, true},
+        {MetricName::UpstreamVoiceMos, "MOSup", "Voice", "the performance of the upstream voice application traffic",
+         false, true, true},
+        {MetricName::DownstreamVoiceMos, "MOSdown", "Voice",
+         "the performance of the downstream voice application traffic", true, false, true},
     };
     static const MapSpec forwarding[] = {
-        {MetricName::UpstreamDataForwardingRate, "upUDPFr", "Data", "the acceptable forwarding rate performance of basic upstream data traffic", true, false, false},
-        {MetricName::DownstreamDataForwardingRate, "downUDPFr", "Data", "the acceptable forwarding rate performance of basic downstream data traffic", true, false, true},
+        {MetricName::UpstreamDataForwardingRate, "upUDPFr", "Data",
+         "the acceptable forwarding rate performance of basic upstream data traffic", true, false, false},
+        {MetricName::DownstreamDataForwardingRate, "downUDPFr", "Data",
+         "the acceptable forwarding rate performance of basic downstream data traffic", true, false, true},
     };
     static const MapSpec loss[] = {
         {MetricName::UpstreamDataPacketLoss, "upLoss", "Data", "the upstream data loss", false, true, true},
@@ -219,12 +217,12 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
         const QString name = metricDisplayName(metric);
         writeMap(c, metric, QLatin1String(m.group), QLatin1String(m.tag),
                  QStringLiteral("Client Observed %1\n").arg(name), paragraphOf(m.phrase, m.paragraphBreak),
-                 (m.captionBreak ? QStringLiteral("\n\n") : QString())
-                     + QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, name));
+                 (m.captionBreak ? QStringLiteral("\n\n") : QString()) +
+                     QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, name));
         if (m_fullReport && m.table)
             metricTable(c, metric);
     };
-    auto twoMaps = [&](const MapSpec (&maps)[2]) {
+    auto twoMaps = [&](const MapSpec(&maps)[2]) {
         oneMap(maps[0]);
         if (m_fullReport)
             pageBreak();
@@ -256,7 +254,8 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
         pageBreak();
     }
     if (c.hostType.contains(kPatientMonitor)) {
-        const struct {
+        const struct
+        {
             const QString &metric;
             const char *tag;
         } pm[] = {{MetricName::UpstreamDataGoodput, "upTCP"}, {MetricName::DownstreamDataGoodput, "downTCP"}};
@@ -328,16 +327,11 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
 {
     Result *result = m_heatVorn->result();
     const bool video = metric == QLatin1String("Video");
-    QTextCharFormat bold;
-    bold.setFontWeight(75);
     m_cursor.insertText(QStringLiteral("\n\n"));
-    QTextTable *table = m_cursor.insertTable(1, 4, m_cycleTableFormat);
     const QString title = video ? QStringLiteral("Video MDI (DF:MLR)")
                                 : (c.hostType == kPatientMonitor ? metric : metricDisplayName(metric));
-    for (const QString &header : {QStringLiteral("Meas. #"), QStringLiteral("Date/Time"), title, QStringLiteral("Outcome")}) {
-        m_cursor.insertText(header, bold);
-        m_cursor.movePosition(QTextCursor::NextCell);
-    }
+    insertCycleTable({QStringLiteral("Meas. #"), QStringLiteral("Date/Time"), title, QStringLiteral("Outcome")},
+                     result->cycleCount());
     const QString dfName = MetricName::VideoDelayFactor;
     const QString mlrName = MetricName::VideoMediaLossRate;
     const MeasurementList list = result->clientMeasurements(c.name, video ? mlrName : metric, QString());
@@ -346,12 +340,7 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
     const MetricConfig dfConfig = video ? result->metricConfig(c.name, dfName) : MetricConfig();
     const QString missing = QStringLiteral("<Missing>");
     for (int cycle = 1; cycle <= result->cycleCount(); ++cycle) {
-        const int row = table->rows();
-        table->appendRows(1);
-        m_cursor = table->cellAt(row, 0).firstCursorPosition();
-        m_cursor.insertText(QString::number(cycle));
-        m_cursor.movePosition(QTextCursor::NextCell);
-        QStringList cells;
+        QStringList cells{QString::number(cycle)};
         const Measurement *m = findElementByCycle(list, cycle);
         if (!video) {
             if (m)
@@ -364,9 +353,9 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
             if (m && df) {
                 const double qDf = df->quantity().quality(dfConfig);
                 const double qMlr = m->quantity().quality(config);
-                const QString word = (qDf < 0 || qMlr < 0) ? QStringLiteral("Failed")
-                    : (qDf < 1 || qMlr < 1)                 ? QStringLiteral("Marginal")
-                                                            : QStringLiteral("Passed");
+                const QString word = (qDf < 0 || qMlr < 0)   ? QStringLiteral("Failed")
+                                     : (qDf < 1 || qMlr < 1) ? QStringLiteral("Marginal")
+                                                             : QStringLiteral("Passed");
                 cells << textDate(m->dateTime())
                       << QStringLiteral("%1:%2").arg(df->quantity().toString().section(QLatin1Char(' '), 0, 0),
                                                      m->quantity().toString().section(QLatin1Char(' '), 0, 0))
@@ -375,12 +364,8 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
                 cells << QStringLiteral("<Missing>:<Missing>") << QStringLiteral("<Missing>:<Missing>") << missing;
             }
         }
-        for (const QString &cell : cells) {
-            m_cursor.insertText(cell);
-            m_cursor.movePosition(QTextCursor::NextCell);
-        }
+        writeCells(cells);
     }
-    m_cursor = QTextCursor(m_document);
-    m_cursor.movePosition(QTextCursor::End);
+    leaveTable();
     m_cursor.insertText(QStringLiteral("\n\n"));
 }

@@ -45,7 +45,15 @@ QString UserInterface::recoveryQuestion(const QString &autosavePath)
 
 void UserInterface::writeAutosave()
 {
-    Model::instance()->autosave(autosaveFilePath());
+    Model *model = Model::instance();
+    const Project *project = model->project();
+    // A project as its file holds it needs no copy (opening a large one would write it all
+    // out again), and a copy from before its last save would only offer old work back.
+    if (project && !project->isNew() && !project->isUnsaved()) {
+        QFile::remove(autosaveFilePath());
+        return;
+    }
+    model->autosave(autosaveFilePath());
 }
 
 void UserInterface::chooseStartupProject()

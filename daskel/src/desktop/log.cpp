@@ -1,6 +1,7 @@
 // The agent's two logs: the plain log (standard error and the log file) and the error log
 // (the log stream only, each line behind the local time).
 #include "../platform.h"
+#include "../request_log.h"
 
 #include <cstdarg>
 #include <ctime>
@@ -65,6 +66,8 @@ int amb_log(const char *format, ...)
 
 int amb_OS_log_error(const char *format, ...)
 {
+    if (amb_log_quiet())
+        return 1;
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     // The local time of the second is worked out once: a request may log dozens of lines.

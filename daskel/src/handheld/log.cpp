@@ -1,5 +1,6 @@
 // The handheld's logs: both go to standard output, without a time and without a log file.
 #include "../platform.h"
+#include "../request_log.h"
 
 #include <cstdarg>
 
@@ -43,6 +44,8 @@ int amb_log(const char *format, ...)
 
 int amb_OS_log_error(const char *format, ...)
 {
+    if (amb_log_quiet())
+        return 1;
     va_list args;
     va_start(args, format);
     write_log(format, args);

@@ -1,4 +1,5 @@
 #include "ambcontrolwords.h"
+#include "ambprotocol.h"
 #include "ambsocket.h"
 #include "support/scriptedpeer.h"
 
@@ -59,6 +60,47 @@ private slots:
         QCOMPARE(got.controlWord(), quint32(AmbControl::CTL_CAP_RESP));
         QCOMPARE(got.payload(), QByteArray("status"));
         QCOMPARE(errors.count(), 0);
+    }
+
+    // Each datagram's lines are details: written only while the protocol's debug
+    // switch (or the socket's level) is up, never at the default level.
+    void datagramLinesOnlyAtTheDetailLevel_data()
+    {
+        QTest::addColumn<bool>("debug");
+        QTest::newRow("default level") << false;
+        QTest::newRow("debug switched on") << true;
+    }
+
+    void datagramLinesOnlyAtTheDetailLevel()
+    {
+        QFETCH(bool, debug);
+        ScriptedPeer peer;
+        AmbMessage reply;
+        reply.setControlWord(AmbControl::CTL_CAP_RESP);
+        reply.setTransactionNum(4);
+        peer.setScript([&](const AmbMessage &, int) { return QList<QByteArray>{reply.toDatagram()}; });
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &line) { lines << line; });
+        AmbProtocol switches;
+        switches.setDebug(debug);
+        {
+            AmbSocket socket;
+            QSignalSpy received(&socket, &AmbSocket::recvMessage);
+            socket.connectToHost(peer.address(), peer.port());
+            AmbMessage request;
+            request.setTransactionNum(4);
+            socket.sendMessage(request);
+            received.wait();
+            QCOMPARE(received.count(), 1);
+        }
+        switches.setDebug(false);
+        qInstallMessageHandler(previous);
+        const QRegularExpression send(QStringLiteral("AMBSOCKET \"ambp::sock\\d+\" SEND >>>>> AmbMessage\\("));
+        const QRegularExpression recv(QStringLiteral("AMBSOCKET \"ambp::sock\\d+\" RECV <<<<< AmbMessage\\("));
+        QCOMPARE(lines.filter(send).size(), debug ? 1 : 0);
+        QCOMPARE(lines.filter(recv).size(), debug ? 1 : 0);
     }
 
     void reconnectingWarnsAndKeepsTheConnection()

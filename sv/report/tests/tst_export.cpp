@@ -20,6 +20,9 @@ private slots:
     void baseName();
     void field_data();
     void field();
+    void textField_data();
+    void textField();
+    void textFromOutsideIsWrittenAsText();
     void csvEqualsStoredFile();
     void exportReplacesBothFiles();
     void odtIsZipWithPictures();
@@ -82,6 +85,63 @@ void TestExport::field()
     QFETCH(QString, text);
     QFETCH(QString, written);
     QCOMPARE(DataExporter::field(text), written);
+}
+
+void TestExport::textField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "Ward 7" << "Ward 7";
+    QTest::newRow("BSSID") << "00:11:22:33:44:01" << "00:11:22:33:44:01";
+    QTest::newRow("equals") << "=1+1" << "'=1+1";
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
+    QTest::newRow("minus") << "-2+3" << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
+    QTest::newRow("tab") << "\t=1" << "'\t=1";
+    QTest::newRow("carriage return, quoted") << "\r=1" << "\"'\r=1\"";
+    QTest::newRow("comma, quoted") << "=A1,B1" << "\"'=A1,B1\"";
+    QTest::newRow("quotes, doubled") << "=\"x\"" << "\"'=\"\"x\"\"\"";
+    QTest::newRow("interferer with its noise first") << "-85 db (=x:00:11:22:33:44:02)" << "'-85 db (=x:00:11:22:33:44:02)";
+    QTest::newRow("sign later in the text") << "a=b-c" << "a=b-c";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestExport::textField()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QCOMPARE(DataExporter::textField(text), written);
+}
+
+// A BSSID from the air that reads as a formula is written as text, while the numbers
+// beside it (the channel, the signal of -40 dBm) stay numbers.
+void TestExport::textFromOutsideIsWrittenAsText()
+{
+    QObject owner;
+    Area *area = Fixture::area(&owner);
+    Result *result = Fixture::result(area);
+    const QString bssid = QStringLiteral("@SUM(1+1)");
+    result->addStation(Fixture::station(QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("Laptop"),
+                                        QStringLiteral("Ward"), bssid));
+    result->addAccessPoint(Fixture::accessPoint(QStringLiteral("Ward"), bssid, 1));
+    const QString client = result->clients().value(0);
+    Fixture::addCycle(result, QPointF(50, 50),
+                      {Fixture::measurement(client, QStringLiteral("Used Bssid"), Quantity(1, Quantity::None),
+                                            QString(), bssid),
+                       Fixture::measurement(client, QStringLiteral("Signal Strength"), Quantity(-40, Quantity::RSSI),
+                                            bssid, bssid)});
+    HeatVorn heatVorn;
+    heatVorn.generate(result);
+    DataExporter exporter;
+    const QString path = m_dir.filePath(QStringLiteral("hostile.csv"));
+    QString error;
+    QVERIFY2(exporter.exportCsv(&heatVorn, path, &error), qPrintable(error));
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    // The name follows the host type inside the heading: no formula, only quoted.
+    QCOMPARE(lines.value(0), QByteArray("\"Laptop - =HYPERLINK(\"\"http://x\"\")\"\r"));
+    QVERIFY2(lines.value(4).contains(",'@SUM(1+1),1,-40,"), lines.value(4).constData());
 }
 
 void TestExport::csvEqualsStoredFile()

@@ -32,6 +32,7 @@ private slots:
     void cancelledSaveDialogStopsTheAction();
     void startWithAMissingFileCreatesANewProject();
     void startWithAFileOpensIt();
+    void anUnchangedProjectHasNoAutosaveCopy();
 
 private:
     QAction *action(const char *name) { return m_shell->ui->findAction(QString::fromLatin1(name)); }
@@ -210,6 +211,33 @@ void TestProjectDialogs::startWithAFileOpensIt()
         {QStringLiteral("sitrova"), path(QStringLiteral("given.svProject")), QStringLiteral("ignored")}));
     QCOMPARE(project()->fileName(), path(QStringLiteral("given.svProject")));
     QCOMPARE(m_shell->window->windowFilePath(), QStringLiteral("given"));
+}
+
+void TestProjectDialogs::anUnchangedProjectHasNoAutosaveCopy()
+{
+    answerFileDialog(path(QStringLiteral("kept.svProject")));
+    QVERIFY(m_shell->ui->projectLoader()->saveAs());
+    // Saved: the copy of the new project before it is gone, and no periodic one follows.
+    QVERIFY(!QFile::exists(autosaveFilePath()));
+    QMetaObject::invokeMethod(m_shell->ui, "autosave");
+    QVERIFY(!QFile::exists(autosaveFilePath()));
+
+    // Opened as it is in its file: nothing written at the start either.
+    m_shell.reset();
+    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), path(QStringLiteral("kept.svProject"))}));
+    QCOMPARE(project()->fileName(), path(QStringLiteral("kept.svProject")));
+    QVERIFY(!QFile::exists(autosaveFilePath()));
+
+    // An edit is what needs a copy; saving it makes the copy go again.
+    edit(QStringLiteral("edited after opening"));
+    QMetaObject::invokeMethod(m_shell->ui, "autosave");
+    QVERIFY(QFile::exists(autosaveFilePath()));
+    Project copy;
+    QVERIFY(copy.openAutosave(autosaveFilePath()));
+    QCOMPARE(copy.firstConfig()->siteLocation(), QStringLiteral("edited after opening"));
+    QVERIFY(m_shell->ui->projectLoader()->save());
+    QMetaObject::invokeMethod(m_shell->ui, "autosave");
+    QVERIFY(!QFile::exists(autosaveFilePath()));
 }
 
 SV_SHELL_TEST_MAIN(TestProjectDialogs)
