@@ -182,7 +182,6 @@ void HotspotConfigWidget::onRefresh()
             << "Please connect to the Reservation & Relay Server first.";
         return;
     }
-    m_refreshing = true;
     connectToServer();
 }
 
@@ -191,11 +190,9 @@ void HotspotConfigWidget::onRepositoryUpdated(EndptArxEntryHash hash)
     // After a failure the client reports its emptied list; the page keeps the last one.
     if (!m_requesting && !m_connected)
         return;
-    const bool renewal = !m_requesting;
     m_requesting = false;
     m_connected = true;
-    m_model->setEntries(hash, renewal && !m_refreshing);
-    m_refreshing = false;
+    m_model->setEntries(hash);
     setControlsEnabled(true);
     m_server->setEnabled(false);
     m_connect->setText(QStringLiteral("Disconnect"));
@@ -205,7 +202,6 @@ void HotspotConfigWidget::onRepositoryUpdated(EndptArxEntryHash hash)
 void HotspotConfigWidget::showDisconnected()
 {
     m_requesting = false;
-    m_refreshing = false;
     m_connected = false;
     setControlsEnabled(false);
     m_connect->setText(QStringLiteral("Connect"));

@@ -59,10 +59,8 @@ private:
     HotspotDeviceModel *m_model;
     HotspotDeviceView *m_view;
     bool m_connected = false;
-    // An answer is awaited; answers nobody asked for only keep the list current.
+    // An answer is awaited.
     bool m_requesting = false;
-    // A refreshed list replaces the roles chosen; a renewal keeps them.
-    bool m_refreshing = false;
     QString m_refusedText;
     QString m_handedServer;
 };

@@ -1,6 +1,5 @@
 #include "hotspotdevicemodel.h"
 
-#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -31,14 +30,8 @@ void HotspotDeviceModel::clear()
     removeRows(0, rowCount());
 }
 
-void HotspotDeviceModel::setEntries(const EndptArxEntryHash &hash, bool keepRoles)
+void HotspotDeviceModel::setEntries(const EndptArxEntryHash &hash)
 {
-    QHash<QString, QString> roles;
-    if (keepRoles) {
-        for (int row = 0; row < rowCount(); ++row)
-            roles.insert(item(row, NameColumn)->text() + QLatin1Char(' ') + item(row, PublicAddressColumn)->text(),
-                         item(row, RoleColumn)->text());
-    }
     clear();
     EndptArxEntryValues entries = hash.values();
     std::sort(entries.begin(), entries.end(), [](const EndptArxEntry &a, const EndptArxEntry &b) {
@@ -46,12 +39,8 @@ void HotspotDeviceModel::setEntries(const EndptArxEntryHash &hash, bool keepRole
             return a.bindingTag() < b.bindingTag();
         return pairText(a.publicAddrPort()) < pairText(b.publicAddrPort());
     });
-    for (const EndptArxEntry &entry : entries) {
+    for (const EndptArxEntry &entry : entries)
         addEntry(entry);
-        const QString key = entry.bindingTag() + QLatin1Char(' ') + pairText(entry.publicAddrPort());
-        if (entry.endptType() != 0 && roles.contains(key))
-            item(rowCount() - 1, RoleColumn)->setText(roles.value(key));
-    }
 }
 
 void HotspotDeviceModel::addEntry(const EndptArxEntry &entry)

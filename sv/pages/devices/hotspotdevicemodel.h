@@ -17,9 +17,8 @@ public:
     explicit HotspotDeviceModel(QObject *parent = nullptr);
 
     void clear();
-    // One row per listed endpoint, by name and then public address. With keepRoles,
-    // an endpoint listed before keeps the role chosen for it.
-    void setEntries(const EndptArxEntryHash &hash, bool keepRoles = false);
+    // One row per listed endpoint, by name and then public address.
+    void setEntries(const EndptArxEntryHash &hash);
     // No row for an endpoint whose type is 0 (not listed).
     void addEntry(const EndptArxEntry &entry);
     // New entries of the rows with that role, in row order: binding tag, public and
