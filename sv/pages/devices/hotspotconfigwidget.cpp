@@ -59,13 +59,18 @@ HotspotConfigWidget::HotspotConfigWidget(QWidget *parent)
     m_export->setEnabled(false);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Reservation & Relay Server IP Address: ")), 0, 0);
+    auto *label = new QLabel(QStringLiteral("Reservation & Relay Server IP Address: "));
+    // On a narrow window the label takes two lines, so that an address fits the field.
+    label->setWordWrap(true);
+    m_server->setMinimumWidth(m_server->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255:65535 ")));
+    grid->addWidget(label, 0, 0);
     grid->addWidget(m_server, 0, 1);
     grid->addWidget(m_connect, 0, 2);
     grid->addWidget(m_refresh, 0, 3);
     grid->addWidget(m_export, 0, 4);
     grid->addWidget(m_view, 2, 0, 1, 5);
     grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
 
     connect(m_server, &QLineEdit::editingFinished, this, &HotspotConfigWidget::onServerIpChanged);
     connect(m_connect, &QPushButton::released, this, &HotspotConfigWidget::onConnect);
