@@ -137,12 +137,6 @@ void DeviceModel::onProjectChanged()
     m_keptRequests.clear();
 }
 
-void DeviceModel::addDevices(const QList<DeviceBridge *> &bridges)
-{
-    for (DeviceBridge *bridge : bridges)
-        addDevice(bridge);
-}
-
 void DeviceModel::addDevice(DeviceBridge *bridge)
 {
     if (!bridge)
@@ -325,14 +319,6 @@ void DeviceModel::setEnableHostType(QStandardItem *nameItem, int row, bool enabl
 
 void DeviceModel::setEnableAddress(QStandardItem *nameItem, int row, bool enable)
 {
-    setEditable(nameItem, row, AddressColumn, enable);
-}
-
-void DeviceModel::setEnableHostTypeAddress(QStandardItem *nameItem, int row, bool enable)
-{
-    if (!cell(nameItem, row, StateColumn))
-        return;
-    setEditable(nameItem, row, HostTypeColumn, enable);
     setEditable(nameItem, row, AddressColumn, enable);
 }
 

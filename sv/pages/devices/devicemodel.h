@@ -35,7 +35,6 @@ public:
     static QString typeText(DeviceBridge *bridge);
 
     void addDevice(DeviceBridge *bridge);
-    void addDevices(const QList<DeviceBridge *> &bridges);
     // Asks first when the device is connected; the record goes back to the project.
     void removeDevice(QStandardItem *nameItem);
     // The record of the cell's row; none for a group row.
@@ -63,7 +62,6 @@ public slots:
     void setEnableNickName(QStandardItem *nameItem, int row, bool enable);
     void setEnableHostType(QStandardItem *nameItem, int row, bool enable);
     void setEnableAddress(QStandardItem *nameItem, int row, bool enable);
-    void setEnableHostTypeAddress(QStandardItem *nameItem, int row, bool enable);
     void setEnableCheckBox(QStandardItem *nameItem, int row, bool enable);
     void setEnableFixedAgentEndpoint(QStandardItem *nameItem, int row, bool enable);
     void fixedAgentNameChanged(const QString &oldName, const QString &newName);

@@ -65,7 +65,6 @@ DeviceTreeView::DeviceTreeView(DeviceModel *model, QWidget *parent)
     connect(m_servers, &ComboBoxDelegate::onValueChanged, this, &DeviceTreeView::onFixedEndpointChanged);
 
     connect(this, &QTreeView::clicked, this, &DeviceTreeView::handleClicked);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DeviceTreeView::onCurrentRowChanged);
     connect(model, &DeviceModel::deviceAdded, this, &DeviceTreeView::onDeviceAdded);
     connect(model, &DeviceModel::uncheckCheckAll, this, &DeviceTreeView::uncheckCheckAll);
     if (Model *root = Model::instance())
@@ -271,5 +270,3 @@ void DeviceTreeView::onDeviceAdded(const QModelIndex &index)
     expand(index.parent());
     expand(index);
 }
-
-void DeviceTreeView::onCurrentRowChanged(const QModelIndex &, const QModelIndex &) {}

@@ -26,9 +26,7 @@ public:
     void removeSelected();
 
 signals:
-    void deviceSelected(const QString &name);
     void duplicateDeviceName(const QString &name);
-    void deviceNameChanged(const QString &oldName, const QString &newName);
 
 public slots:
     void stationaryDeviceNameChanged(const QString &oldName, const QString &newName);
@@ -41,7 +39,6 @@ protected slots:
     void onFixedEndpointChanged(const QString &endpoint);
     void onProjectChanged();
     void handleClicked(const QModelIndex &index);
-    void onCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void onConnectAll(int state);
     void uncheckCheckAll();
 
