@@ -108,10 +108,14 @@ DeviceRecord *Project::createDevice()
     return device;
 }
 
+// Out of the list at once, so that a save before the deletion leaves it out.
 void Project::destroyDevice(DeviceRecord *device)
 {
-    if (device)
-        device->deleteLater();
+    if (!device || device->parent() != m_deviceRoot)
+        return;
+    device->setParent(nullptr);
+    device->deleteLater();
+    markUnsaved();
 }
 
 bool Project::create()

@@ -77,6 +77,7 @@ public slots:
     Site *createSite();
     Config *createConfig();
     DeviceRecord *createDevice();
+    // Takes the record out of the project at once and deletes it later.
     void destroyDevice(DeviceRecord *device);
 
 private slots:

@@ -11,8 +11,10 @@
 #include "pagekit/mode.h"
 #include "pagekit/modewindow.h"
 #include "pages/advanced/advancedmode.h"
+#include "pages/advanced/advancedwindow.h"
 #include "pages/analysis/analysismode.h"
 #include "pages/devices/devicemode.h"
+#include "pages/devices/hotspotconfigwidget.h"
 #include "pages/report/reportmode.h"
 #include "pages/site/projectmode.h"
 #include "pages/survey/surveymode.h"
@@ -89,7 +91,10 @@ void MainWindow::setUp()
     addMode(new SurveyMode(menu->findChild<QMenu *>(QStringLiteral("assessmentMenu"))));
     addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu"))));
     addMode(new ReportMode);
-    addMode(new AdvancedMode);
+    auto *advancedMode = new AdvancedMode;
+    auto *advanced = static_cast<AdvancedWindow *>(advancedMode->window);
+    advanced->setPage(AdvancedWindow::HotspotConfigurationPage, new HotspotConfigWidget);
+    addMode(advancedMode);
 
     addToolBar(Qt::TopToolBarArea, ui->createFileToolBar(this));
     addToolBar(Qt::TopToolBarArea, m_modeSelector->toolBar());

@@ -617,9 +617,14 @@ void TestProject::refusedCalls()
 
     DeviceRecord *device = project.devices().first();
     QPointer<DeviceRecord> guard(device);
-    project.destroyDevice(device);
+    QVERIFY(!project.isUnsaved());
     project.destroyDevice(nullptr);
-    QCOMPARE(project.devices().size(), 2);
+    QVERIFY(!project.isUnsaved());
+    // Out of the project at once, so that a save right away leaves it out.
+    project.destroyDevice(device);
+    QCOMPARE(project.devices().size(), 1);
+    QVERIFY(project.isUnsaved());
+    QVERIFY(guard);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
     QCOMPARE(project.devices().size(), 1);

@@ -2,7 +2,7 @@
 
 #include "pagekit/mode.h"
 
-// The "Devices" page's record.
+// The Agents & Devices page's record.
 struct DeviceMode : Mode
 {
     DeviceMode();

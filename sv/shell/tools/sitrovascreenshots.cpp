@@ -1,37 +1,182 @@
 // Runs sitrova, shows each mode page in turn and saves the main window as
 // "sitrova-<page>.png" into the folder named by SV_SCREENSHOT_DIR (default: the
 // current folder), then quits. Made for scripts/screenshots.sh under Xvfb.
+// For the Agents & Devices page and the relay server page it runs real agents on
+// loopback: a reservation & relay server, a server agent and a survey agent that
+// registers at the relay server.
+#include "app/devicebridge.h"
 #include "app/model.h"
 #include "app/runner.h"
+#include "document/project.h"
 #include "pagekit/mode.h"
+#include "pages/advanced/advancedwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
 #include "shell/userinterface.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUdpSocket>
 #include <cstdio>
 
-static void settle()
+namespace {
+
+void settle()
 {
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+quint16 unusedPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.localPort();
+}
+
+// The agents of the pictures, stopped when the program ends.
+struct LabAgents
+{
+    QTemporaryDir folder;
+    QProcess relay, server, survey;
+    quint16 relayPort = unusedPort(), serverPort = unusedPort(), surveyPort = unusedPort();
+
+    void start(QProcess &process, const QStringList &arguments, const QString &name)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DASKEL_REPOS_PORT"), QString::number(unusedPort()));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("daskel")),
+                      arguments + QStringList{QStringLiteral("-L"), folder.filePath(name + QStringLiteral(".log"))});
+        process.waitForStarted();
+    }
+
+    void startAll()
+    {
+        start(relay, {QStringLiteral("-y"), QStringLiteral("-a"), QString::number(relayPort)}, QStringLiteral("relay"));
+        start(server,
+              {QStringLiteral("-a"), QString::number(serverPort), QStringLiteral("-n"), QStringLiteral("Ward server")},
+              QStringLiteral("server"));
+        start(survey,
+              {QStringLiteral("-a"), QString::number(surveyPort), QStringLiteral("-n"), QStringLiteral("Survey laptop"),
+               QStringLiteral("-z"), QStringLiteral("127.0.0.1:%1").arg(relayPort)},
+              QStringLiteral("survey"));
+    }
+
+    ~LabAgents()
+    {
+        for (QProcess *process : {&survey, &server, &relay}) {
+            process->terminate();
+            if (!process->waitForFinished(3000))
+                process->kill();
+        }
+    }
+};
+
+// The project's server and survey agent reach the lab agents, paired; opened anew
+// so that the pages show them.
+void pointDevicesAt(Model *model, LabAgents &agents)
+{
+    Project *project = model->project();
+    DeviceRecord *server = nullptr;
+    for (DeviceRecord *device : project->devices()) {
+        if (device->role() == DeviceRecord::Stationary && !server) {
+            server = device;
+            device->setAddress(QStringLiteral("127.0.0.1"));
+            device->setService(QString::number(agents.serverPort));
+        }
+    }
+    for (DeviceRecord *device : project->devices()) {
+        if (device->role() == DeviceRecord::Survey) {
+            device->setAddress(QStringLiteral("127.0.0.1"));
+            device->setService(QString::number(agents.surveyPort));
+            device->setAssociatedDevice(server);
+        }
+    }
+    // Under the same name, so that the window's title stays.
+    const QString copy = agents.folder.filePath(QFileInfo(project->fileName()).fileName());
+    model->autosave(copy);
+    model->openProject(copy);
+}
+
+void connectAll(MainWindow *window, Model *model)
+{
+    if (auto *all = window->findChild<QCheckBox *>(QStringLiteral("CheckAllBox")))
+        all->click();
+    waitFor(
+        [model] {
+            for (DeviceRecord *device : model->project()->devices()) {
+                auto *bridge = qobject_cast<DeviceBridge *>(device);
+                if (!bridge || !bridge->isReserved() || bridge->isPending())
+                    return false;
+            }
+            return true;
+        },
+        15000);
+}
+
+void connectRelayServer(AdvancedWindow *advanced, LabAgents &agents)
+{
+    if (QAction *show = advanced->findChild<QAction *>(QStringLiteral("svHotspotConfAction")))
+        show->trigger();
+    auto *field = advanced->findChild<QLineEdit *>(QStringLiteral("ServerIpLineEdit"));
+    auto *connectButton = advanced->findChild<QPushButton *>(QStringLiteral("ConnectButton"));
+    if (!field || !connectButton)
+        return;
+    field->setText(QStringLiteral("127.0.0.1:%1").arg(agents.relayPort));
+    QMetaObject::invokeMethod(connectButton, "released");
+    waitFor([connectButton] { return connectButton->text() == QLatin1String("Disconnect"); }, 15000);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    LabAgents *agents = nullptr;
     SitrovaHooks hooks;
-    // The pictures need no agent.
+    // The launcher's agent is not needed; the lab agents stand in.
     hooks.modelReady = [](Model *model) { model->runner()->setLauncherPath(QStringLiteral("/bin/true")); };
-    hooks.started = [](UserInterface *ui) {
-        QTimer::singleShot(500, ui, [ui] {
+    hooks.started = [&agents](UserInterface *ui) {
+        agents = new LabAgents;
+        agents->startAll();
+        QTimer::singleShot(500, ui, [ui, agents] {
             const QDir out(qEnvironmentVariableIsSet("SV_SCREENSHOT_DIR") ? qEnvironmentVariable("SV_SCREENSHOT_DIR")
                                                                           : QDir::currentPath());
             auto *window = static_cast<MainWindow *>(ui->mainWindow());
+            Model *model = Model::instance();
+            pointDevicesAt(model, *agents);
+            auto save = [window, &out](const QString &name) {
+                settle();
+                const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(name));
+                if (!window->grab().save(file))
+                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+                else
+                    std::printf("%s\n", qPrintable(file));
+            };
             const QStringList names{"site", "agents", "survey", "analysis", "report", "advanced"};
             const QList<Mode *> modes = window->modeSelector()->modes();
             for (int i = 0; i < modes.size() && i < names.size(); ++i) {
@@ -40,15 +185,18 @@ int main(int argc, char *argv[])
                     window->stack()->setCurrentIndex(i);
                 else
                     modes.at(i)->action->trigger();
-                settle();
-                const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(names.at(i)));
-                if (!window->grab().save(file))
-                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                else
-                    std::printf("%s\n", qPrintable(file));
+                if (names.at(i) == QLatin1String("agents"))
+                    connectAll(window, model);
+                save(names.at(i));
+                if (auto *advanced = qobject_cast<AdvancedWindow *>(modes.at(i)->window)) {
+                    connectRelayServer(advanced, *agents);
+                    save(QStringLiteral("relayserver"));
+                }
             }
             QApplication::quit();
         });
     };
-    return sitrovaMain(argc, argv, hooks);
+    const int result = sitrovaMain(argc, argv, hooks);
+    delete agents;
+    return result;
 }
