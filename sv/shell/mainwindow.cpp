@@ -9,14 +9,18 @@
 #include "noticemodel.h"
 #include "noticewidget.h"
 #include "pages/advanced/advancedmode.h"
+#include "pages/advanced/advancedwindow.h"
+#include "pages/advanced/deviceconfigwidget.h"
 #include "pages/analysis/analysismode.h"
 #include "pages/devices/devicemode.h"
+#include "pages/ecosystemtypes/ecosystemwidget.h"
 #include "pages/report/reportmode.h"
 #include "pages/site/projectmode.h"
 #include "pages/survey/surveymode.h"
 #include "svuserinterface.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
@@ -86,7 +90,11 @@ void MainWindow::setUp()
     addMode(new SurveyMode(menu->findChild<QMenu *>(QStringLiteral("assessmentMenu"))));
     addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu"))));
     addMode(new ReportMode);
-    addMode(new AdvancedMode);
+    auto *advancedMode = new AdvancedMode;
+    addMode(advancedMode);
+    auto *advanced = static_cast<AdvancedWindow *>(advancedMode->window);
+    advanced->setPage(AdvancedWindow::EcosystemPage, new EcosystemWidget);
+    advanced->setPage(AdvancedWindow::DeviceConfigurationPage, new DeviceConfigWidget);
 
     addToolBar(Qt::TopToolBarArea, ui->createFileToolBar(this));
     addToolBar(Qt::TopToolBarArea, m_modeSelector->toolBar());
