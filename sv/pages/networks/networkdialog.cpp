@@ -11,8 +11,12 @@ NetworkDialog::NetworkDialog(const QString &title, const QString &acceptText) : 
 
 int NetworkDialog::run()
 {
-    if (!layout())
+    if (!layout()) {
         setLayout(buildLayout());
+        // Never smaller than the form needs, whatever size the dialog asked for.
+        setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+        resize(size().expandedTo(sizeHint()));
+    }
     return exec();
 }
 

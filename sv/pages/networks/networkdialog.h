@@ -12,7 +12,8 @@ class NetworkDialog : public QDialog
 public:
     NetworkDialog(const QString &title, const QString &acceptText);
 
-    // Builds the layout once and runs the dialog modally.
+    // Builds the layout once and runs the dialog modally, at least as large as the
+    // form needs.
     int run();
 
 signals:

@@ -3,6 +3,11 @@
 // current folder), then quits. Made for scripts/screenshots.sh under Xvfb.
 #include "app/model.h"
 #include "app/runner.h"
+#include "document/config.h"
+#include "document/network.h"
+#include "document/project.h"
+#include "pages/advanced/advancedwindow.h"
+#include "pages/networks/editnetworkdialog.h"
 #include "shell/mainwindow.h"
 #include "pagekit/mode.h"
 #include "shell/modeselector.h"
@@ -10,11 +15,22 @@
 #include "shell/userinterface.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
+
+static void save(QWidget *widget, const QDir &out, const QString &name)
+{
+    const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(name));
+    if (!widget->grab().save(file))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
 
 static void settle()
 {
@@ -42,11 +58,30 @@ int main(int argc, char *argv[])
                 else
                     modes.at(i)->action->trigger();
                 settle();
-                const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(names.at(i)));
-                if (!window->grab().save(file))
-                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                else
-                    std::printf("%s\n", qPrintable(file));
+                save(window, out, names.at(i));
+            }
+            // The Advanced page's ecosystem types, still on the Advanced mode.
+            for (QToolButton *button : window->findChildren<QToolButton *>()) {
+                if (button->text() == QLatin1String("Ecosystem Types"))
+                    button->click();
+            }
+            settle();
+            save(window, out, QStringLiteral("ecosystem-types"));
+            // The profile dialog on the first profile, showing a WPA2 credential page;
+            // closed without a change.
+            Config *config = Model::instance()->project()->firstConfig();
+            if (Network *network = config ? config->network(config->networkNames().value(0)) : nullptr) {
+                EditNetworkDialog dialog(network);
+                QTimer::singleShot(300, &dialog, [&dialog, &out] {
+                    auto *method = dialog.findChild<QComboBox *>(QStringLiteral("authenticationMethodComboBox"));
+                    method->setCurrentText(QStringLiteral("WPA2"));
+                    dialog.findChild<QComboBox *>(QStringLiteral("typeComboBox"))
+                        ->setCurrentText(QStringLiteral("PEAP-MSCHAPv2"));
+                    settle();
+                    save(&dialog, out, QStringLiteral("network-profile"));
+                    dialog.reject();
+                });
+                dialog.run();
             }
             QApplication::quit();
         });

@@ -14,6 +14,7 @@
 #include "testcontroller.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -225,8 +226,11 @@ private slots:
             [](QtMsgType, const QMessageLogContext &, const QString &text) { messages->append(text); });
 
         answerNextDialog([&](QWidget *dialog) {
-            QCOMPARE(dialog->size(), QSize(563, 370));
-            QCOMPARE(dialog->minimumSize(), QSize(563, 370));
+            // 563 x 370 at the least; larger where the fonts make the form larger.
+            QVERIFY(dialog->width() >= 563 && dialog->height() >= 370);
+            QVERIFY(dialog->minimumWidth() >= 563 && dialog->minimumHeight() >= 370);
+            QVERIFY(dialog->height() >= dialog->layout()->minimumSize().height());
+            QVERIFY(dialog->width() >= dialog->sizeHint().width());
             QCOMPARE(field(dialog, "webAuthPasswordField")->echoMode(), QLineEdit::Password);
             typeName(dialog, "Ward 7");
             field(dialog, "ssidField")->setText("WARD7");
