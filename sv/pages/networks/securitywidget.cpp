@@ -125,17 +125,8 @@ QWidget *SecurityWidget::createWepKeyPage()
     number->setObjectName(QStringLiteral("wepSendAsKeyNumberSpinBox"));
     number->setRange(1, 4);
     grid->addWidget(number, 0, 1);
-    auto *ascii = new QRadioButton(QStringLiteral("ASCII"), page);
-    ascii->setObjectName(QStringLiteral("wepAsciiKeyRadioButton"));
-    ascii->setChecked(true);
-    connect(ascii, &QRadioButton::toggled, this, &SecurityWidget::wepAsciiKeyEnableChanged);
-    auto *hex = new QRadioButton(QStringLiteral("Hexadecimal"), page);
-    hex->setObjectName(QStringLiteral("wepHexKeyRadioButton"));
-    grid->addWidget(ascii, 1, 0);
-    grid->addWidget(hex, 1, 1);
-    auto *key = new KeyLineEdit(page);
-    key->setObjectName(QStringLiteral("wepKeyLineEdit"));
-    grid->addWidget(key, 2, 0, 1, 2);
+    addKeyFields(grid, 1, {"wepAsciiKeyRadioButton", "wepHexKeyRadioButton", "wepKeyLineEdit"},
+                 &SecurityWidget::wepAsciiKeyEnableChanged);
     grid->setRowStretch(3, 1);
     return page;
 }
@@ -144,19 +135,27 @@ QWidget *SecurityWidget::createSharedKeyPage()
 {
     auto *page = new QGroupBox(QStringLiteral("Shared Key"));
     auto *grid = new QGridLayout(page);
-    auto *ascii = new QRadioButton(QStringLiteral("ASCII"), page);
-    ascii->setObjectName(QStringLiteral("pskAsciiSharedKeyRadioButton"));
-    ascii->setChecked(true);
-    connect(ascii, &QRadioButton::toggled, this, &SecurityWidget::pskAsciiSharedKeyEnableChanged);
-    auto *hex = new QRadioButton(QStringLiteral("Hexadecimal"), page);
-    hex->setObjectName(QStringLiteral("pskHexSharedKeyRadioButton"));
-    grid->addWidget(ascii, 0, 0);
-    grid->addWidget(hex, 0, 1);
-    auto *key = new KeyLineEdit(page);
-    key->setObjectName(QStringLiteral("pskSharedKeyLineEdit"));
-    grid->addWidget(key, 1, 0, 1, 2);
+    addKeyFields(grid, 0, {"pskAsciiSharedKeyRadioButton", "pskHexSharedKeyRadioButton", "pskSharedKeyLineEdit"},
+                 &SecurityWidget::pskAsciiSharedKeyEnableChanged);
     grid->setRowStretch(2, 1);
     return page;
+}
+
+void SecurityWidget::addKeyFields(QGridLayout *grid, int row, const KeyFieldNames &names,
+                                  void (SecurityWidget::*asciiChanged)(bool))
+{
+    QWidget *page = grid->parentWidget();
+    auto *ascii = new QRadioButton(QStringLiteral("ASCII"), page);
+    ascii->setObjectName(QLatin1String(names.ascii));
+    ascii->setChecked(true);
+    connect(ascii, &QRadioButton::toggled, this, asciiChanged);
+    auto *hex = new QRadioButton(QStringLiteral("Hexadecimal"), page);
+    hex->setObjectName(QLatin1String(names.hex));
+    grid->addWidget(ascii, row, 0);
+    grid->addWidget(hex, row, 1);
+    auto *key = new KeyLineEdit(page);
+    key->setObjectName(QLatin1String(names.key));
+    grid->addWidget(key, row + 1, 0, 1, 2);
 }
 
 QWidget *SecurityWidget::createEapTlsPage()

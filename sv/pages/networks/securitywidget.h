@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLineEdit;
 
 // The "Security" group of a network profile: the authentication method, then the
@@ -38,6 +39,15 @@ private:
     QWidget *createEapTlsPage();
     QWidget *createEapTtlsPeapPage();
     QWidget *createLeapEapFastPage();
+    struct KeyFieldNames
+    {
+        const char *ascii;
+        const char *hex;
+        const char *key;
+    };
+    // The ASCII and hexadecimal buttons in `row` and the key field below them.
+    void addKeyFields(QGridLayout *grid, int row, const KeyFieldNames &names,
+                      void (SecurityWidget::*asciiChanged)(bool));
     // Offers only PEM files, or every certificate format.
     void browseCertificate(const char *fieldName, bool pemOnly);
 
