@@ -12,9 +12,11 @@
 #include "pagekit/modewindow.h"
 #include "pages/advanced/advancedmode.h"
 #include "pages/advanced/advancedwindow.h"
+#include "pages/advanced/deviceconfigwidget.h"
 #include "pages/analysis/analysismode.h"
 #include "pages/devices/devicemode.h"
 #include "pages/devices/hotspotconfigwidget.h"
+#include "pages/ecosystemtypes/ecosystemwidget.h"
 #include "pages/report/reportmode.h"
 #include "pages/site/projectmode.h"
 #include "pages/survey/surveymode.h"
@@ -93,6 +95,8 @@ void MainWindow::setUp()
     addMode(new ReportMode);
     auto *advancedMode = new AdvancedMode;
     auto *advanced = static_cast<AdvancedWindow *>(advancedMode->window);
+    advanced->setPage(AdvancedWindow::EcosystemPage, new EcosystemWidget);
+    advanced->setPage(AdvancedWindow::DeviceConfigurationPage, new DeviceConfigWidget);
     advanced->setPage(AdvancedWindow::HotspotConfigurationPage, new HotspotConfigWidget);
     addMode(advancedMode);
 

@@ -7,9 +7,12 @@
 #include "app/devicebridge.h"
 #include "app/model.h"
 #include "app/runner.h"
+#include "document/config.h"
+#include "document/network.h"
 #include "document/project.h"
 #include "pagekit/mode.h"
 #include "pages/advanced/advancedwindow.h"
+#include "pages/networks/editnetworkdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
@@ -18,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,10 +32,20 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QUdpSocket>
 #include <cstdio>
 
 namespace {
+
+void save(QWidget *widget, const QDir &out, const QString &name)
+{
+    const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(name));
+    if (!widget->grab().save(file))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
 
 void settle()
 {
@@ -169,13 +183,9 @@ int main(int argc, char *argv[])
             auto *window = static_cast<MainWindow *>(ui->mainWindow());
             Model *model = Model::instance();
             pointDevicesAt(model, *agents);
-            auto save = [window, &out](const QString &name) {
+            auto shot = [window, &out](const QString &name) {
                 settle();
-                const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(name));
-                if (!window->grab().save(file))
-                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                else
-                    std::printf("%s\n", qPrintable(file));
+                save(window, out, name);
             };
             const QStringList names{"site", "agents", "survey", "analysis", "report", "advanced"};
             const QList<Mode *> modes = window->modeSelector()->modes();
@@ -187,11 +197,33 @@ int main(int argc, char *argv[])
                     modes.at(i)->action->trigger();
                 if (names.at(i) == QLatin1String("agents"))
                     connectAll(window, model);
-                save(names.at(i));
+                shot(names.at(i));
                 if (auto *advanced = qobject_cast<AdvancedWindow *>(modes.at(i)->window)) {
                     connectRelayServer(advanced, *agents);
-                    save(QStringLiteral("relayserver"));
+                    shot(QStringLiteral("relayserver"));
                 }
+            }
+            // The Advanced page's ecosystem types, still on the Advanced mode.
+            for (QToolButton *button : window->findChildren<QToolButton *>()) {
+                if (button->text() == QLatin1String("Ecosystem Types"))
+                    button->click();
+            }
+            shot(QStringLiteral("ecosystem-types"));
+            // The profile dialog on the first profile, showing a WPA2 credential page;
+            // closed without a change.
+            Config *config = Model::instance()->project()->firstConfig();
+            if (Network *network = config ? config->network(config->networkNames().value(0)) : nullptr) {
+                EditNetworkDialog dialog(network);
+                QTimer::singleShot(300, &dialog, [&dialog, &out] {
+                    auto *method = dialog.findChild<QComboBox *>(QStringLiteral("authenticationMethodComboBox"));
+                    method->setCurrentText(QStringLiteral("WPA2"));
+                    dialog.findChild<QComboBox *>(QStringLiteral("typeComboBox"))
+                        ->setCurrentText(QStringLiteral("PEAP-MSCHAPv2"));
+                    settle();
+                    save(&dialog, out, QStringLiteral("network-profile"));
+                    dialog.reject();
+                });
+                dialog.run();
             }
             QApplication::quit();
         });

@@ -1,0 +1,235 @@
+// The test device's web configuration page against a small HTTP server on loopback:
+// a device that answers, one that says 404, a closed port and one that never answers.
+#include "pages/advanced/deviceconfigwidget.h"
+#include "testcontroller.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+
+namespace {
+
+// Answers every request with one fixed reply, or not at all; records the paths asked.
+class DeviceServer : public QTcpServer
+{
+public:
+    enum Answer { Status, NotFound, Silent };
+    explicit DeviceServer(Answer answer) : m_answer(answer)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
+    QStringList paths;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        m_request += socket->readAll();
+        if (!m_request.contains("\r\n\r\n"))
+            return;
+        paths << QString::fromLatin1(m_request.split(' ').value(1));
+        m_request.clear();
+        if (m_answer == Silent)
+            return;
+        const QByteArray body =
+            m_answer == Status
+                ? "<html><head><title>Device Status</title></head><body style='margin:0'>"
+                  "<a id='current' href='/current/clients.html' style='display:block;height:40px'>clients</a>"
+                  "<a id='config' href='/config/radio.html' style='display:block;height:40px'>radio</a>"
+                  "<a id='file' href='file:///etc/current' style='display:block;height:40px'>file</a>"
+                  "</body></html>"
+                : "<html><body>not here</body></html>";
+        socket->write((m_answer == Status ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") +
+                      QByteArray("Content-Type: text/html\r\nContent-Length: ") + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    Answer m_answer;
+    QByteArray m_request;
+};
+
+// Catches what would go to the desktop's browser.
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserCatcher()
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~BrowserCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+QString shownHtml(DeviceConfigWidget &page)
+{
+    return page.findChild<QWebView *>()->page()->mainFrame()->toHtml();
+}
+
+QString shownText(DeviceConfigWidget &page)
+{
+    return page.findChild<QWebView *>()->page()->mainFrame()->toPlainText();
+}
+
+void enter(DeviceConfigWidget &page, const QString &address)
+{
+    auto *field = page.findChild<QLineEdit *>("urlLineEdit");
+    field->setText(address);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void clickLink(QWebView *view, const char *id)
+{
+    const QWebElement link = view->page()->mainFrame()->findFirstElement(QStringLiteral("#") + id);
+    QVERIFY(!link.isNull());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, link.geometry().center());
+}
+
+} // namespace
+
+class TestDeviceConfigWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theInstructionsPageIsShownAtStartAndForAnEmptyAddress()
+    {
+        DeviceConfigWidget page;
+        auto *field = page.findChild<QLineEdit *>("urlLineEdit");
+        QCOMPARE(field->maxLength(), 128);
+        QCOMPARE(page.findChild<QWebView *>()->title(), QStringLiteral("Sitrova Device Not Connected"));
+        QVERIFY(shownText(page).contains("Enter the IP address or host name of the device"));
+        QVERIFY(!shownText(page).contains("Connecting to"));
+        enter(page, "");
+        QVERIFY(!shownText(page).contains("not found"));
+        QVERIFY(!shownText(page).contains("Connecting to"));
+    }
+
+    void theBuiltInPageIsJoinedInOrder()
+    {
+        const QString plain = DeviceConfigWidget::instructionsPage(QString(), false);
+        QVERIFY(plain.startsWith("<html><head><title>Sitrova Device Not Connected</title>"));
+        QVERIFY(plain.endsWith("the default address of the device is 192.168.1.1.</li></ol></p></body></html>"));
+        const QString connecting = DeviceConfigWidget::instructionsPage("10.1.1.1", false);
+        QVERIFY(connecting.endsWith("</ol></p><div id='connect'>Connecting to 10.1.1.1...</div></body></html>"));
+        const QString missing = DeviceConfigWidget::instructionsPage("10.1.1.1", true);
+        QVERIFY(missing.contains("</h1><div id='error'>Sitrova device at 10.1.1.1 not found.<br>Check your IP or "
+                                 "host name and the physical connection to the device.</div><p>Configuration"));
+        QVERIFY(!missing.contains("Connecting to"));
+    }
+
+    void aDeviceThatAnswersShowsItsOwnPages()
+    {
+        DeviceServer device(DeviceServer::Status);
+        DeviceConfigWidget page;
+        page.resize(600, 400);
+        page.show();
+        auto *view = page.findChild<QWebView *>();
+        enter(page, device.address());
+        QVERIFY(shownText(page).contains("Connecting to 127.0.0.1"));
+        QTRY_COMPARE(view->title(), QStringLiteral("Device Status"));
+        QCOMPARE(device.paths.first(), QStringLiteral("/cgi-bin/get_sys_client_status.cgi"));
+        QCOMPARE(view->url().port(), int(device.serverPort()));
+
+        // "current" goes to the browser; another device page stays here; a link of
+        // another kind goes nowhere.
+        BrowserCatcher browser;
+        clickLink(view, "current");
+        QTRY_COMPARE(browser.opened.size(), 1);
+        QCOMPARE(browser.opened.first().path(), QStringLiteral("/current/clients.html"));
+        clickLink(view, "file");
+        clickLink(view, "config");
+        QTRY_VERIFY(device.paths.contains("/config/radio.html"));
+        QCOMPARE(browser.opened.size(), 1);
+        QVERIFY(!device.paths.contains("/current/clients.html"));
+    }
+
+    void anAnswerOtherThanSuccessShowsNotFound_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("404") << int(DeviceServer::NotFound);
+        QTest::newRow("closed port") << -1;
+        QTest::newRow("silent, past the time limit") << int(DeviceServer::Silent);
+    }
+
+    void anAnswerOtherThanSuccessShowsNotFound()
+    {
+        QFETCH(int, answer);
+        QScopedPointer<DeviceServer> device(new DeviceServer(DeviceServer::Answer(qMax(answer, 0))));
+        const QString address = device->address();
+        if (answer < 0)
+            device.reset();
+        DeviceConfigWidget page;
+        page.setProbeTimeLimit(300);
+        QElapsedTimer clock;
+        clock.start();
+        enter(page, address);
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(page).contains("not found"), 10000);
+        if (answer == DeviceServer::Silent)
+            QVERIFY(clock.elapsed() >= 300);
+        QVERIFY(shownText(page).contains("Sitrova device at 127.0.0.1 not found."));
+        QVERIFY(shownHtml(page).contains("id=\"error\""));
+        QVERIFY(!shownText(page).contains("Connecting to"));
+    }
+
+    void theTypedHostIsShownAsTextNotMarkup()
+    {
+        DeviceConfigWidget page;
+        page.setProbeTimeLimit(300);
+        enter(page, "dev<b>ice</b>");
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(page).contains("not found"), 10000);
+        QVERIFY(shownText(page).contains("Sitrova device at dev<b>ice</b>"));
+        QVERIFY(page.findChild<QWebView *>()->page()->mainFrame()->findAllElements("b").count() == 0);
+        QVERIFY(DeviceConfigWidget::instructionsPage("<script>x</script>", true).contains("&lt;script&gt;x"));
+    }
+
+    void anAnswerToAnEarlierAddressIsIgnored()
+    {
+        DeviceServer first(DeviceServer::Silent);
+        DeviceServer second(DeviceServer::Silent);
+        DeviceConfigWidget page;
+        page.setProbeTimeLimit(60000);
+        enter(page, first.address());
+        QTRY_COMPARE(first.paths.size(), 1);
+        enter(page, QStringLiteral("localhost:%1").arg(second.serverPort()));
+        QTRY_COMPARE(second.paths.size(), 1);
+        // The first probe was given up, and that is no news of the second device.
+        QTest::qWait(200);
+        QVERIFY(shownText(page).contains("Connecting to localhost..."));
+        QVERIFY(!shownText(page).contains("not found"));
+
+        DeviceServer device(DeviceServer::Status);
+        enter(page, device.address());
+        QTRY_COMPARE(page.findChild<QWebView *>()->title(), QStringLiteral("Device Status"));
+    }
+
+    void pluginsAndJavaAreOff()
+    {
+        DeviceConfigWidget page;
+        QWebSettings *settings = page.findChild<QWebView *>()->settings();
+        QVERIFY(!settings->testAttribute(QWebSettings::PluginsEnabled));
+        QVERIFY(!settings->testAttribute(QWebSettings::JavaEnabled));
+    }
+};
+
+SV_PAGE_TEST_MAIN(TestDeviceConfigWidget)
+#include "tst_deviceconfigwidget.moc"

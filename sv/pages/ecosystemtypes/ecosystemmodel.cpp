@@ -1,0 +1,110 @@
+#include "ecosystemmodel.h"
+
+#include "app/model.h"
+#include "document/config.h"
+#include "document/ecosystemtype.h"
+#include "document/project.h"
+
+namespace {
+
+QStandardItem *fixedItem(const QString &text = QString())
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+} // namespace
+
+EcosystemModel::EcosystemModel(QObject *parent) : QStandardItemModel(0, 5, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("Ecosystem Type"), QStringLiteral("Golden Client Count"),
+                               QStringLiteral("Host Type"), QStringLiteral("Network"), QStringLiteral("Power (dBm)")});
+    if (Model *model = Model::instance()) {
+        connect(model, &Model::projectChanged, this, &EcosystemModel::onProjectChanged);
+        if (model->project())
+            onProjectChanged();
+    }
+}
+
+EcosystemDetail *EcosystemModel::detail(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    return m_details.value(itemFromIndex(index.sibling(index.row(), TypeColumn)));
+}
+
+int EcosystemModel::totalClientCount() const
+{
+    int total = 0;
+    for (const QPointer<EcosystemDetail> &detail : m_details) {
+        bool isNumber = false;
+        const int count = detail ? detail->targetClient().trimmed().toInt(&isNumber) : 0;
+        if (isNumber)
+            total += count;
+    }
+    return total;
+}
+
+void EcosystemModel::addEcosystemType(EcosystemType *type)
+{
+    QList<QStandardItem *> row{fixedItem(type->name())};
+    for (int column = GoldenClientCountColumn; column <= PowerColumn; ++column)
+        row << fixedItem();
+    appendRow(row);
+    for (EcosystemDetail *detail : type->details())
+        row.first()->appendRow(detailRow(detail));
+}
+
+void EcosystemModel::addEcosystemDetail(EcosystemDetail *detail)
+{
+    appendRow(detailRow(detail));
+}
+
+void EcosystemModel::addEcosystemDetails(EcosystemDetailList details)
+{
+    for (EcosystemDetail *detail : details)
+        addEcosystemDetail(detail);
+}
+
+QList<QStandardItem *> EcosystemModel::detailRow(EcosystemDetail *detail)
+{
+    const QList<QStandardItem *> row{fixedItem(), new QStandardItem(detail->targetClient()),
+                                     new QStandardItem(detail->hostType()), new QStandardItem(detail->network()),
+                                     new QStandardItem(detail->power())};
+    m_details.insert(row.first(), detail);
+    connect(detail, &EcosystemDetail::changed, this, [this, detail] { showDetail(detail); });
+    return row;
+}
+
+// A record changed elsewhere (a profile renamed, a value written back) shows its texts.
+void EcosystemModel::showDetail(EcosystemDetail *detail)
+{
+    for (auto entry = m_details.constBegin(); entry != m_details.constEnd(); ++entry) {
+        if (entry.value() != detail)
+            continue;
+        const QModelIndex first = indexFromItem(entry.key());
+        const QString texts[] = {detail->targetClient(), detail->hostType(), detail->network(), detail->power()};
+        for (int column = GoldenClientCountColumn; column <= PowerColumn; ++column) {
+            QStandardItem *item = itemFromIndex(first.sibling(first.row(), column));
+            if (item->text() != texts[column - 1])
+                item->setText(texts[column - 1]);
+        }
+    }
+}
+
+void EcosystemModel::onProjectChanged()
+{
+    for (const QPointer<EcosystemDetail> &detail : qAsConst(m_details)) {
+        if (detail)
+            disconnect(detail, nullptr, this, nullptr);
+    }
+    m_details.clear();
+    removeRows(0, rowCount());
+    Project *project = Model::instance()->project();
+    Config *config = project ? project->firstConfig() : nullptr;
+    if (!config)
+        return;
+    for (EcosystemType *type : config->ecosystemTypes())
+        addEcosystemType(type);
+}

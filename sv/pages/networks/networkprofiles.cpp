@@ -1,0 +1,54 @@
+#include "networkprofiles.h"
+
+#include "app/model.h"
+#include "document/config.h"
+#include "document/ecosystemtype.h"
+#include "document/project.h"
+
+namespace NetworkProfiles {
+
+QString noneEntry()
+{
+    return QStringLiteral("<None>");
+}
+
+QString newEntry()
+{
+    return QStringLiteral("<New...>");
+}
+
+QString manageEntry()
+{
+    return QStringLiteral("<Manage...>");
+}
+
+Config *config()
+{
+    Model *model = Model::instance();
+    Project *project = model ? model->project() : nullptr;
+    return project ? project->firstConfig() : nullptr;
+}
+
+QString generatedName(Config *config)
+{
+    static int counter = 1;
+    for (;;) {
+        const QString candidate = QStringLiteral("New Network %1").arg(counter++);
+        if (!config || !config->network(candidate))
+            return candidate;
+    }
+}
+
+void renameReferences(Config *config, const QString &from, const QString &to)
+{
+    if (!config || from == to)
+        return;
+    for (EcosystemType *type : config->ecosystemTypes()) {
+        for (EcosystemDetail *detail : type->details()) {
+            if (detail->network() == from)
+                detail->setNetwork(to);
+        }
+    }
+}
+
+} // namespace NetworkProfiles
