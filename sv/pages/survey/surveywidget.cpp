@@ -168,6 +168,7 @@ void SurveyWidget::surveyStarted()
 void SurveyWidget::surveyStopped()
 {
     m_surveying = false;
+    m_cursorCircle->hide();
     // A cycle the finish cut short never reports back.
     setCursor(Qt::CrossCursor);
     m_cursorCircle->setBrush(Qt::NoBrush);
