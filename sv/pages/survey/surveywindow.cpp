@@ -46,7 +46,7 @@ SurveyWindow::SurveyWindow(ModeAction *surveyAction)
 void SurveyWindow::toggleSurveyor(bool enabled)
 {
     Survey *control = survey();
-    if (!control)
+    if (!control || m_following)
         return;
     if (!enabled) {
         control->finish();
@@ -55,7 +55,15 @@ void SurveyWindow::toggleSurveyor(bool enabled)
     control->start();
     // Without an area or a configuration nothing starts: the button says so at once.
     if (!control->isBusy())
-        m_surveyAction->setChecked(false);
+        setButtonChecked(false);
+}
+
+// The button follows the survey without asking it for anything.
+void SurveyWindow::setButtonChecked(bool checked)
+{
+    m_following = true;
+    m_surveyAction->setChecked(checked);
+    m_following = false;
 }
 
 void SurveyWindow::showButton(const QString &text, const QString &iconName)
@@ -68,14 +76,14 @@ void SurveyWindow::showButton(const QString &text, const QString &iconName)
 void SurveyWindow::surveyStarted()
 {
     showButton(QStringLiteral("Stop Assessment"), QStringLiteral("media-playback-stop"));
-    m_surveyAction->setChecked(true);
+    setButtonChecked(true);
 }
 
 // Also after a start that failed: the button is a start button again, unchecked.
 void SurveyWindow::surveyStopped()
 {
     showButton(QStringLiteral("Start Assessment"), QStringLiteral("media-record"));
-    m_surveyAction->setChecked(false);
+    setButtonChecked(false);
 }
 
 void SurveyWindow::surveyMeasured(int cycle)

@@ -34,9 +34,11 @@ protected:
 
 private:
     void showButton(const QString &text, const QString &iconName);
+    void setButtonChecked(bool checked);
 
     SurveyWidget *m_surveyWidget;
     MappingEditor *m_mappingEditor;
     ModeAction *m_surveyAction;
     NetworksTree *m_networks;
+    bool m_following = false;
 };
