@@ -3,6 +3,9 @@
 // current folder), then quits. Made for scripts/screenshots.sh under Xvfb.
 #include "app/model.h"
 #include "app/runner.h"
+#include "app/survey.h"
+#include "document/feedback.h"
+#include "document/result.h"
 #include "shell/mainwindow.h"
 #include "pagekit/mode.h"
 #include "shell/modeselector.h"
@@ -15,6 +18,33 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
+
+static void save(QWidget *window, const QDir &out, const QString &name)
+{
+    const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(name));
+    if (!window->grab().save(file))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+// The Survey page as it looks while the project's last assessment runs: its cycles'
+// circles, feedback dots on the mobile agent's network, and the networks it heard.
+static void replayLastAssessment(Survey *survey)
+{
+    Area *area = survey->activeArea();
+    if (!area || area->results().isEmpty())
+        return;
+    Result *result = area->results().last();
+    Feedback *feedback = survey->feedback();
+    feedback->setResult(result);
+    const QStringList clients = result->clients();
+    if (!clients.isEmpty())
+        feedback->selectServiceSet(result->serviceSet(clients.first()));
+    feedback->regenerate();
+    emit feedback->locationsUpdated();
+    emit feedback->accessPointsUpdated();
+}
 
 static void settle()
 {
@@ -29,6 +59,7 @@ int main(int argc, char *argv[])
     hooks.modelReady = [](Model *model) { model->runner()->setLauncherPath(QStringLiteral("/bin/true")); };
     hooks.started = [](UserInterface *ui) {
         QTimer::singleShot(500, ui, [ui] {
+            Model *model = Model::instance();
             const QDir out(qEnvironmentVariableIsSet("SV_SCREENSHOT_DIR")
                                ? qEnvironmentVariable("SV_SCREENSHOT_DIR")
                                : QDir::currentPath());
@@ -42,12 +73,12 @@ int main(int argc, char *argv[])
                 else
                     modes.at(i)->action->trigger();
                 settle();
-                const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(names.at(i)));
-                if (!window->grab().save(file))
-                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                else
-                    std::printf("%s\n", qPrintable(file));
+                save(window, out, names.at(i));
             }
+            window->stack()->setCurrentIndex(2);
+            replayLastAssessment(model->survey());
+            settle();
+            save(window, out, QStringLiteral("survey-assessment"));
             QApplication::quit();
         });
     };
