@@ -71,11 +71,14 @@ public slots:
     void setDefaultGrid();
     // A file that is missing, no image or too large changes nothing; it is posted as
     // an error notice, or told in `refusal` when the caller reports it itself.
+    // A readable one always emits changed().
     bool loadDrawing(const QString &fileName, QString *refusal = nullptr);
     void setDrawingName(const QString &name);
     void setUnitName(const QString &units);
-    void setDrawingScale(qreal scale);
-    void setRadiusOfInfluence(qreal radius);
+    // Refuse (false, with an Error notice) zero, negative, NaN and infinite values,
+    // which leave the stored value as it was.
+    bool setDrawingScale(qreal scale);
+    bool setRadiusOfInfluence(qreal radius);
 
 private:
     void readDrawing(const QString &pngHex, QXmlStreamReader &reader);

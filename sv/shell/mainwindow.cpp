@@ -8,6 +8,8 @@
 #include "modeselector.h"
 #include "noticemodel.h"
 #include "noticewidget.h"
+#include "pagekit/mode.h"
+#include "pagekit/modewindow.h"
 #include "pages/advanced/advancedmode.h"
 #include "pages/analysis/analysismode.h"
 #include "pages/devices/devicemode.h"
@@ -17,6 +19,7 @@
 #include "svuserinterface.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>

@@ -6,8 +6,8 @@
 #include "app/survey.h"
 #include "document/feedback.h"
 #include "document/result.h"
-#include "shell/mainwindow.h"
 #include "pagekit/mode.h"
+#include "shell/mainwindow.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
 #include "shell/userinterface.h"
@@ -60,9 +60,8 @@ int main(int argc, char *argv[])
     hooks.started = [](UserInterface *ui) {
         QTimer::singleShot(500, ui, [ui] {
             Model *model = Model::instance();
-            const QDir out(qEnvironmentVariableIsSet("SV_SCREENSHOT_DIR")
-                               ? qEnvironmentVariable("SV_SCREENSHOT_DIR")
-                               : QDir::currentPath());
+            const QDir out(qEnvironmentVariableIsSet("SV_SCREENSHOT_DIR") ? qEnvironmentVariable("SV_SCREENSHOT_DIR")
+                                                                          : QDir::currentPath());
             auto *window = static_cast<MainWindow *>(ui->mainWindow());
             const QStringList names{"site", "agents", "survey", "analysis", "report", "advanced"};
             const QList<Mode *> modes = window->modeSelector()->modes();
