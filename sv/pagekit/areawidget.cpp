@@ -42,6 +42,16 @@ void AreaWidget::setDrawingName(const QString &name)
 void AreaWidget::zoomAll()
 {
     fitInView(sceneRect(), Qt::KeepAspectRatio);
+    // A hidden page has no size to fit into yet: it fits again when shown.
+    if (!isVisible())
+        m_fitPending = true;
+}
+
+void AreaWidget::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_fitPending)
+        fitInView(sceneRect(), Qt::KeepAspectRatio);
 }
 
 void AreaWidget::zoomIn()

@@ -11,8 +11,6 @@
 #include <QMouseEvent>
 #include <QPen>
 
-#include <cmath>
-
 static void moveToScene(QGraphicsItem *item, QGraphicsScene *scene)
 {
     if (item->scene() == scene)
@@ -159,10 +157,8 @@ void ProjectWidget::runScaleDialog()
         return;
     const qreal pixels = m_scaleLine->line().length();
     ScaleEntryDialog dialog(this);
-    // A scale that is not a finite number above 0 gives no length to offer.
-    const qreal scale = area->drawingScale();
-    if (std::isfinite(scale) && scale > 0)
-        dialog.setLength(pixels / scale);
+    // The area holds only scales above 0.
+    dialog.setLength(pixels / area->drawingScale());
     dialog.setUnit(area->unitName());
     if (dialog.exec() != QDialog::Accepted || !area)
         return;

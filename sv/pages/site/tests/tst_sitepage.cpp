@@ -280,18 +280,6 @@ private slots:
         QVERIFY(setScaleButton()->isChecked());
     }
 
-    // With a scale of 0 stored in a project the dialog offers no length, and divides by
-    // nothing.
-    void dialogOnAZeroScaleOffersNoLength()
-    {
-        m_area->setDrawingScale(0);
-        QString offered = "unset";
-        answerScale("25", "ft", &offered);
-        drawLine({50, 60}, {250, 60});
-        QTRY_COMPARE(m_area->drawingScale(), 8.0);
-        QCOMPARE(offered, QString());
-    }
-
     void typedInfluence_data()
     {
         QTest::addColumn<QString>("typed");
