@@ -1,5 +1,6 @@
 #include "areawidget.h"
 
+#include "areascene.h"
 #include "pagecontroller.h"
 #include "svapplication.h"
 
@@ -29,6 +30,12 @@ AreaWidget::~AreaWidget() = default;
 QString AreaWidget::drawingNameLabel() const
 {
     return m_label->text();
+}
+
+Area *AreaWidget::sceneArea() const
+{
+    auto *areaScene = qobject_cast<AreaScene *>(scene());
+    return areaScene ? areaScene->area() : nullptr;
 }
 
 void AreaWidget::setDrawingName(const QString &name)

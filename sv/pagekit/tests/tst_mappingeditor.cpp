@@ -22,14 +22,6 @@ struct FixedSource : AreaSource
     Area *area() const override { return shown; }
 };
 
-QPushButton *buttonNamed(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
-
 } // namespace
 
 class TestMappingEditor : public QObject
@@ -92,7 +84,7 @@ private slots:
             shownRadius = radius->text();
             scale->setText("12.5");
             radius->setText("30");
-            QTest::mouseClick(buttonNamed(dialog, "OK"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "OK"), Qt::LeftButton);
         });
         editor.exec();
         QCOMPARE(shownScale, QStringLiteral("10"));
@@ -102,7 +94,7 @@ private slots:
 
         answerNextDialog([](QWidget *dialog) {
             dialog->findChild<QLineEdit *>("scaleEdit")->setText("99");
-            QTest::mouseClick(buttonNamed(dialog, "Cancel"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "Cancel"), Qt::LeftButton);
         });
         editor.exec();
         QCOMPARE(area.drawingScale(), 12.5);
@@ -145,9 +137,9 @@ private slots:
             dialog->findChild<QLineEdit *>("scaleEdit")->setText(scale);
             dialog->findChild<QLineEdit *>("radiusEdit")->setText(radius);
             answerMessageBox(QMessageBox::Ok, &message);
-            QTest::mouseClick(buttonNamed(dialog, "OK"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "OK"), Qt::LeftButton);
             stayedOpen = dialog->isVisible();
-            QTest::mouseClick(buttonNamed(dialog, "Cancel"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "Cancel"), Qt::LeftButton);
         });
         editor.exec();
         QVERIFY(stayedOpen);

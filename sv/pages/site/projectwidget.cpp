@@ -48,12 +48,6 @@ ProjectWidget::~ProjectWidget()
     delete m_influenceCircle;
 }
 
-Area *ProjectWidget::currentArea() const
-{
-    auto *areaScene = qobject_cast<AreaScene *>(scene());
-    return areaScene ? areaScene->area() : nullptr;
-}
-
 void ProjectWidget::takeItemsFrom(AreaScene *scene)
 {
     for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(m_scaleLine), static_cast<QGraphicsItem *>(m_influenceCircle)})
@@ -87,7 +81,7 @@ void ProjectWidget::watch(Area *area)
 
 void ProjectWidget::loadDrawing(const QString &path)
 {
-    Area *area = currentArea();
+    Area *area = sceneArea();
     if (!area)
         return;
     QString refusal;
@@ -98,13 +92,13 @@ void ProjectWidget::loadDrawing(const QString &path)
 
 void ProjectWidget::onInfluenceChanged(qreal influence)
 {
-    if (Area *area = currentArea())
+    if (Area *area = sceneArea())
         area->setRadiusOfInfluence(influence);
 }
 
 void ProjectWidget::updateInfluenceCircle()
 {
-    Area *area = currentArea();
+    Area *area = sceneArea();
     if (!area)
         return;
     const qreal r = area->radiusOfInfluence() * area->drawingScale();
@@ -124,7 +118,7 @@ void ProjectWidget::movedTo(const QPoint &position)
 
 void ProjectWidget::mouseReleased(QMouseEvent *event)
 {
-    if (!m_settingScale || event->button() != Qt::LeftButton || !currentArea())
+    if (!m_settingScale || event->button() != Qt::LeftButton || !sceneArea())
         return;
     const QPointF point = mapToScene(event->pos());
     if (!m_lineStarted) {
@@ -152,7 +146,7 @@ void ProjectWidget::completeScaleLine(const QPointF &end)
 
 void ProjectWidget::runScaleDialog()
 {
-    QPointer<Area> area = currentArea();
+    QPointer<Area> area = sceneArea();
     if (!area)
         return;
     const qreal pixels = m_scaleLine->line().length();

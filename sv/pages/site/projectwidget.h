@@ -40,8 +40,6 @@ private slots:
     void setSettingScale(bool settingScale);
 
 private:
-    // The area of the current scene, or none.
-    Area *currentArea() const;
     void completeScaleLine(const QPointF &end);
     void runScaleDialog();
 

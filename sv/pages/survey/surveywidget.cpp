@@ -53,15 +53,9 @@ SurveyWidget::~SurveyWidget()
     delete m_cursorCircle;
 }
 
-Area *SurveyWidget::currentArea() const
-{
-    auto *areaScene = qobject_cast<AreaScene *>(scene());
-    return areaScene ? areaScene->area() : nullptr;
-}
-
 qreal SurveyWidget::influenceRadius() const
 {
-    const Area *area = currentArea();
+    const Area *area = sceneArea();
     return area ? area->radiusOfInfluence() * area->drawingScale() : 0;
 }
 

@@ -45,7 +45,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    Area *currentArea() const;
     // The radius of influence in drawing pixels; 0 without an area.
     qreal influenceRadius() const;
     QGraphicsEllipseItem *addCircle(const QPointF &position, qreal radius, const QColor &colour, qreal z);

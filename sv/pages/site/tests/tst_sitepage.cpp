@@ -50,14 +50,6 @@ QByteArray hugeBmpHeader()
     return bytes;
 }
 
-QPushButton *buttonNamed(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
-
 } // namespace
 
 class TestSitePage : public QObject
@@ -111,7 +103,7 @@ class TestSitePage : public QObject
                 *offeredUnit = units->currentText();
             edit->setText(length);
             units->setCurrentText(unit);
-            QTest::mouseClick(buttonNamed(dialog, "Set Scale"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "Set Scale"), Qt::LeftButton);
         });
     }
 
@@ -259,9 +251,9 @@ private slots:
             dialog->findChild<QLineEdit *>("scaleEdit")->setText(typed);
             dialog->findChild<QComboBox *>("unitsCombo")->setCurrentText("m");
             answerMessageBox(QMessageBox::Ok, &message);
-            QTest::mouseClick(buttonNamed(dialog, "Set Scale"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "Set Scale"), Qt::LeftButton);
             QVERIFY(dialog->isVisible());
-            QTest::mouseClick(buttonNamed(dialog, "Cancel"), Qt::LeftButton);
+            QTest::mouseClick(pushButtonNamed(dialog, "Cancel"), Qt::LeftButton);
         });
         drawLine({50, 60}, {250, 60});
         QTRY_VERIFY(message.contains("is not a number above 0"));

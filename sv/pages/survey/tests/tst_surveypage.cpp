@@ -6,6 +6,7 @@
 #include "app/survey.h"
 #include "document/element.h"
 #include "document/feedback.h"
+#include "document/measurement.h"
 #include "document/project.h"
 #include "document/site.h"
 #include "pagekit/mode.h"
@@ -273,6 +274,32 @@ private slots:
         QCOMPARE(view()->cursor().shape(), Qt::CrossCursor);
         QApplication::sendEvent(view()->viewport(), &hover);
         QVERIFY(!view()->cursorCircle()->isVisible());
+    }
+
+    // A cycle whose value was not measured gets a grey dot of its own, not a failure's.
+    void unmeasuredValueIsNoFailure()
+    {
+        Area *area = survey()->activeArea();
+        Result *result = area->createResult();
+        feedback()->clear();
+        feedback()->setResult(result);
+        result->measureStart(1);
+        result->addLocation(new Location(QPointF(120, 80), nullptr));
+        Measurement unmeasured;
+        unmeasured.setCycle(1);
+        unmeasured.setPrimaryClient(QStringLiteral("laptop"));
+        unmeasured.setMetric(QStringLiteral("Signal Strength"));
+        unmeasured.setQuantity(Quantity(Quantity::RSSI));
+        result->addMeasurement(unmeasured);
+        result->measureEnd(1);
+        QTRY_COMPARE(view()->elementItems().size(), 1);
+        QGraphicsEllipseItem *dot = view()->elementItems().first();
+        QCOMPARE(dot->toolTip(), QStringLiteral("One or more measurement values are missing"));
+        QCOMPARE(dot->brush().color(), QColor(25, 25, 25, 100));
+        QCOMPARE(dot->pos(), QPointF(120, 80));
+        feedback()->setResult(nullptr);
+        feedback()->clear();
+        area->removeResult(result);
     }
 
     // Stop pressed while the assessment is still starting ends it once it has started.
