@@ -120,6 +120,8 @@ void Flow::reset()
 bool Flow::finishedBadly(Command *command, bool socketError)
 {
     const State lastState = m_state;
+    if (command->state() == Command::Timeout || command->state() == Command::Error)
+        m_failure = command->status();
     if (command->state() == Command::Timeout) {
         emit timeout(int(lastState));
         m_state = Timeout;

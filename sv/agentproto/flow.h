@@ -51,6 +51,9 @@ public:
     explicit Flow(QObject *parent = nullptr);
 
     State state() const { return m_state; }
+    // What the agent gave as the cause of the last timeout or error ("DEVICE SOCKET
+    // ERROR: Address already in use [errno=98]"); empty before any.
+    QString failure() const { return m_failure; }
     AmbStat stats() const;
     // The agent's protocol, null once it is destroyed.
     AmbProtocol *protocol() const { return m_protocol; }
@@ -142,6 +145,7 @@ private:
     DestroyFlowCommand *m_destroy = nullptr;
     QPointer<AmbProtocol> m_protocol;
     State m_state = Destroyed;
+    QString m_failure;
     quint32 m_flowNumber = 0;
     int m_requestTimeout;
     int m_requestInterval;

@@ -83,6 +83,7 @@ void Survey::start()
     if (m_active || m_starting)
         return;
     m_starting = true;
+    m_finishAsked = false;
     m_cycle = 0;
     // A cycle left open by a finish in the middle of it is over.
     m_measuring = false;
@@ -100,14 +101,16 @@ void Survey::z_started(bool success)
 {
     m_starting = false;
     m_active = success;
+    const bool finishAsked = m_finishAsked;
+    m_finishAsked = false;
     if (m_result && !success)
         m_result->setRunning(false);
     if (success)
         emit started();
     else
         emit startFailed();
-    // The result went while the Surveyor was starting.
-    if (success && !m_result)
+    // A finish asked for while starting, or the result went meanwhile.
+    if (success && (finishAsked || !m_result))
         finish();
 }
 
@@ -164,6 +167,11 @@ void Survey::removeLastMeasurement()
 
 void Survey::finish()
 {
+    // Kept until the Surveyor has answered the start.
+    if (m_starting) {
+        m_finishAsked = true;
+        return;
+    }
     if (!m_active || m_finishing)
         return;
     m_finishing = true;

@@ -67,6 +67,7 @@ public slots:
     void measure(Location *location);
     void cancelMeasurement();
     void removeLastMeasurement();
+    // While the start is under way the finish waits for it.
     void finish();
 
 private slots:
@@ -86,6 +87,8 @@ private:
     bool m_starting = false;
     bool m_measuring = false;
     bool m_finishing = false;
+    // finish() came while the start was still under way.
+    bool m_finishAsked = false;
     // Set by cancelMeasurement() until the Surveyor answers the aborted cycle.
     bool m_cancelling = false;
     QPointer<Result> m_result;

@@ -42,8 +42,9 @@ QImage readLimitedImage(QImageReader &reader, QString *refusal)
 }
 
 // A path that exists but is no regular file (a FIFO, a device) is refused: reading
-// it could block for ever.
-QImage readImageFile(const QString &fileName, QString *refusal)
+// it could block for ever. A missing or unreadable file gives a null image and no
+// refusal.
+QImage readImageFile(const QString &fileName, QString *refusal, QString *readError = nullptr)
 {
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile()) {
@@ -52,7 +53,10 @@ QImage readImageFile(const QString &fileName, QString *refusal)
     }
     QImageReader reader(fileName);
     reader.setDecideFormatFromContent(true);
-    return readLimitedImage(reader, refusal);
+    const QImage image = readLimitedImage(reader, refusal);
+    if (readError)
+        *readError = reader.errorString();
+    return image;
 }
 
 QString pngHex(const QImage &image)
@@ -161,14 +165,22 @@ void Area::setDefaultGrid()
     emit changed();
 }
 
-void Area::loadDrawing(const QString &fileName)
+bool Area::loadDrawing(const QString &fileName, QString *refusal)
 {
-    QString refusal;
-    const QImage image = readImageFile(fileName, &refusal);
-    if (!refusal.isEmpty())
-        Error() << "Drawing was not loaded (" << fileName << "): " << refusal;
-    if (image.isNull())
-        return;
+    QString why;
+    QString readError;
+    const QImage image = readImageFile(fileName, &why, &readError);
+    if (image.isNull() && why.isEmpty()) {
+        why = QFileInfo::exists(fileName) ? QStringLiteral("it is not an image that can be read (%1)").arg(readError)
+                                          : QStringLiteral("the file does not exist");
+    }
+    if (image.isNull()) {
+        if (refusal)
+            *refusal = why;
+        else
+            Error() << "Drawing " << fileName << " was not loaded: " << why;
+        return false;
+    }
     m_drawing = image;
     m_drawingPath = fileName;
     const QString name = QFileInfo(fileName).completeBaseName();
@@ -179,6 +191,7 @@ void Area::loadDrawing(const QString &fileName)
     emit drawingChanged(m_drawing);
     // Once, also when the new drawing has the old one's file name.
     emit changed();
+    return true;
 }
 
 Result *Area::createResult()

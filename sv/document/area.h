@@ -69,8 +69,10 @@ public slots:
     // Deletes the result later when it belongs to this area.
     void removeResult(Result *result);
     void setDefaultGrid();
-    // An unreadable file changes nothing; a readable one always emits changed().
-    void loadDrawing(const QString &fileName);
+    // A file that is missing, no image or too large changes nothing; it is posted as
+    // an error notice, or told in `refusal` when the caller reports it itself.
+    // A readable one always emits changed().
+    bool loadDrawing(const QString &fileName, QString *refusal = nullptr);
     void setDrawingName(const QString &name);
     void setUnitName(const QString &units);
     // Refuse (false, with an Error notice) zero, negative, NaN and infinite values,

@@ -1,5 +1,6 @@
 #include "areawidget.h"
 
+#include "areascene.h"
 #include "pagecontroller.h"
 #include "svapplication.h"
 
@@ -31,6 +32,12 @@ QString AreaWidget::drawingNameLabel() const
     return m_label->text();
 }
 
+Area *AreaWidget::sceneArea() const
+{
+    auto *areaScene = qobject_cast<AreaScene *>(scene());
+    return areaScene ? areaScene->area() : nullptr;
+}
+
 void AreaWidget::setDrawingName(const QString &name)
 {
     // The name is the engineer's file name: shown as text, never as markup.
@@ -42,6 +49,16 @@ void AreaWidget::setDrawingName(const QString &name)
 void AreaWidget::zoomAll()
 {
     fitInView(sceneRect(), Qt::KeepAspectRatio);
+    // A hidden page has no size to fit into yet: it fits again when shown.
+    if (!isVisible())
+        m_fitPending = true;
+}
+
+void AreaWidget::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_fitPending)
+        fitInView(sceneRect(), Qt::KeepAspectRatio);
 }
 
 void AreaWidget::zoomIn()

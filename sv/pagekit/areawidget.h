@@ -18,6 +18,8 @@ public:
     ~AreaWidget() override;
 
     QString drawingNameLabel() const;
+    // The area of the view's scene, or none.
+    Area *sceneArea() const;
     void scrollBy(const QPoint &delta) override;
 
     // Called by the page window when its area is left and when a new one is watched.
@@ -45,6 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     DragScroller m_dragger;

@@ -14,6 +14,8 @@ AreaWindow::AreaWindow(const QString &title) : ModeWindow(title)
 
 AreaWindow::~AreaWindow()
 {
+    // The view first: a page's view deletes the items it keeps while their scenes live.
+    delete m_widget.data();
     qDeleteAll(m_scenes);
 }
 

@@ -404,13 +404,20 @@ void Traffic::failPass(const QString &reason, void (Traffic::*end)())
     (this->*end)();
 }
 
+// The agent's own words for the failure, when it gave any: "port in use", "no route".
+static QString withCause(const char *error, const Flow *flow)
+{
+    const QString cause = flow->failure();
+    return cause.isEmpty() ? QLatin1String(error) : QStringLiteral("%1 (%2)").arg(QLatin1String(error), cause);
+}
+
 void Traffic::onSurveyError(int lastState)
 {
     m_surveyFailed = true;
     if (lastState == Flow::Destroyed)
         retry();
     else
-        failPass(QLatin1String(MobileAgentError), &Traffic::setError);
+        failPass(withCause(MobileAgentError, m_surveyFlow), &Traffic::setError);
 }
 
 void Traffic::onStationaryError(int lastState)
@@ -419,7 +426,7 @@ void Traffic::onStationaryError(int lastState)
     if (lastState == Flow::Destroyed)
         retry();
     else
-        failPass(QLatin1String(StationaryServerError), &Traffic::setError);
+        failPass(withCause(StationaryServerError, m_stationaryFlow), &Traffic::setError);
 }
 
 void Traffic::onSurveySocketError()
@@ -463,7 +470,9 @@ void Traffic::retry()
     }
     m_retryCount = 0;
     ::Error() << giveUpNotice();
-    failPass(QLatin1String(m_surveyFailed ? MobileAgentError : StationaryServerError), &Traffic::setError);
+    failPass(m_surveyFailed ? withCause(MobileAgentError, m_surveyFlow)
+                            : withCause(StationaryServerError, m_stationaryFlow),
+             &Traffic::setError);
 }
 
 // An interface object deleted under a running pass (agent lost, interface re-created)

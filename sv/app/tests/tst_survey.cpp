@@ -24,6 +24,7 @@ private slots:
     void removeLastMeasurement();
     void removeWithoutCycleDoesNothing();
     void finishTwiceSendsOnce();
+    void finishWhileStartingWaitsForTheStart();
     void areaAndConfigLockedWhileActive();
     void cancelOutsideACycleChangesNothing();
     void cancelDropsTheAbortedCycle();
@@ -189,6 +190,30 @@ void TestSurvey::finishTwiceSendsOnce()
     QCOMPARE(finished.count(), 1);
     QVERIFY(!m_survey->isActive());
     QVERIFY(!m_survey->result()->isRunning());
+}
+
+// Stop pressed before the Surveyor answered the start is not lost; after a failed
+// start there is nothing to finish, and the next start is not finished by it.
+void TestSurvey::finishWhileStartingWaitsForTheStart()
+{
+    QSignalSpy started(m_survey, &Survey::started);
+    m_survey->start();
+    m_survey->finish();
+    QCOMPARE(m_finishes, 0);
+    answerStart(true);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(m_finishes, 1);
+    answerFinish();
+    QVERIFY(!m_survey->isActive());
+
+    m_survey->start();
+    m_survey->finish();
+    answerStart(false);
+    QCOMPARE(m_finishes, 1);
+    m_survey->start();
+    answerStart(true);
+    QCOMPARE(m_finishes, 1);
+    QVERIFY(m_survey->isActive());
 }
 
 void TestSurvey::areaAndConfigLockedWhileActive()

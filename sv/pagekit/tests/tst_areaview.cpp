@@ -166,6 +166,21 @@ private slots:
         QVERIFY(view.mapFromScene(QPointF(1600, 400)).x() <= view.viewport()->width());
     }
 
+    // A page not shown when its drawing came fits it once it is shown.
+    void hiddenViewFitsWhenShown()
+    {
+        Area area;
+        AreaScene scene(&area);
+        AreaWidget view;
+        view.resize(400, 400);
+        view.setScene(&scene);
+        area.setDrawing(drawing(1600, 400));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.mapFromScene(QPointF(1600, 400)).x() <= view.viewport()->width());
+        QVERIFY(view.mapFromScene(QPointF(1600, 400)).x() > view.viewport()->width() - 10);
+    }
+
     void rightButtonDragScrollsWithTheMouse()
     {
         Area area;

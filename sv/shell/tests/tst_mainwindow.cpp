@@ -169,7 +169,8 @@ void TestMainWindow::toolBarsHoldTheirActions()
     QStringList texts;
     for (QAction *button : modes->actions())
         texts << button->text();
-    QCOMPARE(texts, QStringList({"Site", "Agents && Devices", "Survey", "Analysis", "Report", "Advanced"}));
+    // The Survey button is the start/stop toggle and says so.
+    QCOMPARE(texts, QStringList({"Site", "Agents && Devices", "Start Assessment", "Analysis", "Report", "Advanced"}));
     QVERIFY(!modes->isFloatable());
     QCOMPARE(modes->windowTitle(), QStringLiteral("Mode Selector"));
 

@@ -7,9 +7,12 @@
 #include "app/devicebridge.h"
 #include "app/model.h"
 #include "app/runner.h"
+#include "app/survey.h"
 #include "document/config.h"
+#include "document/feedback.h"
 #include "document/network.h"
 #include "document/project.h"
+#include "document/result.h"
 #include "pagekit/mode.h"
 #include "pages/advanced/advancedwindow.h"
 #include "pages/networks/editnetworkdialog.h"
@@ -45,6 +48,24 @@ void save(QWidget *widget, const QDir &out, const QString &name)
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
     else
         std::printf("%s\n", qPrintable(file));
+}
+
+// The Survey page as it looks while the project's last assessment runs: its cycles'
+// circles, feedback dots on the mobile agent's network, and the networks it heard.
+void replayLastAssessment(Survey *survey)
+{
+    Area *area = survey->activeArea();
+    if (!area || area->results().isEmpty())
+        return;
+    Result *result = area->results().last();
+    Feedback *feedback = survey->feedback();
+    feedback->setResult(result);
+    const QStringList clients = result->clients();
+    if (!clients.isEmpty())
+        feedback->selectServiceSet(result->serviceSet(clients.first()));
+    feedback->regenerate();
+    emit feedback->locationsUpdated();
+    emit feedback->accessPointsUpdated();
 }
 
 void settle()
@@ -225,6 +246,10 @@ int main(int argc, char *argv[])
                 });
                 dialog.run();
             }
+            window->stack()->setCurrentIndex(2);
+            replayLastAssessment(model->survey());
+            settle();
+            save(window, out, QStringLiteral("survey-assessment"));
             QApplication::quit();
         });
     };

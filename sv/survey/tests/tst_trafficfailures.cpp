@@ -264,7 +264,8 @@ private slots:
         QCOMPARE(cycle.measuring, Command::Error);
         QCOMPARE(errors(), QStringList({"Failed to complete downstream data traffic -- " + stationaryName(),
                                         "Failed to complete downstream data traffic - " + surveyName()
-                                            + ": error on Stationary Server"}));
+                                            + ": error on Stationary Server (DEVICE SOCKET ERROR: Address "
+                                              "already in use [errno=98])"}));
         QVERIFY(allMissing(cycle.values, 3));
         QCOMPARE(traffic->retryCount(), 0);
         qDeleteAll(busy);

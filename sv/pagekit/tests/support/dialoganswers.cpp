@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 void answerNextDialog(std::function<void(QWidget *)> answer, int timeoutMs)
@@ -66,4 +67,12 @@ void answerFileDialog(const QString &path, QString *startDirectory)
 void cancelFileDialog()
 {
     answerNextDialog([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+}
+
+QPushButton *pushButtonNamed(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
 }

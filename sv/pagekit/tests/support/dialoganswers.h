@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <functional>
 
+class QPushButton;
 class QWidget;
 
 // Answers the next modal dialog once it is up (polled from the event loop); fails
@@ -13,3 +14,5 @@ void answerNextDialog(std::function<void(QWidget *dialog)> answer, int timeoutMs
 void answerMessageBox(int standardButton, QString *text = nullptr);
 void answerFileDialog(const QString &path, QString *startDirectory = nullptr);
 void cancelFileDialog();
+// The dialog's push button with that text, or none.
+QPushButton *pushButtonNamed(QWidget *dialog, const QString &text);
