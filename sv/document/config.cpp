@@ -19,8 +19,18 @@ Config::Config(QObject *parent)
 
 void Config::setText(QString &field, const QString &text)
 {
+    if (field == text)
+        return;
     field = text;
     emit changed();
+}
+
+template <typename T>
+T *Config::adopt(T *child)
+{
+    child->setParent(this);
+    connect(child, &T::changed, this, &Config::changed, Qt::UniqueConnection);
+    return child;
 }
 
 void Config::setAlias(const QString &alias) { setText(m_alias, alias); }
@@ -30,7 +40,7 @@ void Config::setTestDescription(const QString &text) { setText(m_testDescription
 
 void Config::setRepositoryServerAddrPort(const QString &addrPort)
 {
-    m_repositoryServerAddrPort = addrPort;
+    setText(m_repositoryServerAddrPort, addrPort);
 }
 
 void Config::addHostType(QString hostType)
@@ -92,27 +102,32 @@ bool Config::trafficSlasAreDefault() const
 
 TrafficSla *Config::createTrafficSla(TrafficSla *source)
 {
-    auto *sla = source ? new TrafficSla(*source) : new TrafficSla;
-    sla->setParent(this);
+    TrafficSla *sla = adopt(source ? new TrafficSla(*source) : new TrafficSla);
+    emit changed();
     return sla;
 }
 
 void Config::removeTrafficSla(TrafficSla *sla)
 {
-    if (trafficSlas().contains(sla))
-        delete sla;
+    if (!trafficSlas().contains(sla))
+        return;
+    delete sla;
+    emit changed();
 }
 
 void Config::setTrafficSlas(const QList<TrafficSla *> &slas)
 {
+    if (slas == trafficSlas())
+        return;
     for (TrafficSla *current : trafficSlas()) {
         if (!slas.contains(current))
             delete current;
     }
     for (TrafficSla *sla : slas) {
         sla->setParent(nullptr);  // so that a kept SLA takes its place in list order
-        sla->setParent(this);
+        adopt(sla);
     }
+    emit changed();
 }
 
 // ---- signal SLA
@@ -124,8 +139,8 @@ SignalSla *Config::signalSla() const
 
 SignalSla *Config::createSignalSla(SignalSla *source)
 {
-    auto *sla = source ? new SignalSla(*source) : new SignalSla;
-    sla->setParent(this);
+    SignalSla *sla = adopt(source ? new SignalSla(*source) : new SignalSla);
+    emit changed();
     return sla;
 }
 
@@ -136,7 +151,8 @@ void Config::setSignalSla(SignalSla *sla)
         return;
     delete current;
     if (sla)
-        sla->setParent(this);
+        adopt(sla);
+    emit changed();
 }
 
 // ---- networks
@@ -165,8 +181,8 @@ Network *Config::network(const QString &name) const
 
 Network *Config::createNetwork(Network *source)
 {
-    auto *network = source ? new Network(*source) : new Network;
-    network->setParent(this);
+    Network *network = adopt(source ? new Network(*source) : new Network);
+    emit changed();
     return network;
 }
 
@@ -187,8 +203,10 @@ bool Config::removeNetwork(Network *network)
 {
     if (networkInUse(network))
         return false;
-    if (networks().contains(network))
+    if (networks().contains(network)) {
         delete network;
+        emit changed();
+    }
     return true;
 }
 
@@ -201,7 +219,9 @@ QList<EcosystemType *> Config::ecosystemTypes() const
 
 EcosystemType *Config::createEcosystemType(const QString &name)
 {
-    return new EcosystemType(name, this);
+    EcosystemType *type = adopt(new EcosystemType(name));
+    emit changed();
+    return type;
 }
 
 QList<EcosystemDetail *> Config::ecosystemDetails(const QString &name) const
@@ -221,7 +241,7 @@ void Config::copyEcosystems(Config *other)
     for (EcosystemType *source : other->ecosystemTypes()) {
         EcosystemType *type = createEcosystemType(source->name());
         for (EcosystemDetail *sourceDetail : source->details())
-            *new EcosystemDetail(type) = *sourceDetail;
+            type->createDetail(sourceDetail);
     }
 }
 
@@ -230,6 +250,7 @@ void Config::copyEcosystems(Config *other)
 Config *Config::copy(Config *other)
 {
     if (other && other != this) {
+        const QSignalBlocker quiet(this);
         m_alias = other->m_alias;
         m_siteLocation = other->m_siteLocation;
         m_testedBy = other->m_testedBy;
@@ -283,6 +304,13 @@ void Config::save(QDomElement &element)
 
 void Config::parse(QDomElement &element, const QString &version)
 {
+    readElement(element, version);
+    emit changed();
+}
+
+void Config::readElement(QDomElement &element, const QString &version)
+{
+    const QSignalBlocker quiet(this);
     setObjectName(element.attribute(QStringLiteral("id"), objectName()));
     setAlias(element.attribute(QStringLiteral("name"), m_alias));
     setSiteLocation(element.attribute(QStringLiteral("siteLocation"), m_siteLocation));
@@ -292,19 +320,19 @@ void Config::parse(QDomElement &element, const QString &version)
     if (!element.firstChildElement(QStringLiteral("trafficSlas")).isNull()) {
         detachAndDeleteLater(trafficSlas());
         forEachListItem(element, QStringLiteral("trafficSlas"), [&](QDomElement &child) {
-            (new TrafficSla(this))->parse(child, version);
+            createTrafficSla()->parse(child, version);
         });
     }
 
     detachAndDeleteLater(findChildren<SignalSla *>());
     QDomElement signal = element.firstChildElement(QStringLiteral("signalSla"));
-    auto *signalSla = new SignalSla(this);
+    SignalSla *signalSla = createSignalSla();
     if (!signal.isNull())
         signalSla->parse(signal, version);
 
     detachAndDeleteLater(networks());
     forEachListItem(element, QStringLiteral("networks"),
-                    [&](QDomElement &child) { (new Network(this))->parse(child, version); });
+                    [&](QDomElement &child) { createNetwork()->parse(child, version); });
 
     detachAndDeleteLater(ecosystemTypes());
     if (element.firstChildElement(QStringLiteral("ecosystems")).isNull())

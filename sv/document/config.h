@@ -18,8 +18,9 @@ class TrafficSla;
 // report, the reservation & relay server address, and as children the traffic
 // SLAs, the RF signal SLA, the target networks and the ecosystem types.
 //
-// changed() comes only from the text setters, parse() and copy(); the children's
-// own changes do not reach it.
+// changed() comes from every edit: a text that differs, a child created, adopted or
+// removed, and any change of a child (traffic SLA, signal SLA, network, ecosystem
+// type and its rows); parse() and copy() announce themselves once, at the end.
 class Config : public QObject
 {
     Q_OBJECT
@@ -37,12 +38,11 @@ public:
     QString testDescription() const { return m_testDescription; }
     QString repositoryServerAddrPort() const { return m_repositoryServerAddrPort; }
 
-    // Each emits changed(), also when the text stays the same.
+    // Each emits changed() when the text differs; an equal text changes nothing.
     void setAlias(const QString &alias);
     void setSiteLocation(const QString &text);
     void setTestedBy(const QString &text);
     void setTestDescription(const QString &text);
-    // Emits nothing.
     void setRepositoryServerAddrPort(const QString &addrPort);
 
     // Traffic SLAs, in creation order.
@@ -59,7 +59,7 @@ public:
     // Deletes the SLA at once when it is one of this configuration's.
     void removeTrafficSla(TrafficSla *sla);
     // Deletes the current traffic SLAs that are not in the list and adopts the
-    // listed ones, in list order.
+    // listed ones, in list order; the same list in the same order changes nothing.
     void setTrafficSlas(const QList<TrafficSla *> &slas);
 
     SignalSla *signalSla() const;
@@ -113,6 +113,10 @@ public slots:
 
 private:
     void setText(QString &field, const QString &text);
+    // Makes the child this configuration's and passes its changes on as changed().
+    template <typename T>
+    T *adopt(T *child);
+    void readElement(QDomElement &element, const QString &version);
 
     QString m_alias;
     QString m_siteLocation;

@@ -84,7 +84,7 @@ QString text(const char *value)
 void Config::createDefaultSlas()
 {
     for (const DefaultTrafficSla &row : defaultTrafficSlas) {
-        auto *sla = new TrafficSla(this);
+        TrafficSla *sla = createTrafficSla();
         sla->setOptional(row.optional);
         sla->setEnabled(row.enabled);
         sla->setHostTemplate(text(row.hostType));
@@ -99,7 +99,7 @@ void Config::createDefaultSlas()
             sla->setText(goalTexts[i], text(row.goals[i]));
     }
 
-    auto *signal = new SignalSla(this);
+    SignalSla *signal = createSignalSla();
     signal->setTargetRfSignal(QStringLiteral("-45"));
     signal->setMinRfSignal(QStringLiteral("-65"));
     signal->setTargetCoChannelSignal(QStringLiteral("25"));
@@ -117,7 +117,7 @@ void Config::createDefaultEcosystems()
 {
     EcosystemType *generic = createEcosystemType(QStringLiteral("Generic"));
     for (const DefaultEcosystemRow &row : genericEcosystemRows) {
-        auto *detail = new EcosystemDetail(generic);
+        EcosystemDetail *detail = generic->createDetail();
         detail->setTargetClient(text(row.targetClient));
         detail->setHostType(text(row.hostType));
         detail->setNetwork(text(defaultNetworkName));

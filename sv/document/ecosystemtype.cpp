@@ -74,6 +74,16 @@ QList<EcosystemDetail *> EcosystemType::details() const
     return findChildren<EcosystemDetail *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+EcosystemDetail *EcosystemType::createDetail(const EcosystemDetail *source)
+{
+    auto *detail = new EcosystemDetail(this);
+    if (source)
+        *detail = *source;
+    connect(detail, &EcosystemDetail::changed, this, &EcosystemType::changed);
+    emit changed();
+    return detail;
+}
+
 void EcosystemType::save(QDomElement &element)
 {
     element.setAttribute(QStringLiteral("name"), m_name);
@@ -90,7 +100,6 @@ void EcosystemType::parse(QDomElement &element, const QString &version)
     detachAndDeleteLater(details());
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        auto *detail = new EcosystemDetail(this);
-        detail->parse(child, version);
+        createDetail()->parse(child, version);
     }
 }

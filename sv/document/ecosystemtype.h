@@ -55,7 +55,8 @@ private:
 };
 
 // A named population of background clients that the ecosystem traffic devices
-// emulate during an assessment; its rows are its EcosystemDetail children.
+// emulate during an assessment; its rows are its EcosystemDetail children, and a
+// change of any row is a change of the type.
 class EcosystemType : public QObject
 {
     Q_OBJECT
@@ -66,10 +67,15 @@ public:
 
     QString name() const { return m_name; }
     QList<EcosystemDetail *> details() const;
+    // A new row after the others, a copy of `source` when one is given; emits changed().
+    EcosystemDetail *createDetail(const EcosystemDetail *source = nullptr);
 
     void save(QDomElement &element);
     // Takes the name from the element and replaces the rows by its child elements.
     void parse(QDomElement &element, const QString &version);
+
+signals:
+    void changed();
 
 private:
     QString m_name;

@@ -96,6 +96,49 @@ static void visitAttributes(Io &io, Text &name, Text &ssid, Text &webAuthName,
     io.secret("leapPassword", s.leapPassword);
 }
 
+namespace {
+
+// Every field as text, in the order they are written.
+struct FieldCollector
+{
+    QStringList values;
+
+    void text(const char *, const QString &value) { values << value; }
+    void flag(const char *, bool value) { values << flagText(value); }
+    void number(const char *, int value) { values << QString::number(value); }
+    void secret(const char *, const QString &value) { values << value; }
+};
+
+QStringList fieldsOf(const AddressingData &addressing, const SecurityData &security)
+{
+    FieldCollector collector;
+    const QString none;
+    visitAttributes(collector, none, none, none, none, addressing, security);
+    return collector.values;
+}
+
+} // namespace
+
+bool operator==(const AddressingData &a, const AddressingData &b)
+{
+    return fieldsOf(a, SecurityData()) == fieldsOf(b, SecurityData());
+}
+
+bool operator!=(const AddressingData &a, const AddressingData &b)
+{
+    return !(a == b);
+}
+
+bool operator==(const SecurityData &a, const SecurityData &b)
+{
+    return fieldsOf(AddressingData(), a) == fieldsOf(AddressingData(), b);
+}
+
+bool operator!=(const SecurityData &a, const SecurityData &b)
+{
+    return !(a == b);
+}
+
 Network::Network(QObject *parent) : QObject(parent) {}
 
 Network::Network(const Network &other)
@@ -105,6 +148,22 @@ Network::Network(const Network &other)
       m_foreignSecrets(other.m_foreignSecrets)
 {
 }
+
+template <typename T>
+void Network::assign(T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit changed();
+}
+
+void Network::setName(const QString &name) { assign(m_name, name); }
+void Network::setSsid(const QString &ssid) { assign(m_ssid, ssid); }
+void Network::setWebAuthName(const QString &name) { assign(m_webAuthName, name); }
+void Network::setWebAuthPassword(const QString &password) { assign(m_webAuthPassword, password); }
+void Network::setAddressing(const AddressingData &addressing) { assign(m_addressing, addressing); }
+void Network::setSecurity(const SecurityData &security) { assign(m_security, security); }
 
 void Network::save(QDomElement &element) const
 {

@@ -42,6 +42,12 @@ struct SecurityData
     QString leapPassword;
 };
 
+// Field by field.
+bool operator==(const AddressingData &a, const AddressingData &b);
+bool operator!=(const AddressingData &a, const AddressingData &b);
+bool operator==(const SecurityData &a, const SecurityData &b);
+bool operator!=(const SecurityData &a, const SecurityData &b);
+
 Q_DECLARE_METATYPE(AddressingData)
 Q_DECLARE_METATYPE(SecurityData)
 
@@ -71,12 +77,13 @@ public:
     AddressingData addressing() const { return m_addressing; }
     SecurityData security() const { return m_security; }
 
-    void setName(const QString &name) { m_name = name; }
-    void setSsid(const QString &ssid) { m_ssid = ssid; }
-    void setWebAuthName(const QString &name) { m_webAuthName = name; }
-    void setWebAuthPassword(const QString &password) { m_webAuthPassword = password; }
-    void setAddressing(const AddressingData &addressing) { m_addressing = addressing; }
-    void setSecurity(const SecurityData &security) { m_security = security; }
+    // Each emits changed() when the value differs; an equal value changes nothing.
+    void setName(const QString &name);
+    void setSsid(const QString &ssid);
+    void setWebAuthName(const QString &name);
+    void setWebAuthPassword(const QString &password);
+    void setAddressing(const AddressingData &addressing);
+    void setSecurity(const SecurityData &security);
 
     // Fills the configuration's `network` element. Posts an error notice when a
     // secret cannot be protected; such a secret is left out rather than written
@@ -87,7 +94,13 @@ public:
     // user or computer.
     void parse(QDomElement &element, const QString &version);
 
+signals:
+    void changed();
+
 private:
+    template <typename T>
+    void assign(T &field, const T &value);
+
     QString m_name;
     QString m_ssid;
     QString m_webAuthName;

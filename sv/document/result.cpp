@@ -55,6 +55,8 @@ Result::Result(QObject *parent)
       m_config(new Config(this))
 {
     setObjectName(resultNames.take());
+    // An edit of the assessment's own SLAs changes its grading.
+    connect(m_config, &Config::changed, this, &Result::changed);
 }
 
 Result::~Result()
@@ -78,7 +80,6 @@ void Result::setArea(Area *area)
 void Result::setConfig(Config *config)
 {
     m_config->copy(config);
-    emit changed();
 }
 
 Location *Result::location(int cycle) const

@@ -49,7 +49,8 @@ public:
     // The area becomes the parent.
     void setArea(Area *area);
     Config *config() const { return m_config; }
-    // Copies the given configuration; no pointer to it is kept.
+    // Copies the given configuration; no pointer to it is kept. Every change of the
+    // copy is a change of this result.
     void setConfig(Config *config);
     LocationList locations() const { return m_locations; }
     MeasurementList measurements() const { return m_measurements; }

@@ -24,6 +24,8 @@ SignalSla &SignalSla::operator=(const SignalSla &other)
 
 void SignalSla::assign(QString &field, const QString &text)
 {
+    if (field == text)
+        return;
     field = text;
     emit changed();
 }

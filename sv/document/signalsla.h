@@ -29,7 +29,7 @@ public:
     QString targetPhyRate() const { return m_targetPhyRate; }
     QString minPhyRate() const { return m_minPhyRate; }
 
-    // Each setter emits changed(), also when the text stays the same.
+    // Each setter emits changed() when the text differs; an equal text changes nothing.
     void setTargetRfSignal(const QString &text);
     void setMinRfSignal(const QString &text);
     void setTargetCoChannelSignal(const QString &text);

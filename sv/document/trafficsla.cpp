@@ -41,6 +41,8 @@ QString TrafficSla::textName(Text which)
 
 void TrafficSla::setDefault(bool isDefault)
 {
+    if (m_default == isDefault)
+        return;
     m_default = isDefault;
     emit changed();
 }
@@ -103,7 +105,7 @@ MetricConfig TrafficSla::metricConfig(const QString &metric) const
 {
     using namespace MetricName;
     const auto number = [this](Text which) { return slaNumber(m_texts[which]); };
-    const auto isOneOf = [&metric](std::initializer_list<QLatin1String> names) {
+    const auto isOneOf = [&metric](std::initializer_list<QString> names) {
         return std::find(names.begin(), names.end(), metric) != names.end();
     };
 

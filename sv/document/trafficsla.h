@@ -51,7 +51,7 @@ public:
 
     // True while the SLA is a built-in default that nobody changed.
     bool isDefault() const { return m_default; }
-    // Stores the flag and emits changed(), also when it stays the same.
+    // Stores the flag and emits changed() when it differs.
     void setDefault(bool isDefault);
 
     bool optional() const { return m_optional; }

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(config.hostTypes(), builtInHostTypes());
     }
 
-    void textSettersEmitEveryTimeButTheServerAddressNever()
+    void textSettersEmitOnlyForNewTexts()
     {
         Config config;
         QSignalSpy changed(&config, &Config::changed);
@@ -84,12 +84,44 @@ private slots:
         config.setSiteLocation(QStringLiteral("Ward 4"));
         config.setTestedBy(QStringLiteral("me"));
         config.setTestDescription(QStringLiteral("walk"));
-        QCOMPARE(changed.count(), 5);
         config.setRepositoryServerAddrPort(QStringLiteral("10.0.0.1:18100"));
-        config.createTrafficSla()->setEnabled(true);
-        config.createNetwork();
+        config.setRepositoryServerAddrPort(QStringLiteral("10.0.0.1:18100"));
         QCOMPARE(changed.count(), 5);
         QCOMPARE(config.repositoryServerAddrPort(), QStringLiteral("10.0.0.1:18100"));
+    }
+
+    // Each child's own change reaches the configuration, also of children adopted
+    // later; children taken away no longer count.
+    void childrenChangesAreTheConfigurationsChanges()
+    {
+        Config config;
+        config.createDefaultSlas();
+        QSignalSpy changed(&config, &Config::changed);
+        config.trafficSlas().first()->setTargetRate(QStringLiteral("99"));
+        config.signalSla()->setMinPhyRate(QStringLiteral("12"));
+        config.networks().first()->setSsid(QStringLiteral("STAFF"));
+        config.ecosystemDetails(QStringLiteral("Generic")).first()->setTargetClient(QStringLiteral("9"));
+        QCOMPARE(changed.count(), 4);
+
+        auto *adopted = new SignalSla;
+        config.setSignalSla(adopted);
+        QCOMPARE(changed.count(), 5);
+        adopted->setMinPhyRate(QStringLiteral("1"));
+        QCOMPARE(changed.count(), 6);
+
+        QList<TrafficSla *> kept = config.trafficSlas().mid(0, 2);
+        QPointer<TrafficSla> dropped = config.trafficSlas().at(2);
+        config.setTrafficSlas(kept);
+        config.setTrafficSlas(kept);
+        QCOMPARE(changed.count(), 7);
+        QVERIFY(!dropped);
+        kept.first()->setEnabled(!kept.first()->enabled());
+        QCOMPARE(changed.count(), 8);
+
+        Network *network = config.createNetwork();
+        QCOMPARE(changed.count(), 9);
+        QVERIFY(config.removeNetwork(network));
+        QCOMPARE(changed.count(), 10);
     }
 
     void hostTypeSlotsOnlyAnnounce()
@@ -453,7 +485,7 @@ private slots:
         config.setObjectName(QStringLiteral("config1"));
         QSignalSpy changed(&config, &Config::changed);
         config.parse(e, QString());
-        QCOMPARE(changed.count(), 4);
+        QCOMPARE(changed.count(), 1);
         QCOMPARE(config.objectName(), QStringLiteral("config1"));
         QVERIFY(config.trafficSlas().isEmpty());
         const SignalSla *signal = config.signalSla();

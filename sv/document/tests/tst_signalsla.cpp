@@ -59,14 +59,14 @@ private slots:
         QCOMPARE(config.parent(), nullptr);
     }
 
-    void settersEmitEvenWithoutChange()
+    void settersEmitOnlyForNewTexts()
     {
         SignalSla sla;
         QSignalSpy changed(&sla, &SignalSla::changed);
         sla.setTargetRfSignal(QString());
         sla.setTargetRfSignal(QStringLiteral("-45"));
         sla.setTargetRfSignal(QStringLiteral("-45"));
-        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.count(), 1);
     }
 
     void savesAllSixTextsAlways()

@@ -77,7 +77,9 @@ private slots:
         QCOMPARE(changed.count(), 3);
         QVERIFY(!sla.isDefault());
         sla.setDefault(false);
-        QCOMPARE(changed.count(), 4);  // setDefault always emits
+        QCOMPARE(changed.count(), 3);  // the flag was already cleared
+        sla.setDefault(true);
+        QCOMPARE(changed.count(), 4);
     }
 
     void everyPropertyRoundTrips()
