@@ -108,11 +108,11 @@ Layer *HeatVorn::clientLayer(const QString &client) const
 
 void HeatVorn::clear()
 {
+    emit cleared();
     m_tree->clearLayers();
     // Only the watch on its destruction: others' connections to this tree stay.
     disconnect(m_watch);
     m_result = nullptr;
-    emit cleared();
 }
 
 void HeatVorn::generate(Result *result)
@@ -125,6 +125,7 @@ void HeatVorn::generate(Result *result)
     m_watch = connect(result, &QObject::destroyed, this, &QObject::deleteLater);
     buildTree();
     m_tree->generateAll(result);
+    emit generated();
 }
 
 void HeatVorn::regenerate()

@@ -26,7 +26,9 @@ public:
     Layer *clientLayer(const QString &client) const;
 
 signals:
+    // The layers are about to be deleted: the last moment to let go of them.
     void cleared();
+    // A new tree has been built and every layer computed.
     void generated();
 
 public slots:

@@ -106,6 +106,7 @@ private slots:
     void clientLayerIsFoundByWholeName();
     void ecosystemDeviceWithoutGroupsIsLeftOut();
     void regenerateFollowsTheResult();
+    void viewLetsGoOfTheLayersOnClearedAndTakesTheNewOnGenerated();
     void regenerateWithoutResultDoesNothing();
     void destroyedResultTakesTheTreeWithIt();
 };
@@ -227,6 +228,65 @@ void TestHeatVorn::regenerateFollowsTheResult()
     QCOMPARE(cleared.count(), 1);
     QVERIFY(!old);
     QCOMPARE(heatVorn.clientLayer(QStringLiteral("laptop-1"))->elements().size(), 7);
+    delete area;
+}
+
+// A view that shows layers: it must drop them on cleared(), while they still exist,
+// and picks the new tree up on generated().
+class LayerView : public QObject
+{
+public:
+    explicit LayerView(HeatVorn *heatVorn) : m_heatVorn(heatVorn)
+    {
+        connect(heatVorn, &HeatVorn::cleared, this, &LayerView::drop);
+        connect(heatVorn, &HeatVorn::generated, this, &LayerView::take);
+    }
+
+    QStringList events;
+    QList<QPointer<Layer>> shown;
+
+private:
+    void drop()
+    {
+        for (const QPointer<Layer> &layer : qAsConst(shown))
+            events << (layer ? QStringLiteral("drop %1").arg(layer->name()) : QStringLiteral("already deleted"));
+        events << QStringLiteral("cleared");
+        shown.clear();
+    }
+
+    void take()
+    {
+        for (Layer *layer : m_heatVorn->tree()->layers())
+            shown << layer;
+        events << QStringLiteral("generated %1").arg(shown.size());
+    }
+
+    HeatVorn *m_heatVorn;
+};
+
+void TestHeatVorn::viewLetsGoOfTheLayersOnClearedAndTakesTheNewOnGenerated()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    HeatVorn heatVorn;
+    LayerView view(&heatVorn);
+
+    heatVorn.generate(result);
+    QCOMPARE(view.events, QStringList{"generated 3"});
+    QList<QPointer<Layer>> old;
+    for (Layer *layer : qAsConst(view.shown))
+        old << layer;
+
+    view.events.clear();
+    heatVorn.regenerate();
+    QCOMPARE(view.events, (QStringList{"drop Client", "drop Network", "drop Ecosystem", "cleared", "generated 3"}));
+    for (const QPointer<Layer> &layer : qAsConst(old))
+        QVERIFY(!layer);
+
+    view.events.clear();
+    heatVorn.clear();
+    QCOMPARE(view.events, (QStringList{"drop Client", "drop Network", "drop Ecosystem", "cleared"}));
+    QVERIFY(heatVorn.tree()->layers().isEmpty());
     delete area;
 }
 
