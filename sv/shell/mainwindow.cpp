@@ -9,18 +9,24 @@
 #include "noticemodel.h"
 #include "noticewidget.h"
 #include "pages/advanced/advancedmode.h"
+#include "pages/advanced/advancedwindow.h"
 #include "pages/analysis/analysismode.h"
 #include "pages/devices/devicemode.h"
 #include "pages/report/reportmode.h"
+#include "pages/results/resultsmodel.h"
 #include "pages/site/projectmode.h"
+#include "pages/slas/signalwidget.h"
+#include "pages/slas/trafficwidget.h"
 #include "pages/survey/surveymode.h"
 #include "svuserinterface.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStackedWidget>
@@ -84,9 +90,16 @@ void MainWindow::setUp()
     addMode(new ProjectMode);
     addMode(new DeviceMode);
     addMode(new SurveyMode(menu->findChild<QMenu *>(QStringLiteral("assessmentMenu"))));
-    addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu"))));
-    addMode(new ReportMode);
-    addMode(new AdvancedMode);
+    // The Analysis and Report pages list the same assessments with one selection.
+    auto *results = new ResultsModel(this);
+    auto *resultSelection = new QItemSelectionModel(results, this);
+    addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu")), results, resultSelection));
+    addMode(new ReportMode(results, resultSelection));
+    auto *advancedMode = new AdvancedMode;
+    addMode(advancedMode);
+    auto *advanced = static_cast<AdvancedWindow *>(advancedMode->window);
+    advanced->setPage(AdvancedWindow::ApplicationSlaPage, new TrafficWidget);
+    advanced->setPage(AdvancedWindow::SignalSlaPage, new SignalWidget);
 
     addToolBar(Qt::TopToolBarArea, ui->createFileToolBar(this));
     addToolBar(Qt::TopToolBarArea, m_modeSelector->toolBar());
