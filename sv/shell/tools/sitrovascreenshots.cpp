@@ -5,6 +5,8 @@
 #include "app/runner.h"
 #include "shell/mainwindow.h"
 #include "pagekit/mode.h"
+#include "pages/advanced/advancedwindow.h"
+#include "pages/results/resultsview.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
 #include "shell/userinterface.h"
@@ -14,12 +16,32 @@
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 
 static void settle()
 {
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+static void save(QWidget *window, const QDir &out, const QString &name)
+{
+    const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(name));
+    if (!window->grab().save(file))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+// Clicks the Advanced page's tab button of that text.
+static void showAdvancedPage(MainWindow *window, const QString &text)
+{
+    auto *advanced = window->findChild<AdvancedWindow *>();
+    for (QToolButton *button : advanced ? advanced->findChildren<QToolButton *>() : QList<QToolButton *>()) {
+        if (button->text() == text)
+            button->click();
+    }
 }
 
 int main(int argc, char *argv[])
@@ -41,13 +63,20 @@ int main(int argc, char *argv[])
                     window->stack()->setCurrentIndex(i);
                 else
                     modes.at(i)->action->trigger();
+                // The Analysis and Report pages show the first assessment.
+                if (i == 3) {
+                    if (auto *results = modes.at(i)->window->findChild<ResultsView *>())
+                        results->defaultSelection();
+                }
                 settle();
-                const QString file = out.filePath(QStringLiteral("sitrova-%1.png").arg(names.at(i)));
-                if (!window->grab().save(file))
-                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-                else
-                    std::printf("%s\n", qPrintable(file));
+                save(window, out, names.at(i));
             }
+            showAdvancedPage(window, QStringLiteral("Application SLAs"));
+            settle();
+            save(window, out, QStringLiteral("application-slas"));
+            showAdvancedPage(window, QStringLiteral("RF Signal SLAs"));
+            settle();
+            save(window, out, QStringLiteral("signal-slas"));
             QApplication::quit();
         });
     };
