@@ -32,6 +32,7 @@
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 namespace {
@@ -494,6 +495,15 @@ private slots:
         checkShownLayer(m_model->analysis()->active(), path);
         // Other configurations keep their SLA.
         QVERIFY(m_model->project()->firstConfig()->signalSla()->targetRfSignal() != QStringLiteral("-30"));
+
+        // Saved with the project and read back.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ward.svProject"));
+        QVERIFY(m_model->saveProject(file));
+        m_model->openProject(file);
+        Result *reread = m_model->project()->sites().first()->areas().first()->results().first();
+        QCOMPARE(reread->config()->signalSla()->targetRfSignal(), QStringLiteral("-30"));
+        QCOMPARE(reread->config()->signalSla()->minRfSignal(), QStringLiteral("-40"));
     }
 
     void trafficSlaDialogStoresAnExcludedSla()
