@@ -26,7 +26,10 @@
 #include "shell/reportwindow.h"
 #include "shell/userinterface.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QPushButton>
+#include <QTableView>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -87,6 +90,53 @@ private slots:
         answerFileDialog(out.filePath(QStringLiteral("ward")));
         QTest::mouseClick(buttonFor(m_report, "exportDataAction"), Qt::LeftButton);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"ward.csv", "ward.odt"}));
+    }
+
+    // One choice for both pages, also after a page's own list was used; a signal SLA
+    // changed on the Analysis page regrades the Report page's summary and marks the
+    // project unsaved.
+    void choiceAndGradingSharedByBothPages()
+    {
+        Area *area = m_shell->model->project()->sites().first()->areas().first();
+        Result *sample = area->results().first();
+        Result *copy = area->mergeResults({sample});
+        m_report->resultsView()->select(copy);
+        QCOMPARE(m_analysis->activeResult(), copy);
+        m_analysis->resultsView()->select(sample);
+        QCOMPARE(m_report->selectedResult(), sample);
+        QCOMPARE(m_analysis->activeResult(), sample);
+        const QString summary = m_report->document()->toPlainText();
+        QVERIFY(summary.contains(QStringLiteral("Signal Strength")));
+        QTemporaryDir dir;
+        QVERIFY(m_shell->model->saveProject(dir.filePath(QStringLiteral("ward.svProject"))));
+        QVERIFY(!m_shell->model->project()->isUnsaved());
+
+        answerNextDialog([](QWidget *dialog) {
+            auto *view = dialog->findChild<QTableView *>();
+            QVERIFY(view);
+            for (const auto &cell : {std::make_pair(2, "-30"), std::make_pair(1, "-40")}) {
+                const QModelIndex index = view->model()->index(0, cell.first);
+                view->setCurrentIndex(index);
+                view->edit(index);
+                auto *editor = qobject_cast<QAbstractSpinBox *>(view->indexWidget(index));
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, QLatin1String(cell.second));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("&OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        for (QPushButton *button : m_analysis->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Change Signal SLA"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(sample->config()->signalSla()->targetRfSignal(), QStringLiteral("-30"));
+        QVERIFY(m_report->document()->toPlainText() != summary);
+        QVERIFY(m_shell->model->project()->isUnsaved());
     }
 
     void slaEditorsOnTheAdvancedPage()

@@ -1,6 +1,6 @@
 // The Analysis page on the sample project: each kind of layer shown as its heat map,
-// the cycle and path switches, renaming, removing and merging assessments, the choice
-// shared with the Report page, and the per-assessment SLA dialogs.
+// the cycle and path switches, renaming, removing and merging assessments, the layer
+// kept across rebuilds of the tree, and the per-assessment SLA dialogs.
 #include "app/model.h"
 #include "app/survey.h"
 #include "document/area.h"
@@ -13,13 +13,14 @@
 #include "heatmap/layer.h"
 #include "heatmap/layerscene.h"
 #include "heatmap/mapitems.h"
+#include "heatmapfixture.h"
 #include "pagekit/areawidget.h"
 #include "pages/analysis/analysiswindow.h"
-#include "pages/report/reportmodewindow.h"
 #include "pages/results/layersmodel.h"
 #include "pages/results/layersview.h"
 #include "pages/results/resultsmodel.h"
 #include "pages/results/resultsview.h"
+#include "report/compliance.h"
 #include "testcontroller.h"
 
 #include <QAbstractSpinBox>
@@ -37,7 +38,7 @@
 
 namespace {
 
-const QString examplePath = QStringLiteral(SV_SOURCE_DIR "/examples/clinic-ward.svProject");
+const QString examplePath = Fixture::exampleProjectPath();
 const QString signalReference = QStringLiteral(SV_SOURCE_DIR "/sv/heatmap/tests/data/clinic-ward-signal.png");
 
 QPushButton *buttonNamed(QWidget *parent, const QString &text)
@@ -110,24 +111,6 @@ QImage shownPicture(const LayerScene *scene)
     return QImage();
 }
 
-double differingShare(const QImage &a, const QImage &b, int tolerance)
-{
-    if (a.size() != b.size())
-        return 1.0;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    qint64 differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance
-                || qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
-                ++differing;
-        }
-    }
-    return double(differing) / (double(x.width()) * x.height());
-}
-
 // Types the value into the cell's editor and leaves it with Return (or Escape).
 void editCell(QAbstractItemView *view, const QModelIndex &index, const QString &text, int key = Qt::Key_Return)
 {
@@ -165,7 +148,6 @@ private slots:
         m_results = new ResultsModel;
         m_selection = new QItemSelectionModel(m_results);
         m_page = new AnalysisWindow(m_results, m_selection);
-        m_report = new ReportModeWindow(m_results, m_selection);
         m_page->resize(1000, 700);
         m_page->show();
         m_model->openProject(examplePath);
@@ -179,7 +161,6 @@ private slots:
     void cleanup()
     {
         delete m_page;
-        delete m_report;
         delete m_selection;
         delete m_results;
     }
@@ -240,12 +221,12 @@ private slots:
         QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
         const QImage picture = shownPicture(m_page->shownScene());
         QVERIFY(!picture.isNull());
-        QVERIFY(differingShare(picture, layer->image(), 0) == 0.0);
+        QVERIFY(Fixture::differingShare(picture, layer->image(), 0) == 0.0);
         QVERIFY(m_page->drawingView()->drawingNameLabel().contains(m_area->drawingName().toHtmlEscaped()));
         if (compareWithReference) {
             const QImage reference(signalReference);
             QVERIFY(!reference.isNull());
-            const double share = differingShare(picture, reference, 6);
+            const double share = Fixture::differingShare(picture, reference, 6);
             QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
         }
     }
@@ -395,19 +376,6 @@ private slots:
         QCOMPARE(m_results->data(m_results->index(2, 0)).toString(), merged->name());
     }
 
-    // Choosing on one page chooses on the other.
-    void choiceIsSharedWithTheReportPage()
-    {
-        Result *copy = m_area->mergeResults({m_sample});
-        m_report->resultsView()->select(copy);
-        QCOMPARE(m_page->activeResult(), copy);
-        QCOMPARE(m_report->selectedResult(), copy);
-        QVERIFY(!m_report->document()->isEmpty());
-        m_page->resultsView()->select(m_sample);
-        QCOMPARE(m_report->selectedResult(), m_sample);
-        QCOMPARE(m_model->analysis()->active(), m_model->analysis()->find(m_sample));
-    }
-
     // A changed assessment refreshes the page once, after its tree is rebuilt, and the
     // map on show is always one of the live tree.
     void regenerateKeepsTheLayerAndNeverShowsAStaleOne()
@@ -463,7 +431,7 @@ private slots:
         m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
                                                         QItemSelectionModel::ClearAndSelect);
         const double before = meanQuality(path);
-        const QString summaryBefore = m_report->document()->toPlainText();
+        const QString summaryBefore = summary();
         const QString targetBefore = m_sample->config()->signalSla()->targetRfSignal();
         QVERIFY(!m_model->project()->isUnsaved());
 
@@ -489,7 +457,7 @@ private slots:
         QCOMPARE(m_sample->config()->signalSla()->targetRfSignal(), QStringLiteral("-30"));
         QCOMPARE(m_sample->config()->signalSla()->minRfSignal(), QStringLiteral("-40"));
         QVERIFY(meanQuality(path) < before);
-        QVERIFY(m_report->document()->toPlainText() != summaryBefore);
+        QVERIFY(summary() != summaryBefore);
         QVERIFY(m_model->project()->isUnsaved());
         // The same layer is on show, from the new tree.
         checkShownLayer(m_model->analysis()->active(), path);
@@ -560,6 +528,12 @@ private:
         return {m_sample, b, c};
     }
 
+    QString summary()
+    {
+        Compliance compliance(m_model->analysis()->active());
+        return compliance.generate().toPlainText();
+    }
+
     void selectResults(const QList<Result *> &results)
     {
         m_selection->clearSelection();
@@ -611,7 +585,6 @@ private:
     ResultsModel *m_results = nullptr;
     QItemSelectionModel *m_selection = nullptr;
     AnalysisWindow *m_page = nullptr;
-    ReportModeWindow *m_report = nullptr;
     Area *m_area = nullptr;
     Result *m_sample = nullptr;
 };
