@@ -167,8 +167,7 @@ void AnalysisWindow::activateHeatVorn(Result *result)
 
 void AnalysisWindow::regenerate()
 {
-    // Only the assessment on show; another one's tree is rebuilt when it is chosen.
-    if (m_activeResult && sender() == m_activeResult)
+    if (m_activeResult)
         activateHeatVorn(m_activeResult);
 }
 
