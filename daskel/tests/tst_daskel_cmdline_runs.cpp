@@ -136,14 +136,15 @@ private slots:
         Agent sink, source;
         QVERIFY(sink.start({"-b", "TCP", "-a", QString::number(TCP_SINK), "-m", "sink", "-l", "1000"}));
         QCOMPARE(source.run({"-b", "TCP", "-a", QString::number(TCP_SOURCE), "-m", "source", "-t",
-                             "127.0.0.1:" + QString::number(TCP_SINK), "-r", "500", "-s", "101", "-l", "200", "-w",
+                             "127.0.0.1:" + QString::number(TCP_SINK), "-r", "500", "-s", "101", "-l", "2000", "-w",
                              "source.txt"}),
                  0);
         QCOMPARE(waitForExit(sink, 3000), 0);
         QVERIFY2(source.standardError().contains("ERROR: the connection of the source run has closed"),
                  qPrintable(source.standardError()));
         const quint64 sent = flow0(reportLines(source.workDir() + "/source.txt"), "TX Data Packets");
-        QVERIFY2(sent >= 7 && sent < 200, qPrintable(QString::number(sent)));
+        // The run is long (4 s) so that a slow machine still sees the sink close first.
+        QVERIFY2(sent >= 7 && sent < 2000, qPrintable(QString::number(sent)));
     }
 
     void sinkTimeLimitCountsFromTheFirstPacket()

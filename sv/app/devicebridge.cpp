@@ -169,14 +169,14 @@ void DeviceBridge::z_linkChanged(DeviceStates::Link link)
 {
     m_link = link;
     SV_TRACE_DEBUG << objectName() << "link changed to" << linkKey();
-    emit changed();
+    emit statusChanged();
 }
 
 void DeviceBridge::z_updated(const AmbStatus &status)
 {
     SV_TRACE_DEBUG << objectName() << "updated";
     m_status = status;
-    emit changed();
+    emit statusChanged();
 }
 
 void DeviceBridge::z_error(const QString &errorString)
@@ -188,16 +188,22 @@ void DeviceBridge::z_stateChanged(DeviceStates::State state, bool pending)
 {
     QObject *source = sender();
     const bool fromEcoDevice = qobject_cast<EcoDevice *>(source) != nullptr;
+    bool announce = pending != m_devicePending;
     m_devicePending = pending;
-    if (state == Device::Detached)
+    if (state == Device::Detached) {
         forgetDetachedObject(source);
+        announce = false;
+    }
     // A stationary host of an ecosystem device shows that device's states once its
     // status names the capability.
     if (state != m_state && (fromEcoDevice || role() != Stationary || !hasEcosystemCapability())) {
         m_state = state;
         SV_TRACE_DEBUG << objectName() << "state changed to" << stateKey();
-        emit stateChanged();
+        announce = true;
     }
+    // Also for the pending flag alone: views wait for it to clear.
+    if (announce)
+        emit stateChanged();
     if (state == Device::Reserved)
         reservedBy(source);
 }

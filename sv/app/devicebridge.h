@@ -57,7 +57,11 @@ public:
     void setAssociatedDevice(DeviceRecord *device) override;
 
 signals:
+    // The mirrored state or the device's pending flag changed.
     void stateChanged();
+    // A status answer or a link change of the live device: what it reports, not the
+    // record, so the project stays as saved.
+    void statusChanged();
     void reserved();
     void z_attach(const QString &alias, const QString &address, const QString &service, const QString &profile,
                   Device::Role role, QObject *bridge, QObject *associatedDevice, bool reserve);
@@ -97,3 +101,5 @@ private:
     QPointer<QObject> m_device;
     QPointer<QObject> m_ecoDevice;
 };
+
+using DeviceBridgeList = QList<DeviceBridge *>;

@@ -40,6 +40,8 @@ Model *Model::instance()
 Model::Model(const QString &applicationName, QObject *parent) : ProjectHolder(parent)
 {
     theModel = this;
+    // Under the name the `devices` property declares, so that it reads as a value.
+    qRegisterMetaType<DeviceBridgeList>("DeviceBridgeList");
     QCoreApplication::setApplicationName(applicationName);
     QCoreApplication::setApplicationVersion(buildVersionText());
     QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
@@ -112,6 +114,30 @@ void Model::refreshDevices(const QStringList &excluded)
 {
     if (project())
         refreshReservedDevices(project()->devices(), excluded);
+}
+
+DeviceBridgeList Model::devices() const
+{
+    DeviceBridgeList bridges;
+    if (project()) {
+        for (DeviceRecord *record : project()->devices()) {
+            if (auto *bridge = qobject_cast<DeviceBridge *>(record))
+                bridges.append(bridge);
+        }
+    }
+    return bridges;
+}
+
+void Model::reserveAllDevices()
+{
+    for (DeviceBridge *bridge : devices())
+        bridge->reserve();
+}
+
+void Model::releaseAllDevices()
+{
+    for (DeviceBridge *bridge : devices())
+        bridge->release();
 }
 
 void Model::scanDevices()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/noticelogger.h"
+#include "devicebridge.h"
 #include "document/project.h"
 #include "document/projectholder.h"
 #include "internal.h"
@@ -34,6 +35,7 @@ class Model : public ProjectHolder
     Q_PROPERTY(QString copyright READ copyright CONSTANT)
     Q_PROPERTY(Internal *internal READ internal CONSTANT)
     Q_PROPERTY(Worker *worker READ worker CONSTANT)
+    Q_PROPERTY(DeviceBridgeList devices READ devices)
     // What scripts reach through the model root.
     Q_PROPERTY(Project *project READ project NOTIFY projectChanged)
     Q_PROPERTY(Survey *survey READ survey CONSTANT)
@@ -63,8 +65,14 @@ public:
     Report *report() const { return m_report; }
     Runner *runner() const { return m_runner; }
     RepoBridge *repoBridge() const { return m_repoBridge; }
+    // The current project's device records; none without a project.
+    DeviceBridgeList devices() const;
 
 public slots:
+    // reserve(), respectively release(), on each of the current project's devices in
+    // list order.
+    void reserveAllDevices();
+    void releaseAllDevices();
     void scanDevices();
     void startAgent();
     void restartAgent(const QString &repoAddr, const QString &repoPort);

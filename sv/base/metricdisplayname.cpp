@@ -1,26 +1,28 @@
 #include "metricdisplayname.h"
 
+#include "metricnames.h"
+
 #include <QHash>
 
 QString metricDisplayName(const QString &metricName)
 {
     static const QHash<QString, QString> names = {
-        {"Downstream Data Goodput", "Web HTTP Download Goodput"},
-        {"Upstream Data Goodput", "Web HTTP Upload Goodput"},
-        {"Downstream TCP Speed Test Goodput", "Downstream Speed Test - TCP Goodput"},
-        {"Upstream TCP Speed Test Goodput", "Upstream Speed Test - TCP Goodput"},
-        {"Downstream UDP Speed Test Forwarding Rate", "Downstream Speed Test - UDP Forwarding Rate"},
-        {"Upstream UDP Speed Test Forwarding Rate", "Upstream Speed Test - UDP Forwarding Rate"},
-        {"Downstream Data Forwarding Rate", "Downstream UDP Forwarding Rate"},
-        {"Upstream Data Forwarding Rate", "Upstream UDP Forwarding Rate"},
-        {"Downstream Data Packet Loss", "Downstream Data Loss"},
-        {"Upstream Data Packet Loss", "Upstream Data Loss"},
-        {"Downstream Voice MOS", "Downstream Voice MOS"},
-        {"Upstream Voice MOS", "Upstream Voice MOS"},
-        {"Downstream Voice Packet Loss", "Voice Packet Loss (information only)"},
-        {"Upstream Voice Packet Loss", "Voice Packet Loss (information only)"},
-        {"Video Packet Loss", "Video Packet Loss (information only)"},
-        {"Video Jitter", "Video Jitter (information only)"},
+        {MetricName::DownstreamDataGoodput, "Web HTTP Download Goodput"},
+        {MetricName::UpstreamDataGoodput, "Web HTTP Upload Goodput"},
+        {MetricName::DownstreamTcpSpeedTestGoodput, "Downstream Speed Test - TCP Goodput"},
+        {MetricName::UpstreamTcpSpeedTestGoodput, "Upstream Speed Test - TCP Goodput"},
+        {MetricName::DownstreamUdpSpeedTestForwardingRate, "Downstream Speed Test - UDP Forwarding Rate"},
+        {MetricName::UpstreamUdpSpeedTestForwardingRate, "Upstream Speed Test - UDP Forwarding Rate"},
+        {MetricName::DownstreamDataForwardingRate, "Downstream UDP Forwarding Rate"},
+        {MetricName::UpstreamDataForwardingRate, "Upstream UDP Forwarding Rate"},
+        {MetricName::DownstreamDataPacketLoss, "Downstream Data Loss"},
+        {MetricName::UpstreamDataPacketLoss, "Upstream Data Loss"},
+        {MetricName::DownstreamVoiceMos, "Downstream Voice MOS"},
+        {MetricName::UpstreamVoiceMos, "Upstream Voice MOS"},
+        {MetricName::DownstreamVoicePacketLoss, "Voice Packet Loss (information only)"},
+        {MetricName::UpstreamVoicePacketLoss, "Voice Packet Loss (information only)"},
+        {MetricName::VideoPacketLoss, "Video Packet Loss (information only)"},
+        {MetricName::VideoJitter, "Video Jitter (information only)"},
     };
     return names.value(metricName, metricName);
 }

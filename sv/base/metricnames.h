@@ -1,44 +1,46 @@
 #pragma once
 
-#include <QLatin1String>
+#include <QString>
 #include <QStringList>
 
 // The names by which measurements, SLAs, maps, reports and exports refer to what
-// was measured. They are compared exactly and case-sensitively.
+// was measured. They are compared exactly and case-sensitively. Every use names
+// the constant, never the text. Static data defined after this header in a file
+// may use them: inline variables are initialised before it.
 namespace MetricName {
-constexpr QLatin1String SignalStrength("Signal Strength");
-constexpr QLatin1String Noise("Noise");
-constexpr QLatin1String Snr("SNR");
-constexpr QLatin1String CurrentCoChannelInterference("Current Co-Channel Interference");
-constexpr QLatin1String CoChannelInterference("Co-Channel Interference");
-constexpr QLatin1String PhyRate("PHY Rate");
-constexpr QLatin1String EcosystemConnectedClientCount("Ecosystem Connected Client Count");
-constexpr QLatin1String EcosystemTraffic("Ecosystem Traffic");
-constexpr QLatin1String EcosystemUpstreamTxRate("Ecosystem Upstream Tx Rate");
-constexpr QLatin1String EcosystemUpstreamRxRate("Ecosystem Upstream Rx Rate");
-constexpr QLatin1String EcosystemDownstreamTxRate("Ecosystem Downstream Tx Rate");
-constexpr QLatin1String EcosystemDownstreamRxRate("Ecosystem Downstream Rx Rate");
-constexpr QLatin1String UsedBssid("Used Bssid");
-constexpr QLatin1String DownstreamDataGoodput("Downstream Data Goodput");
-constexpr QLatin1String UpstreamDataGoodput("Upstream Data Goodput");
-constexpr QLatin1String DownstreamTcpSpeedTestGoodput("Downstream TCP Speed Test Goodput");
-constexpr QLatin1String UpstreamTcpSpeedTestGoodput("Upstream TCP Speed Test Goodput");
-constexpr QLatin1String DownstreamUdpSpeedTestForwardingRate("Downstream UDP Speed Test Forwarding Rate");
-constexpr QLatin1String UpstreamUdpSpeedTestForwardingRate("Upstream UDP Speed Test Forwarding Rate");
-constexpr QLatin1String DownstreamDataForwardingRate("Downstream Data Forwarding Rate");
-constexpr QLatin1String UpstreamDataForwardingRate("Upstream Data Forwarding Rate");
-constexpr QLatin1String DownstreamDataPacketLoss("Downstream Data Packet Loss");
-constexpr QLatin1String UpstreamDataPacketLoss("Upstream Data Packet Loss");
-constexpr QLatin1String DownstreamDataJitter("Downstream Data Jitter");
-constexpr QLatin1String UpstreamDataJitter("Upstream Data Jitter");
-constexpr QLatin1String DownstreamVoiceMos("Downstream Voice MOS");
-constexpr QLatin1String UpstreamVoiceMos("Upstream Voice MOS");
-constexpr QLatin1String DownstreamVoicePacketLoss("Downstream Voice Packet Loss");
-constexpr QLatin1String UpstreamVoicePacketLoss("Upstream Voice Packet Loss");
-constexpr QLatin1String VideoMediaLossRate("Video Media Loss Rate");
-constexpr QLatin1String VideoDelayFactor("Video Delay Factor");
-constexpr QLatin1String VideoPacketLoss("Video Packet Loss");
-constexpr QLatin1String VideoJitter("Video Jitter");
+inline const QString SignalStrength = QStringLiteral("Signal Strength");
+inline const QString Noise = QStringLiteral("Noise");
+inline const QString Snr = QStringLiteral("SNR");
+inline const QString CurrentCoChannelInterference = QStringLiteral("Current Co-Channel Interference");
+inline const QString CoChannelInterference = QStringLiteral("Co-Channel Interference");
+inline const QString PhyRate = QStringLiteral("PHY Rate");
+inline const QString EcosystemConnectedClientCount = QStringLiteral("Ecosystem Connected Client Count");
+inline const QString EcosystemTraffic = QStringLiteral("Ecosystem Traffic");
+inline const QString EcosystemUpstreamTxRate = QStringLiteral("Ecosystem Upstream Tx Rate");
+inline const QString EcosystemUpstreamRxRate = QStringLiteral("Ecosystem Upstream Rx Rate");
+inline const QString EcosystemDownstreamTxRate = QStringLiteral("Ecosystem Downstream Tx Rate");
+inline const QString EcosystemDownstreamRxRate = QStringLiteral("Ecosystem Downstream Rx Rate");
+inline const QString UsedBssid = QStringLiteral("Used Bssid");
+inline const QString DownstreamDataGoodput = QStringLiteral("Downstream Data Goodput");
+inline const QString UpstreamDataGoodput = QStringLiteral("Upstream Data Goodput");
+inline const QString DownstreamTcpSpeedTestGoodput = QStringLiteral("Downstream TCP Speed Test Goodput");
+inline const QString UpstreamTcpSpeedTestGoodput = QStringLiteral("Upstream TCP Speed Test Goodput");
+inline const QString DownstreamUdpSpeedTestForwardingRate = QStringLiteral("Downstream UDP Speed Test Forwarding Rate");
+inline const QString UpstreamUdpSpeedTestForwardingRate = QStringLiteral("Upstream UDP Speed Test Forwarding Rate");
+inline const QString DownstreamDataForwardingRate = QStringLiteral("Downstream Data Forwarding Rate");
+inline const QString UpstreamDataForwardingRate = QStringLiteral("Upstream Data Forwarding Rate");
+inline const QString DownstreamDataPacketLoss = QStringLiteral("Downstream Data Packet Loss");
+inline const QString UpstreamDataPacketLoss = QStringLiteral("Upstream Data Packet Loss");
+inline const QString DownstreamDataJitter = QStringLiteral("Downstream Data Jitter");
+inline const QString UpstreamDataJitter = QStringLiteral("Upstream Data Jitter");
+inline const QString DownstreamVoiceMos = QStringLiteral("Downstream Voice MOS");
+inline const QString UpstreamVoiceMos = QStringLiteral("Upstream Voice MOS");
+inline const QString DownstreamVoicePacketLoss = QStringLiteral("Downstream Voice Packet Loss");
+inline const QString UpstreamVoicePacketLoss = QStringLiteral("Upstream Voice Packet Loss");
+inline const QString VideoMediaLossRate = QStringLiteral("Video Media Loss Rate");
+inline const QString VideoDelayFactor = QStringLiteral("Video Delay Factor");
+inline const QString VideoPacketLoss = QStringLiteral("Video Packet Loss");
+inline const QString VideoJitter = QStringLiteral("Video Jitter");
 } // namespace MetricName
 
 // All 33 metric names, in the order above.

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cmath>
+
 namespace {
 
 // Scale and radius are stored with six significant digits: 10.0 as "10".
@@ -73,6 +75,16 @@ QImage imageFromPngHex(const QString &hex, QString *refusal)
     return readLimitedImage(reader, refusal);
 }
 
+// Scale and radius multiply every distance on the drawing: zero, a negative number,
+// NaN or infinity would place every point at the same spot or nowhere.
+bool isPositiveLength(qreal value, const char *what)
+{
+    if (std::isfinite(value) && value > 0)
+        return true;
+    Error() << what << " must be a positive number, not " << QString::number(value, 'g', 15) << '.';
+    return false;
+}
+
 } // namespace
 
 Area::Area(QObject *parent) : QObject(parent)
@@ -117,22 +129,28 @@ void Area::setUnitName(const QString &units)
     emit changed();
 }
 
-void Area::setDrawingScale(qreal scale)
+bool Area::setDrawingScale(qreal scale)
 {
+    if (!isPositiveLength(scale, "Drawing scale"))
+        return false;
     if (scale == m_drawingScale)
-        return;
+        return true;
     m_drawingScale = scale;
     emit scaleChanged(scale);
     emit changed();
+    return true;
 }
 
-void Area::setRadiusOfInfluence(qreal radius)
+bool Area::setRadiusOfInfluence(qreal radius)
 {
+    if (!isPositiveLength(radius, "Radius of influence"))
+        return false;
     if (radius == m_radiusOfInfluence)
-        return;
+        return true;
     m_radiusOfInfluence = radius;
     emit radiusChanged(radius);
     emit changed();
+    return true;
 }
 
 void Area::setDefaultGrid()
@@ -153,8 +171,14 @@ void Area::loadDrawing(const QString &fileName)
         return;
     m_drawing = image;
     m_drawingPath = fileName;
-    setDrawingName(QFileInfo(fileName).completeBaseName());
+    const QString name = QFileInfo(fileName).completeBaseName();
+    if (name != m_drawingName) {
+        m_drawingName = name;
+        emit drawingNameChanged(name);
+    }
     emit drawingChanged(m_drawing);
+    // Once, also when the new drawing has the old one's file name.
+    emit changed();
 }
 
 Result *Area::createResult()

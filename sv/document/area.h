@@ -69,12 +69,14 @@ public slots:
     // Deletes the result later when it belongs to this area and is not running.
     void removeResult(Result *result);
     void setDefaultGrid();
-    // An unreadable file changes nothing.
+    // An unreadable file changes nothing; a readable one always emits changed().
     void loadDrawing(const QString &fileName);
     void setDrawingName(const QString &name);
     void setUnitName(const QString &units);
-    void setDrawingScale(qreal scale);
-    void setRadiusOfInfluence(qreal radius);
+    // Refuse (false, with an Error notice) zero, negative, NaN and infinite values,
+    // which leave the stored value as it was.
+    bool setDrawingScale(qreal scale);
+    bool setRadiusOfInfluence(qreal radius);
 
 private:
     void readDrawing(const QString &pngHex, QXmlStreamReader &reader);

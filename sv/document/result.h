@@ -80,6 +80,9 @@ public:
     // An empty BSSID asks for the measurements that carry none.
     MeasurementList clientMeasurements(const QString &client, const QString &metric,
                                        const QString &bssid) const;
+    // The client's "Used Bssid" measurement of the cycle: the BSSID it was connected
+    // to then, with when and where; null when that cycle has none.
+    const Measurement *usedBssidAt(const QString &client, int cycle) const;
     static MeasurementList filterByUsedBssid(const MeasurementList &list, const QString &usedBssid);
     // The client's BSSIDs whose latest access-point record carries exactly that SSID.
     QStringList bssidsOfServiceSet(const QString &client, const QString &ssid) const;

@@ -2,6 +2,7 @@
 
 #include "clientresult.h"
 #include "config.h"
+#include "cyclesearch.h"
 #include "metricconfig.h"
 #include "base/metricnames.h"
 #include "signalsla.h"
@@ -14,11 +15,11 @@ const QStringList ecosystemRateMetrics{
     MetricName::EcosystemDownstreamTxRate, MetricName::EcosystemDownstreamRxRate};
 
 const QStringList udpDataMetrics{
-    QStringLiteral("Downstream Data Forwarding Rate"), QStringLiteral("Upstream Data Forwarding Rate"),
-    QStringLiteral("Downstream Data Packet Loss"), QStringLiteral("Upstream Data Packet Loss"),
-    QStringLiteral("Downstream Data Jitter"), QStringLiteral("Upstream Data Jitter"),
-    QStringLiteral("Downstream UDP Speed Test Forwarding Rate"),
-    QStringLiteral("Upstream UDP Speed Test Forwarding Rate")};
+    MetricName::DownstreamDataForwardingRate, MetricName::UpstreamDataForwardingRate,
+    MetricName::DownstreamDataPacketLoss, MetricName::UpstreamDataPacketLoss,
+    MetricName::DownstreamDataJitter, MetricName::UpstreamDataJitter,
+    MetricName::DownstreamUdpSpeedTestForwardingRate,
+    MetricName::UpstreamUdpSpeedTestForwardingRate};
 
 bool isSignalMetric(const QString &metric)
 {
@@ -90,6 +91,11 @@ MeasurementList Result::clientMeasurements(const QString &client, const QString 
 {
     const ClientResult *entry = m_clients.value(client);
     return entry ? entry->measurements(metric, bssid) : MeasurementList();
+}
+
+const Measurement *Result::usedBssidAt(const QString &client, int cycle) const
+{
+    return findElementByCycle(clientMeasurements(client, MetricName::UsedBssid, QString()), cycle);
 }
 
 MeasurementList Result::filterByUsedBssid(const MeasurementList &list, const QString &usedBssid)

@@ -22,19 +22,47 @@ const QString scanner = QStringLiteral("Scanner");
 // The eight data metrics in tree order; the two goodputs keep their own names on a
 // patient monitor.
 const QStringList dataMetrics{
-    QStringLiteral("Upstream Data Goodput"), QStringLiteral("Downstream Data Goodput"),
-    QStringLiteral("Upstream TCP Speed Test Goodput"), QStringLiteral("Downstream TCP Speed Test Goodput"),
-    QStringLiteral("Upstream UDP Speed Test Forwarding Rate"),
-    QStringLiteral("Downstream UDP Speed Test Forwarding Rate"),
-    QStringLiteral("Upstream Data Forwarding Rate"), QStringLiteral("Downstream Data Forwarding Rate")};
+    MetricName::UpstreamDataGoodput, MetricName::DownstreamDataGoodput,
+    MetricName::UpstreamTcpSpeedTestGoodput, MetricName::DownstreamTcpSpeedTestGoodput,
+    MetricName::UpstreamUdpSpeedTestForwardingRate,
+    MetricName::DownstreamUdpSpeedTestForwardingRate,
+    MetricName::UpstreamDataForwardingRate, MetricName::DownstreamDataForwardingRate};
 
 const QStringList scannerDataMetrics{
-    QStringLiteral("Upstream Data Packet Loss"), QStringLiteral("Downstream Data Packet Loss"),
-    QStringLiteral("Upstream Data Jitter"), QStringLiteral("Downstream Data Jitter")};
+    MetricName::UpstreamDataPacketLoss, MetricName::DownstreamDataPacketLoss,
+    MetricName::UpstreamDataJitter, MetricName::DownstreamDataJitter};
+
+// The voice metrics of each direction, upstream first: the MOS and its packet loss.
+struct VoiceMetrics
+{
+    const QString &mos;
+    const QString &loss;
+};
+const VoiceMetrics voiceMetrics[] = {{MetricName::UpstreamVoiceMos, MetricName::UpstreamVoicePacketLoss},
+                                     {MetricName::DownstreamVoiceMos, MetricName::DownstreamVoicePacketLoss}};
+
+// The four video metrics in tree order; the first two are graded together.
+const QStringList videoMetrics{MetricName::VideoDelayFactor, MetricName::VideoMediaLossRate,
+                               MetricName::VideoPacketLoss, MetricName::VideoJitter};
+
+bool isGradedVideoMetric(const QString &metric)
+{
+    return metric == MetricName::VideoDelayFactor || metric == MetricName::VideoMediaLossRate;
+}
+
+// A scanner's extra data layers below a data forwarding rate: loss and jitter of that direction.
+QStringList scannerExtrasOf(const QString &metric)
+{
+    if (metric == MetricName::UpstreamDataForwardingRate)
+        return {MetricName::UpstreamDataPacketLoss, MetricName::UpstreamDataJitter};
+    if (metric == MetricName::DownstreamDataForwardingRate)
+        return {MetricName::DownstreamDataPacketLoss, MetricName::DownstreamDataJitter};
+    return {};
+}
 
 QString dataLayerName(const QString &metric, const QString &profile)
 {
-    if (profile == patientMonitor && metric.contains(QLatin1String("Data Goodput")))
+    if (profile == patientMonitor && (metric == MetricName::UpstreamDataGoodput || metric == MetricName::DownstreamDataGoodput))
         return metric;
     return metricDisplayName(metric);
 }
@@ -194,27 +222,22 @@ void HeatVorn::clientApplicationLayers(Layer *clientLayer, const QString &client
         }
     }
 
-    if (metrics.contains(QLatin1String("Downstream Voice MOS")) || metrics.contains(QLatin1String("Upstream Voice MOS"))) {
+    if (metrics.contains(MetricName::DownstreamVoiceMos) || metrics.contains(MetricName::UpstreamVoiceMos)) {
         Layer *voice = Layer::createGroup(QStringLiteral("Voice MOS"), Layer::Minimum);
         voice->setStation(client);
         addAndAggregate(applications, voice);
-        for (const QString &direction : {QStringLiteral("Upstream"), QStringLiteral("Downstream")}) {
-            const QString mos = direction + QStringLiteral(" Voice MOS");
-            const QString loss = direction + QStringLiteral(" Voice Packet Loss");
-            addMetricLayer(voice, metricDisplayName(mos), mos, client, QString(), true, true);
-            addMetricLayer(voice, metricDisplayName(loss), loss, client, QString(), true, false);
+        for (const VoiceMetrics &direction : voiceMetrics) {
+            addMetricLayer(voice, metricDisplayName(direction.mos), direction.mos, client, QString(), true, true);
+            addMetricLayer(voice, metricDisplayName(direction.loss), direction.loss, client, QString(), true, false);
         }
     }
 
-    if (metrics.contains(QLatin1String("Video Delay Factor"))) {
+    if (metrics.contains(MetricName::VideoDelayFactor)) {
         Layer *video = Layer::createGroup(QStringLiteral("Video MDI"), Layer::Video);
         video->setStation(client);
         addAndAggregate(applications, video);
-        for (const char *metric : {"Video Delay Factor", "Video Media Loss Rate", "Video Packet Loss", "Video Jitter"}) {
-            const QString name = QString::fromLatin1(metric);
-            addMetricLayer(video, metricDisplayName(name), name, client, QString(), true,
-                           name.contains(QLatin1String("Delay")) || name.contains(QLatin1String("Media")));
-        }
+        for (const QString &metric : videoMetrics)
+            addMetricLayer(video, metricDisplayName(metric), metric, client, QString(), true, isGradedVideoMetric(metric));
     }
     adoptWhenFilled(clientLayer, applications);
 }
@@ -263,9 +286,9 @@ void HeatVorn::clientSignalLayers(Layer *clientLayer, const QString &client)
     }
 
     if (metrics.contains(MetricName::PhyRate))
-        addMetricLayer(signals_, QStringLiteral("PHY Rate"), MetricName::PhyRate, client, QString(), true, false);
+        addMetricLayer(signals_, MetricName::PhyRate, MetricName::PhyRate, client, QString(), true, false);
     if (metrics.contains(MetricName::Snr))
-        addMetricLayer(signals_, QStringLiteral("SNR"), MetricName::Snr, client, QString(), true, false);
+        addMetricLayer(signals_, MetricName::Snr, MetricName::Snr, client, QString(), true, false);
     adoptWhenFilled(clientLayer, signals_);
 }
 
@@ -276,10 +299,9 @@ void HeatVorn::networkDataLayers(Layer *group, const QString &client, const QStr
         if (!metrics.contains(metric))
             continue;
         addMetricLayer(group, dataLayerName(metric, profile), metric, client, QString(), false, true);
-        if (profile != scanner || !metric.endsWith(QLatin1String("Data Forwarding Rate")))
+        if (profile != scanner)
             continue;
-        const QString direction = metric.section(QLatin1Char(' '), 0, 0);
-        for (const QString &extra : {direction + QStringLiteral(" Data Packet Loss"), direction + QStringLiteral(" Data Jitter")})
+        for (const QString &extra : scannerExtrasOf(metric))
             addMetricLayer(group, metricDisplayName(extra), extra, client, QString(), false, true);
     }
 }
@@ -302,27 +324,24 @@ void HeatVorn::networkApplicationLayers(Layer *network, const QStringList &clien
             adoptWhenFilled(data, group);
         }
 
-        if (metrics.contains(QLatin1String("Downstream Voice MOS")) || metrics.contains(QLatin1String("Upstream Voice MOS"))) {
+        if (metrics.contains(MetricName::DownstreamVoiceMos) || metrics.contains(MetricName::UpstreamVoiceMos)) {
             Layer *group = Layer::createGroup(clientGroupName(hostType, client), Layer::Minimum);
             group->setStation(client);
-            for (const QString &direction : {QStringLiteral("Upstream"), QStringLiteral("Downstream")}) {
-                const QString mos = direction + QStringLiteral(" Voice MOS");
-                if (!metrics.contains(mos))
+            for (const VoiceMetrics &direction : voiceMetrics) {
+                if (!metrics.contains(direction.mos))
                     continue;
-                const QString loss = direction + QStringLiteral(" Voice Packet Loss");
-                addMetricLayer(group, metricDisplayName(mos), mos, client, QString(), true, true);
-                addMetricLayer(group, metricDisplayName(loss), loss, client, QString(), false, false);
+                addMetricLayer(group, metricDisplayName(direction.mos), direction.mos, client, QString(), true, true);
+                addMetricLayer(group, metricDisplayName(direction.loss), direction.loss, client, QString(), false,
+                               false);
             }
             addAndAggregate(voice, group);
         }
 
-        if (metrics.contains(QLatin1String("Video Delay Factor"))) {
+        if (metrics.contains(MetricName::VideoDelayFactor)) {
             Layer *group = Layer::createGroup(clientGroupName(hostType, client), Layer::Video);
-            for (const char *metric : {"Video Delay Factor", "Video Media Loss Rate", "Video Packet Loss", "Video Jitter"}) {
-                const QString name = QString::fromLatin1(metric);
-                addMetricLayer(group, metricDisplayName(name), name, client, QString(), false,
-                               name.contains(QLatin1String("Delay")) || name.contains(QLatin1String("Media")));
-            }
+            for (const QString &metric : videoMetrics)
+                addMetricLayer(group, metricDisplayName(metric), metric, client, QString(), false,
+                               isGradedVideoMetric(metric));
             addAndAggregate(video, group);
         }
     }
@@ -335,7 +354,7 @@ void HeatVorn::networkApplicationLayers(Layer *network, const QStringList &clien
 void HeatVorn::networkSignalLayers(Layer *network, const QStringList &clients)
 {
     Layer *signals_ = Layer::createGroup(QStringLiteral("RF Signals"), Layer::Maximum);
-    Layer *strength = Layer::createGroup(QStringLiteral("Signal Strength"), Layer::Maximum);
+    Layer *strength = Layer::createGroup(MetricName::SignalStrength, Layer::Maximum);
     strength->setMetric(MetricName::SignalStrength);
 
     // SSID groups in the order first met, channel groups by BSSID.
@@ -383,13 +402,13 @@ void HeatVorn::ecosystemLayers(Layer *ecosystem)
     for (const QString &device : m_result->ecosystemDevices()) {
         Layer *deviceLayer = Layer::createGrouping(device, MetricName::EcosystemConnectedClientCount,
                                                    {{deviceTag, device}});
-        Layer *counts = Layer::createGroup(QStringLiteral("Ecosystem Connected Client Count"), Layer::ECCC);
+        Layer *counts = Layer::createGroup(MetricName::EcosystemConnectedClientCount, Layer::ECCC);
         for (const QString &group : groups) {
             addAndAggregate(counts, Layer::createGrouping(group, MetricName::EcosystemConnectedClientCount,
                                                           {{QStringLiteral("grouping"), group}, {deviceTag, device}}));
         }
         if (adoptWhenFilled(deviceLayer, counts)) {
-            Layer *traffic = Layer::createGroup(QStringLiteral("Ecosystem Traffic"), Layer::Minimum);
+            Layer *traffic = Layer::createGroup(MetricName::EcosystemTraffic, Layer::Minimum);
             addAndAggregate(traffic, Layer::createGrouping(QStringLiteral("Upstream Rate"), MetricName::EcosystemUpstreamTxRate,
                                                            {{QStringLiteral("metric"), MetricName::EcosystemUpstreamTxRate}, {deviceTag, device}}));
             addAndAggregate(traffic, Layer::createGrouping(QStringLiteral("Downstream Rate"), MetricName::EcosystemUpstreamRxRate,

@@ -1,6 +1,6 @@
 #include "layer.h"
 
-#include "elementsearch.h"
+#include "document/cyclesearch.h"
 
 #include "document/accesspoint.h"
 #include "document/config.h"
@@ -66,9 +66,9 @@ void readVideoParts(const Element *element, QString &delayFactor, QString &lossR
         return;
     const QString text = element->text();
     const QString number = element->quantity().toString().section(QLatin1Char(' '), 0, 0);
-    if (text.contains(QLatin1String("Video Delay Factor")))
+    if (text.contains(MetricName::VideoDelayFactor))
         delayFactor = number;
-    else if (text.contains(QLatin1String("Video Media Loss Rate")))
+    else if (text.contains(MetricName::VideoMediaLossRate))
         lossRate = number;
     static const QRegularExpression channelPattern(QStringLiteral("( - ch \\d+)"));
     const QRegularExpressionMatch match = channelPattern.match(text);
@@ -169,8 +169,7 @@ ElementList Layer::computeMetricElements(Result *result)
 
 ElementList Layer::computeRssiElements(Result *result)
 {
-    const MeasurementList used = result->clientMeasurements(m_station, MetricName::UsedBssid, QString());
-    if (used.isEmpty())
+    if (result->clientMeasurements(m_station, MetricName::UsedBssid, QString()).isEmpty())
         return {};
     const MetricConfig config = result->metricConfig(m_station, m_metric);
     const bool showBssid = !m_name.contains(m_accessPoint);
@@ -181,7 +180,7 @@ ElementList Layer::computeRssiElements(Result *result)
         Element *element = cycleElement(this, result, cycle);
         elements.append(element);
         element->setQuantity(missingQuantity());
-        const Measurement *usedAt = findElementByCycle(used, cycle);
+        const Measurement *usedAt = result->usedBssidAt(m_station, cycle);
         if (!usedAt)
             continue;
         element->setDateTime(usedAt->dateTime());

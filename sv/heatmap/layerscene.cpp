@@ -4,10 +4,7 @@
 #include "mapitems.h"
 
 #include "document/area.h"
-#include "base/metricnames.h"
 #include "document/result.h"
-
-#include "elementsearch.h"
 
 LayerScene::LayerScene(QObject *parent) : QGraphicsScene(parent) {}
 
@@ -35,7 +32,6 @@ void LayerScene::setImage(const QPixmap &picture, Layer *layer, Result *result)
 
 void LayerScene::addPathAndCycles(Layer *layer, Result *result)
 {
-    const MeasurementList used = result->clientMeasurements(layer->station(), MetricName::UsedBssid, QString());
     const QPointF origin = layer->origin();
     QString previousBssid;
     bool hasPrevious = false;
@@ -43,7 +39,7 @@ void LayerScene::addPathAndCycles(Layer *layer, Result *result)
     int cycle = 1;
     for (const Location *location : result->locations()) {
         const QPointF p = location->point() + origin;
-        const Measurement *usedAt = findElementByCycle(used, cycle);
+        const Measurement *usedAt = result->usedBssidAt(layer->station(), cycle);
         const QString bssid = usedAt ? usedAt->usedBssid() : QString();
         const bool roaming = !bssid.isEmpty() && bssid != previousBssid;
         if (hasPrevious) {

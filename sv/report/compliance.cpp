@@ -1,6 +1,7 @@
 #include "compliance.h"
 
-#include "heatmap/elementsearch.h"
+#include "base/metricnames.h"
+#include "document/cyclesearch.h"
 #include "findchildlayer.h"
 #include "heatmap/heatvorn.h"
 #include "document/metricconfig.h"
@@ -156,38 +157,38 @@ void Compliance::writeClient(const QString &client)
     };
 
     if (!lacksRfSignals(client)) {
-        const QString signal = QStringLiteral("Signal Strength");
+        const QString signal = MetricName::SignalStrength;
         writeRow(metricDisplayName(signal), percentMeetingSla(client, signal, true),
                  number(minimumOf(signal)) + QStringLiteral(" dBm"));
     }
     if (!lacksApplications(client)) {
-        for (const char *metric : {"Upstream Data Goodput", "Downstream Data Goodput",
-                                   "Upstream TCP Speed Test Goodput", "Downstream TCP Speed Test Goodput",
-                                   "Upstream UDP Speed Test Forwarding Rate",
-                                   "Downstream UDP Speed Test Forwarding Rate"})
-            rateRow(QLatin1String(metric));
-        if (metrics.contains(QStringLiteral("Upstream Voice MOS"))) {
-            for (const QString &metric : {QStringLiteral("Upstream Voice MOS"), QStringLiteral("Downstream Voice MOS")})
+        for (const QString &metric : {MetricName::UpstreamDataGoodput, MetricName::DownstreamDataGoodput,
+                                      MetricName::UpstreamTcpSpeedTestGoodput, MetricName::DownstreamTcpSpeedTestGoodput,
+                                      MetricName::UpstreamUdpSpeedTestForwardingRate,
+                                      MetricName::DownstreamUdpSpeedTestForwardingRate})
+            rateRow(metric);
+        if (metrics.contains(MetricName::UpstreamVoiceMos)) {
+            for (const QString &metric : {MetricName::UpstreamVoiceMos, MetricName::DownstreamVoiceMos})
                 row(metric, number(minimumOf(metric)));
         }
-        if (metrics.contains(QStringLiteral("Video Delay Factor"))) {
+        if (metrics.contains(MetricName::VideoDelayFactor)) {
             writeRow(QStringLiteral("Video MDI (DF:MLR)"), percentMeetingSla(client, QStringLiteral("Video"), false),
-                     QStringLiteral("%1:%2").arg(number(targetOf(QStringLiteral("Video Delay Factor"))),
-                                                 number(targetOf(QStringLiteral("Video Media Loss Rate")))));
+                     QStringLiteral("%1:%2").arg(number(targetOf(MetricName::VideoDelayFactor)),
+                                                 number(targetOf(MetricName::VideoMediaLossRate))));
         }
         if (hostType.contains(QStringLiteral("Patient Monitor"))) {
-            for (const QString &metric : {QStringLiteral("Upstream Data Goodput"), QStringLiteral("Downstream Data Goodput")})
+            for (const QString &metric : {MetricName::UpstreamDataGoodput, MetricName::DownstreamDataGoodput})
                 writeRow(metric, percentMeetingSla(client, metric, false),
                          number(minimumOf(metric), Quantity::Kilo) + QStringLiteral("bits/s"));
         }
-        rateRow(QStringLiteral("Upstream Data Forwarding Rate"));
-        rateRow(QStringLiteral("Downstream Data Forwarding Rate"));
-        if (metrics.contains(QStringLiteral("Downstream Data Packet Loss"))) {
-            for (const QString &metric : {QStringLiteral("Upstream Data Packet Loss"), QStringLiteral("Downstream Data Packet Loss")})
+        rateRow(MetricName::UpstreamDataForwardingRate);
+        rateRow(MetricName::DownstreamDataForwardingRate);
+        if (metrics.contains(MetricName::DownstreamDataPacketLoss)) {
+            for (const QString &metric : {MetricName::UpstreamDataPacketLoss, MetricName::DownstreamDataPacketLoss})
                 row(metric, number(targetOf(metric)) + QStringLiteral(" %"));
         }
-        if (metrics.contains(QStringLiteral("Upstream Data Jitter"))) {
-            for (const QString &metric : {QStringLiteral("Upstream Data Jitter"), QStringLiteral("Downstream Data Jitter")})
+        if (metrics.contains(MetricName::UpstreamDataJitter)) {
+            for (const QString &metric : {MetricName::UpstreamDataJitter, MetricName::DownstreamDataJitter})
                 row(metric, number(targetOf(metric)) + QStringLiteral(" s"));
         }
     }
@@ -199,14 +200,14 @@ void Compliance::writeEcosystem()
     Result *result = m_heatVorn->result();
     m_cursor.insertText(QStringLiteral("\n\nEcosystem Summary"), m_headingFormat);
     writeHeaderRow();
-    const QString count = QStringLiteral("Ecosystem Connected Client Count");
+    const QString count = MetricName::EcosystemConnectedClientCount;
     for (const QString &group : result->ecosystemGroups()) {
         const Measurement::Tags tags{{QStringLiteral("grouping"), group}};
         writeRow(metricDisplayName(count) + QStringLiteral(" - ") + group, ecosystemPercentMeetingSla(count, tags),
                  number(result->ecosystemMetricConfig(count, tags).minimum()));
     }
-    const QString tx = QStringLiteral("Ecosystem Upstream Tx Rate");
-    const QString rx = QStringLiteral("Ecosystem Upstream Rx Rate");
+    const QString tx = MetricName::EcosystemUpstreamTxRate;
+    const QString rx = MetricName::EcosystemUpstreamRxRate;
     writeRow(QStringLiteral("Upstream Rate"), ecosystemPercentMeetingSla(tx, {}),
              number(result->ecosystemMetricConfig(tx, {}).minimum()));
     writeRow(QStringLiteral("Downstream Rate"), ecosystemPercentMeetingSla(rx, {}),
@@ -221,8 +222,8 @@ double Compliance::percentMeetingSla(const QString &client, const QString &metri
     if (n <= 0)
         return 0.0;
     if (metric == QLatin1String("Video")) {
-        const QString df = QStringLiteral("Video Delay Factor");
-        const QString mlr = QStringLiteral("Video Media Loss Rate");
+        const QString df = MetricName::VideoDelayFactor;
+        const QString mlr = MetricName::VideoMediaLossRate;
         const double dfTarget = result->metricConfig(client, df).target();
         const double mlrTarget = result->metricConfig(client, mlr).target();
         const MeasurementList dfs = result->clientMeasurements(client, df, QString());
@@ -239,12 +240,9 @@ double Compliance::percentMeetingSla(const QString &client, const QString &metri
     }
     const MetricConfig config = result->metricConfig(client, metric);
     if (byUsedBssid) {
-        const MeasurementList used = result->clientMeasurements(client, QStringLiteral("Used Bssid"), QString());
-        if (used.isEmpty())
-            return 0.0;
         int counted = 0;
         for (int cycle = 1; cycle <= n; ++cycle) {
-            const Measurement *u = findElementByCycle(used, cycle);
+            const Measurement *u = result->usedBssidAt(client, cycle);
             if (!u)
                 continue;
             const MeasurementList signal = result->clientMeasurements(client, metric, u->usedBssid());

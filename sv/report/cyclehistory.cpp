@@ -1,7 +1,8 @@
 #include "cyclehistory.h"
 
+#include "base/metricnames.h"
 #include "document/accesspoint.h"
-#include "heatmap/elementsearch.h"
+#include "document/cyclesearch.h"
 #include "document/metricconfig.h"
 #include "document/result.h"
 
@@ -36,7 +37,7 @@ QStringList interferersOf(const Result *result, const QString &client, const QSt
         if (!record || record->channel() != channel)
             continue;
         const MeasurementList noise = Result::filterByUsedBssid(
-            result->clientMeasurements(client, QStringLiteral("Noise"), record->bssid()), used);
+            result->clientMeasurements(client, MetricName::Noise, record->bssid()), used);
         const Measurement *m = findElementByCycle(noise, cycle);
         if (m && m->value() < noiseLimit)
             list << QStringLiteral("%1 db (%2:%3)")
@@ -52,8 +53,7 @@ CycleInfoList CycleHistory::build(const Result *result, const QString &client)
     CycleInfoList list;
     if (!result)
         return list;
-    const MeasurementList used = result->clientMeasurements(client, QStringLiteral("Used Bssid"), QString());
-    const double noiseLimit = result->metricConfig(client, QStringLiteral("Noise")).minimum();
+    const double noiseLimit = result->metricConfig(client, MetricName::Noise).minimum();
     QString previous;
     for (int cycle = 1; cycle <= result->cycleCount(); ++cycle) {
         CycleInfo info;
@@ -62,12 +62,12 @@ CycleInfoList CycleHistory::build(const Result *result, const QString &client)
             info.setXLocation(location->x());
             info.setYLocation(location->point().y());
         }
-        if (const Measurement *u = findElementByCycle(used, cycle)) {
+        if (const Measurement *u = result->usedBssidAt(client, cycle)) {
             const QString bssid = u->usedBssid();
             info.setConnectedBssid(bssid);
             info.setDateTime(u->dateTime().toString(Qt::TextDate));
             const MeasurementList signal =
-                result->clientMeasurements(client, QStringLiteral("Signal Strength"), bssid);
+                result->clientMeasurements(client, MetricName::SignalStrength, bssid);
             const Measurement *s = findElementByCycle(signal, cycle);
             info.setRssi(s ? s->value() : -1.0);
             if (const AccessPoint *record = result->accessPoint(bssid)) {

@@ -1,7 +1,8 @@
 #include "dataexporter.h"
 
+#include "base/metricnames.h"
 #include "cyclehistory.h"
-#include "heatmap/elementsearch.h"
+#include "document/cyclesearch.h"
 #include "heatmap/heatvorn.h"
 #include "document/metricconfig.h"
 #include "base/metricdisplayname.h"
@@ -16,24 +17,28 @@
 
 namespace {
 
-const char *const kBlocks[][2] = {
-    {"PHY Rate", "PHY Rate used (bits/second)"},
-    {"Upstream Data Goodput", "Goodput (bits/second)"},
-    {"Downstream Data Goodput", "Goodput (bits/second)"},
-    {"Upstream Data Forwarding Rate", "Forwarding Rate (bits/second)"},
-    {"Downstream Data Forwarding Rate", "Forwarding Rate (bits/second)"},
-    {"Upstream TCP Speed Test Goodput", "Goodput (bits/second)"},
-    {"Downstream TCP Speed Test Goodput", "Goodput (bits/second)"},
-    {"Upstream UDP Speed Test Forwarding Rate", "Forwarding Rate (bits/second)"},
-    {"Downstream UDP Speed Test Forwarding Rate", "Forwarding Rate (bits/second)"},
-    {"Upstream Voice MOS", "Voice MOS"},
-    {"Downstream Voice MOS", "Voice MOS"},
-    {"Video Delay Factor", "Video Delay Factor (seconds)"},
-    {"Video Media Loss Rate", "Video Media Loss Rate (packets/second)"},
-    {"Upstream Data Packet Loss", "Packet Loss (%)"},
-    {"Downstream Data Packet Loss", "Packet Loss (%)"},
-    {"Upstream Data Jitter", "Jitter (seconds)"},
-    {"Downstream Data Jitter", "Jitter (seconds)"},
+// A client's blocks in the order written: the metric and the heading of its values.
+const struct {
+    const QString &metric;
+    const char *heading;
+} kBlocks[] = {
+    {MetricName::PhyRate, "PHY Rate used (bits/second)"},
+    {MetricName::UpstreamDataGoodput, "Goodput (bits/second)"},
+    {MetricName::DownstreamDataGoodput, "Goodput (bits/second)"},
+    {MetricName::UpstreamDataForwardingRate, "Forwarding Rate (bits/second)"},
+    {MetricName::DownstreamDataForwardingRate, "Forwarding Rate (bits/second)"},
+    {MetricName::UpstreamTcpSpeedTestGoodput, "Goodput (bits/second)"},
+    {MetricName::DownstreamTcpSpeedTestGoodput, "Goodput (bits/second)"},
+    {MetricName::UpstreamUdpSpeedTestForwardingRate, "Forwarding Rate (bits/second)"},
+    {MetricName::DownstreamUdpSpeedTestForwardingRate, "Forwarding Rate (bits/second)"},
+    {MetricName::UpstreamVoiceMos, "Voice MOS"},
+    {MetricName::DownstreamVoiceMos, "Voice MOS"},
+    {MetricName::VideoDelayFactor, "Video Delay Factor (seconds)"},
+    {MetricName::VideoMediaLossRate, "Video Media Loss Rate (packets/second)"},
+    {MetricName::UpstreamDataPacketLoss, "Packet Loss (%)"},
+    {MetricName::DownstreamDataPacketLoss, "Packet Loss (%)"},
+    {MetricName::UpstreamDataJitter, "Jitter (seconds)"},
+    {MetricName::DownstreamDataJitter, "Jitter (seconds)"},
 };
 
 // CSV lines end with CR LF (RFC 4180).
@@ -121,12 +126,12 @@ void DataExporter::writeClient(QTextStream &out, const QString &client)
 
     const QStringList metrics = m_result->metrics(client);
     for (const auto &block : kBlocks) {
-        const QString metric = QLatin1String(block[0]);
+        const QString &metric = block.metric;
         if (!metrics.contains(metric))
             continue;
         const bool plainName = hostType == QLatin1String("Patient Monitor")
-            && (metric == QLatin1String("Upstream Data Goodput") || metric == QLatin1String("Downstream Data Goodput"));
-        writeBlock(out, plainName ? metric : metricDisplayName(metric), QLatin1String(block[1]),
+            && (metric == MetricName::UpstreamDataGoodput || metric == MetricName::DownstreamDataGoodput);
+        writeBlock(out, plainName ? metric : metricDisplayName(metric), QLatin1String(block.heading),
                    m_result->metricConfig(client, metric), m_result->clientMeasurements(client, metric, QString()));
     }
 }
@@ -154,7 +159,7 @@ void DataExporter::writeBlock(QTextStream &out, const QString &title, const QStr
 void DataExporter::writeEcosystem(QTextStream &out)
 {
     out << "Ecosystem measurements" << kEol << kEol;
-    const QString count = QStringLiteral("Ecosystem Connected Client Count");
+    const QString count = MetricName::EcosystemConnectedClientCount;
     for (const QString &group : m_result->ecosystemGroups()) {
         const Measurement::Tags tags{{QStringLiteral("grouping"), group}};
         const QString heading = QStringLiteral("Count of connected %1 clients").arg(group);
@@ -162,12 +167,12 @@ void DataExporter::writeEcosystem(QTextStream &out)
                    m_result->ecosystemMeasurements(count, tags));
     }
     const struct {
-        const char *metric;
+        const QString &metric;
         const char *heading;
-    } rates[] = {{"Ecosystem Upstream Tx Rate", "Upstream rate (bits/second)"},
-                 {"Ecosystem Upstream Rx Rate", "Downstream rate (bits/second)"}};
+    } rates[] = {{MetricName::EcosystemUpstreamTxRate, "Upstream rate (bits/second)"},
+                 {MetricName::EcosystemUpstreamRxRate, "Downstream rate (bits/second)"}};
     for (const auto &rate : rates) {
-        const QString metric = QLatin1String(rate.metric);
+        const QString &metric = rate.metric;
         writeBlock(out, QLatin1String(rate.heading), QLatin1String(rate.heading),
                    m_result->ecosystemMetricConfig(metric, {}), m_result->ecosystemMeasurements(metric, {}));
     }

@@ -2,9 +2,10 @@
 // every application metric it measured, each with its per-cycle table.
 #include "reportbuilder.h"
 
+#include "base/metricnames.h"
 #include "compliance.h"
 #include "cyclehistory.h"
-#include "heatmap/elementsearch.h"
+#include "document/cyclesearch.h"
 #include "findchildlayer.h"
 #include "heatmap/heatvorn.h"
 #include "document/metricconfig.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-const QString kSignal = QStringLiteral("Signal Strength");
-const QString kCci = QStringLiteral("Co-Channel Interference");
-const QString kPhy = QStringLiteral("PHY Rate");
+const QString kSignal = MetricName::SignalStrength;
+const QString kCci = MetricName::CoChannelInterference;
+const QString kPhy = MetricName::PhyRate;
 const QString kPatientMonitor = QStringLiteral("Patient Monitor");
 
 QString paragraphOf(const char *phrase, bool trailingBreak)
@@ -36,7 +37,7 @@ QString paragraphOf(const char *phrase, bool trailingBreak)
 
 // One map of an application section.
 struct MapSpec {
-    const char *metric;
+    const QString &metric;
     const char *tag;
     const char *group;
     const char *phrase;
@@ -189,32 +190,32 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
 {
     // One-map sections, in the order they are written among the others.
     static const MapSpec goodput[] = {
-        {"Upstream Data Goodput", "upTCP", "Data", "the performance of HTTP upstream application traffic", true, false, true},
-        {"Downstream Data Goodput", "downTCP", "Data", "the performance of HTTP downstream application traffic", true, false, true},
-        {"Upstream TCP Speed Test Goodput", "upTcpSpeed", "Data", "the acceptable goodput of basic upstream application traffic", true, false, true},
-        {"Downstream TCP Speed Test Goodput", "downTcpSpeed", "Data", "the acceptable goodput of basic downstream application traffic", true, false, true},
-        {"Upstream UDP Speed Test Forwarding Rate", "upUDP", "Data", "the acceptable forwarding rate performance of basic upstream application traffic", true, false, true},
-        {"Downstream UDP Speed Test Forwarding Rate", "downUDP", "Data", "the acceptable forwarding rate performance of basic downstream application traffic", true, false, true},
+        {MetricName::UpstreamDataGoodput, "upTCP", "Data", "the performance of HTTP upstream application traffic", true, false, true},
+        {MetricName::DownstreamDataGoodput, "downTCP", "Data", "the performance of HTTP downstream application traffic", true, false, true},
+        {MetricName::UpstreamTcpSpeedTestGoodput, "upTcpSpeed", "Data", "the acceptable goodput of basic upstream application traffic", true, false, true},
+        {MetricName::DownstreamTcpSpeedTestGoodput, "downTcpSpeed", "Data", "the acceptable goodput of basic downstream application traffic", true, false, true},
+        {MetricName::UpstreamUdpSpeedTestForwardingRate, "upUDP", "Data", "the acceptable forwarding rate performance of basic upstream application traffic", true, false, true},
+        {MetricName::DownstreamUdpSpeedTestForwardingRate, "downUDP", "Data", "the acceptable forwarding rate performance of basic downstream application traffic", true, false, true},
     };
     static const MapSpec voice[] = {
-        {"Upstream Voice MOS", "MOSup", "Voice", "the performance of the upstream voice application traffic", false, true, true},
-        {"Downstream Voice MOS", "MOSdown", "Voice", "the performance of the downstream voice application traffic", true, false, true},
+        {MetricName::UpstreamVoiceMos, "MOSup", "Voice", "the performance of the upstream voice application traffic", false, true, true},
+        {MetricName::DownstreamVoiceMos, "MOSdown", "Voice", "the performance of the downstream voice application traffic", true, false, true},
     };
     static const MapSpec forwarding[] = {
-        {"Upstream Data Forwarding Rate", "upUDPFr", "Data", "the acceptable forwarding rate performance of basic upstream data traffic", true, false, false},
-        {"Downstream Data Forwarding Rate", "downUDPFr", "Data", "the acceptable forwarding rate performance of basic downstream data traffic", true, false, true},
+        {MetricName::UpstreamDataForwardingRate, "upUDPFr", "Data", "the acceptable forwarding rate performance of basic upstream data traffic", true, false, false},
+        {MetricName::DownstreamDataForwardingRate, "downUDPFr", "Data", "the acceptable forwarding rate performance of basic downstream data traffic", true, false, true},
     };
     static const MapSpec loss[] = {
-        {"Upstream Data Packet Loss", "upLoss", "Data", "the upstream data loss", false, true, true},
-        {"Downstream Data Packet Loss", "downLoss", "Data", "the downstream data loss", false, true, true},
+        {MetricName::UpstreamDataPacketLoss, "upLoss", "Data", "the upstream data loss", false, true, true},
+        {MetricName::DownstreamDataPacketLoss, "downLoss", "Data", "the downstream data loss", false, true, true},
     };
     static const MapSpec jitter[] = {
-        {"Upstream Data Jitter", "upJitter", "Data", "the upstream data jitter", false, true, true},
-        {"Downstream Data Jitter", "downJitter", "Data", "the downstream data jitter", false, true, true},
+        {MetricName::UpstreamDataJitter, "upJitter", "Data", "the upstream data jitter", false, true, true},
+        {MetricName::DownstreamDataJitter, "downJitter", "Data", "the downstream data jitter", false, true, true},
     };
 
     auto oneMap = [&](const MapSpec &m) {
-        const QString metric = QLatin1String(m.metric);
+        const QString &metric = m.metric;
         const QString name = metricDisplayName(metric);
         writeMap(c, metric, QLatin1String(m.group), QLatin1String(m.tag),
                  QStringLiteral("Client Observed %1\n").arg(name), paragraphOf(m.phrase, m.paragraphBreak),
@@ -232,21 +233,21 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
     };
 
     for (const MapSpec &m : goodput) {
-        if (metrics.contains(QLatin1String(m.metric))) {
+        if (metrics.contains(m.metric)) {
             oneMap(m);
             pageBreak();
         }
     }
-    if (metrics.contains(QStringLiteral("Upstream Voice MOS")))
+    if (metrics.contains(MetricName::UpstreamVoiceMos))
         twoMaps(voice);
-    if (metrics.contains(QStringLiteral("Video Delay Factor"))) {
-        writeMap(c, QStringLiteral("Video Delay Factor"), QStringLiteral("Video"), QStringLiteral("VideoDF"),
+    if (metrics.contains(MetricName::VideoDelayFactor)) {
+        writeMap(c, MetricName::VideoDelayFactor, QStringLiteral("Video"), QStringLiteral("VideoDF"),
                  QStringLiteral("Client Observed Video Delay Factor\n"),
                  paragraphOf("the Delay Factor (DF) of the video application traffic", false),
                  QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, QStringLiteral("Video DF")));
         if (m_fullReport)
             pageBreak();
-        writeMap(c, QStringLiteral("Video Media Loss Rate"), QStringLiteral("Video"), QStringLiteral("VideoMLR"),
+        writeMap(c, MetricName::VideoMediaLossRate, QStringLiteral("Video"), QStringLiteral("VideoMLR"),
                  QStringLiteral("Client Observed Video Media Loss Rate\n"),
                  paragraphOf("the Media Loss Rate (MLR) of the video application traffic", false),
                  QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, QStringLiteral("Video MLR")));
@@ -255,10 +256,13 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
         pageBreak();
     }
     if (c.hostType.contains(kPatientMonitor)) {
-        const char *const pm[][2] = {{"Upstream Data Goodput", "upTCP"}, {"Downstream Data Goodput", "downTCP"}};
+        const struct {
+            const QString &metric;
+            const char *tag;
+        } pm[] = {{MetricName::UpstreamDataGoodput, "upTCP"}, {MetricName::DownstreamDataGoodput, "downTCP"}};
         for (int i = 0; i < 2; ++i) {
-            const QString metric = QLatin1String(pm[i][0]);
-            writeMap(c, metric, QStringLiteral("Data"), QLatin1String(pm[i][1]),
+            const QString &metric = pm[i].metric;
+            writeMap(c, metric, QStringLiteral("Data"), QLatin1String(pm[i].tag),
                      QStringLiteral("Client Observed %1\n").arg(metric), paragraphOf("the data coverage", false),
                      QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, metric));
             if (m_fullReport)
@@ -269,14 +273,14 @@ void ReportBuilder::writeApplicationSections(const Client &c, const QStringList 
         pageBreak();
     }
     for (const MapSpec &m : forwarding) {
-        if (metrics.contains(QLatin1String(m.metric))) {
+        if (metrics.contains(m.metric)) {
             oneMap(m);
             pageBreak();
         }
     }
-    if (metrics.contains(QStringLiteral("Downstream Data Packet Loss")))
+    if (metrics.contains(MetricName::DownstreamDataPacketLoss))
         twoMaps(loss);
-    if (metrics.contains(QStringLiteral("Upstream Data Jitter")))
+    if (metrics.contains(MetricName::UpstreamDataJitter))
         twoMaps(jitter);
 }
 
@@ -334,8 +338,8 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
         m_cursor.insertText(header, bold);
         m_cursor.movePosition(QTextCursor::NextCell);
     }
-    const QString dfName = QStringLiteral("Video Delay Factor");
-    const QString mlrName = QStringLiteral("Video Media Loss Rate");
+    const QString dfName = MetricName::VideoDelayFactor;
+    const QString mlrName = MetricName::VideoMediaLossRate;
     const MeasurementList list = result->clientMeasurements(c.name, video ? mlrName : metric, QString());
     const MeasurementList dfs = video ? result->clientMeasurements(c.name, dfName, QString()) : MeasurementList();
     const MetricConfig config = result->metricConfig(c.name, video ? mlrName : metric);

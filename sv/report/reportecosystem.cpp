@@ -2,6 +2,7 @@
 // downstream ecosystem traffic.
 #include "reportbuilder.h"
 
+#include "base/metricnames.h"
 #include "findchildlayer.h"
 #include "heatmap/heatvorn.h"
 #include "heatmap/layer.h"
@@ -58,7 +59,7 @@ void ReportBuilder::writeClientCountSections()
                                 m_textFormat);
         }
         m_cursor.insertText(QStringLiteral("%1 clients connected\n").arg(group));
-        renderEcosystemLayer(group, QStringLiteral("Ecosystem Connected Client Count"),
+        renderEcosystemLayer(group, MetricName::EcosystemConnectedClientCount,
                              group + QStringLiteral("ClientCount"));
         pageBreak();
     }
@@ -93,14 +94,14 @@ void ReportBuilder::renderEcosystemLayer(const QString &group, const QString &la
     }
     Layer *mapLayer = nullptr;
     if (!group.isEmpty()) {
-        Layer *parent = findEcosystemBranch(ecosystem, QStringLiteral("Ecosystem Connected Client Count"));
+        Layer *parent = findEcosystemBranch(ecosystem, MetricName::EcosystemConnectedClientCount);
         if (!parent) {
             insertMissing(QStringLiteral("\n\nCan't find Ecosystem Connected Client Count node\n\n"));
             return;
         }
         mapLayer = findChildLayer(parent, group);
     } else {
-        Layer *parent = findEcosystemBranch(ecosystem, QStringLiteral("Ecosystem Traffic"));
+        Layer *parent = findEcosystemBranch(ecosystem, MetricName::EcosystemTraffic);
         if (!parent) {
             insertMissing(QStringLiteral("\n\nCan't find Ecosystem Traffic node\n\n"));
             return;

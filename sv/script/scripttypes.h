@@ -4,7 +4,6 @@
 
 class AccessPoint;
 class ClientBridge;
-class DeviceBridge;
 class Flow;
 class MetricConfig;
 class QScriptEngine;
@@ -12,7 +11,6 @@ class QScriptEngine;
 // Lists the program's records and objects travel in, where no part names them.
 using AccessPointValues = QList<AccessPoint>;
 using ClientBridgeList = QList<ClientBridge *>;
-using DeviceBridgeList = QList<DeviceBridge *>;
 using FlowList = QList<Flow *>;
 using MetricConfigList = QList<MetricConfig *>;
 

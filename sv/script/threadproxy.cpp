@@ -12,7 +12,7 @@
 namespace {
 
 // What a member name of a proxy stands for: kind in the top byte, index below.
-enum Kind : uint { PropertyMember = 1, MethodMember = 2, SpecialMember = 3 };
+enum Kind : uint { PropertyMember = 1, MethodMember = 2, SpecialMember = 3, ChildMember = 4 };
 constexpr uint kindOf(uint id) { return id >> 24; }
 constexpr uint indexOf(uint id) { return id & 0xffffff; }
 constexpr uint memberId(Kind kind, int index) { return (uint(kind) << 24) | uint(index); }
@@ -38,6 +38,15 @@ QList<QMetaMethod> methodsNamed(const QMetaObject *meta, const QString &name)
             methods << method;
     }
     return methods;
+}
+
+// A direct child of that object name, looked up in the object's own thread, as the
+// engine's own wrappers find children.
+QObject *childNamed(QObject *object, const QString &name)
+{
+    QObject *child = nullptr;
+    runInThreadOf(object, [&] { child = object->findChild<QObject *>(name, Qt::FindDirectChildrenOnly); });
+    return child;
 }
 
 QScriptValue callMember(QScriptContext *context, QScriptEngine *engine)
@@ -199,6 +208,10 @@ QScriptClass::QueryFlags ThreadProxyClass::queryProperty(const QScriptValue &obj
         *id = memberId(SpecialMember, special);
         return flags & HandlesReadAccess;
     }
+    if (!text.isEmpty() && childNamed(subject, text)) {
+        *id = memberId(ChildMember, 0);
+        return flags & HandlesReadAccess;
+    }
     return {};
 }
 
@@ -242,6 +255,8 @@ QScriptValue ThreadProxyClass::property(const QScriptValue &object, const QScrip
         static const QScriptEngine::FunctionSignature functions[] = {findOneChild, findAllChildren, describeTarget};
         return engine()->newFunction(functions[indexOf(id)]);
     }
+    case ChildMember:
+        return wrapObject(engine(), childNamed(subject, name.toString()));
     }
     return engine()->undefinedValue();
 }

@@ -8,7 +8,8 @@
 // worker's Manager, Devices, Surveyor and agent protocol objects). Reading or writing
 // a property, calling a slot or invokable method, and findChild/findChildren run in
 // the object's own thread while the script waits for the answer (blocking-queued
-// invocation); never as a direct call across threads. A signal's connect() and
+// invocation); never as a direct call across threads. A direct child is reached by its
+// object name, as on the engine's own wrappers (sv.worker.manager). A signal's connect() and
 // disconnect() join a script function to it through a queued connection.
 class ThreadProxyClass : public QObject, public QScriptClass
 {

@@ -8,6 +8,8 @@
 #include "modeselector.h"
 #include "noticemodel.h"
 #include "noticewidget.h"
+#include "pagekit/mode.h"
+#include "pagekit/modewindow.h"
 #include "pages/advanced/advancedmode.h"
 #include "pages/advanced/advancedwindow.h"
 #include "pages/analysis/analysismode.h"

@@ -1,5 +1,6 @@
 #include "mockdata.h"
 
+#include "base/metricnames.h"
 #include "base/trace.h"
 #include "document/result.h"
 #include "document/station.h"
@@ -176,12 +177,12 @@ void MockData::addSignalSet(const QString &client, const QString &bssid, int shi
     QuantityValues values = quantityRamp(-100, 10, 10, Quantity::RSSI);
     values << quantityRamp(0, -10, 10, Quantity::RSSI);
     values << Quantity();
-    addEntry(QStringLiteral("Signal Strength"), client, bssid, values, shift);
+    addEntry(MetricName::SignalStrength, client, bssid, values, shift);
 }
 
 void MockData::addNullSignalSet(const QString &client, const QString &bssid, int shift)
 {
-    addEntry(QStringLiteral("Signal Strength"), client, bssid, {Quantity(), Quantity(-60, Quantity::RSSI)}, shift);
+    addEntry(MetricName::SignalStrength, client, bssid, {Quantity(), Quantity(-60, Quantity::RSSI)}, shift);
 }
 
 void MockData::addGoodputSet(const QString &client, int shift)

@@ -131,7 +131,7 @@ void Scanner::calcCoChannelInterference(const BssidEntryValues &bssidEntries)
                 values << noise;
             }
             const qreal margin = strongest != NoInterferer ? target.rssi - strongest : target.rssi + NoiseFloorMargin;
-            for (const QLatin1String &metric :
+            for (const QString &metric :
                  {MetricName::CurrentCoChannelInterference, MetricName::CoChannelInterference}) {
                 Measurement cci = measurement(metric, Quantity(margin, Quantity::CCI));
                 cci.setBssid(target.bssid);

@@ -1,5 +1,6 @@
 #include "devicebridge.h"
 
+#include "document/project.h"
 #include "engine/manager.h"
 
 #include "managerthread.h"
@@ -129,6 +130,57 @@ private slots:
         QVERIFY(bridge.name().isEmpty());
         bridge.setAddress(QStringLiteral("10.0.0.9"));
         QCOMPARE(bridge.address(), QStringLiteral("10.0.0.9"));
+    }
+
+    // Connecting an agent fills in its status and link: what the device reports, not
+    // an edit of the record, so the project stays as it was saved.
+    void statusAnswersLeaveTheProjectSaved()
+    {
+        QTemporaryDir dir;
+        Project::setDeviceMaker([this](QObject *parent) -> DeviceRecord * {
+            auto *bridge = new DeviceBridge(parent);
+            bridge->connectManager(m_manager);
+            return bridge;
+        });
+        Project project;
+        auto *bridge = qobject_cast<DeviceBridge *>(project.createDevice());
+        Project::setDeviceMaker([](QObject *parent) { return new DeviceRecord(parent); });
+        QVERIFY(bridge);
+        bridge->setService(QString::number(m_agent.port()));
+        QVERIFY(project.save(dir.filePath(QStringLiteral("agents.svProject"))));
+
+        QSignalSpy status(bridge, &DeviceBridge::statusChanged);
+        bridge->reserve();
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), Device::Reserved, 10000);
+        QTRY_COMPARE(bridge->name(), QStringLiteral("bridge agent"));
+        QVERIFY(status.count() >= 1);
+        QVERIFY(!project.isUnsaved());
+
+        bridge->detach();
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->state(), Device::Detached, 10000);
+        QVERIFY(!project.isUnsaved());
+        bridge->setAlias(QStringLiteral("renamed"));
+        QVERIFY(project.isUnsaved());
+    }
+
+    // The device model waits for the pending flag to clear; a change of the flag
+    // alone is a state change too, a repeated report is none.
+    void pendingFlagAloneIsAStateChange()
+    {
+        DeviceBridge bridge;
+        QSignalSpy stateChanged(&bridge, &DeviceBridge::stateChanged);
+        const struct {
+            Device::State state;
+            bool pending;
+            int announced;
+        } reports[] = {{Device::Attached, false, 1}, {Device::Attached, true, 2}, {Device::Attached, true, 2},
+                       {Device::Reserving, true, 3}, {Device::Reserving, false, 4}, {Device::Reserving, false, 4}};
+        for (const auto &report : reports) {
+            QVERIFY(QMetaObject::invokeMethod(&bridge, "z_stateChanged", Q_ARG(DeviceStates::State, report.state),
+                                              Q_ARG(bool, report.pending)));
+            QCOMPARE(bridge.isPending(), report.pending);
+            QCOMPARE(stateChanged.count(), report.announced);
+        }
     }
 
     void requestsWithoutADeviceAreRefused()

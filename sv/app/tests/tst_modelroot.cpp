@@ -21,11 +21,13 @@
 #include "report/analysis.h"
 #include "report/report.h"
 #include "survey.h"
+#include "testsupport/agentprocess.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The model root with its worker thread, folders, logs and notices, built and torn
@@ -266,6 +268,42 @@ private slots:
         QMetaObject::invokeMethod(model.worker()->manager(), "refresh", Qt::QueuedConnection);
         QTRY_COMPARE(reservedRefresh.count(), 1);
         QCOMPARE(idleRefresh.count(), 0);
+    }
+
+    // The project's devices, each on a real agent, are reserved and released by one
+    // call each; without a project there are none and the calls do nothing.
+    void allDevicesAreReservedAndReleased()
+    {
+        if (!AgentProcess::isBuilt())
+            QSKIP("daskel is not built");
+        QTemporaryDir dir;
+        AgentProcess mobile(dir.path(), QStringLiteral("mobile"));
+        AgentProcess server(dir.path(), QStringLiteral("server"));
+        QVERIFY(mobile.start(AgentProcess::unusedUdpPort()));
+        QVERIFY(server.start(AgentProcess::unusedUdpPort()));
+
+        SvModel model;
+        QVERIFY(model.devices().isEmpty());
+        model.reserveAllDevices();
+        model.releaseAllDevices();
+        QVERIFY(model.property("devices").value<DeviceBridgeList>().isEmpty());
+
+        model.createProject();
+        const DeviceBridgeList devices = model.devices();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(model.property("devices").value<DeviceBridgeList>(), devices);
+        devices.at(0)->setService(QString::number(mobile.port()));
+        devices.at(1)->setAddress(QStringLiteral("127.0.0.1"));
+        devices.at(1)->setService(QString::number(server.port()));
+
+        model.reserveAllDevices();
+        for (DeviceBridge *device : devices)
+            QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Reserved, 15000);
+        QCOMPARE(devices.at(0)->name(), QStringLiteral("mobile"));
+        QCOMPARE(devices.at(1)->name(), QStringLiteral("server"));
+        model.releaseAllDevices();
+        for (DeviceBridge *device : devices)
+            QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Attached, 15000);
     }
 
     void quittingTheApplicationFinalizesTheWorker()

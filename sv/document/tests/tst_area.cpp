@@ -25,7 +25,10 @@ private slots:
     void areaIdsReadMoveTheCounterOn();
     void settersSignalOnlyOnChange();
     void loadDrawing();
+    void newDrawingUnderTheSameNameIsAChange();
     void unreadableDrawingChangesNothing();
+    void scaleAndRadiusRefuseWhatIsNoLength_data();
+    void scaleAndRadiusRefuseWhatIsNoLength();
     void writtenAndReadBack();
     void numbersAreWrittenShort();
     void drawingFallbacks_data();
@@ -166,6 +169,25 @@ void TestArea::loadDrawing()
     QCOMPARE(changed.count(), 1); // from the name only
 }
 
+void TestArea::newDrawingUnderTheSameNameIsAChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ward.png");
+    QVERIFY(sampleDrawing().save(path));
+    Area area;
+    area.loadDrawing(path);
+
+    QImage redrawn = sampleDrawing();
+    redrawn.fill(Qt::red);
+    QVERIFY(redrawn.save(path));
+    QSignalSpy name(&area, &Area::drawingNameChanged);
+    QSignalSpy changed(&area, &Area::changed);
+    area.loadDrawing(path);
+    QCOMPARE(area.drawing().convertToFormat(QImage::Format_RGB32), redrawn);
+    QCOMPARE(name.count(), 0);
+    QCOMPARE(changed.count(), 1);
+}
+
 void TestArea::unreadableDrawingChangesNothing()
 {
     QTemporaryDir dir;
@@ -181,6 +203,44 @@ void TestArea::unreadableDrawingChangesNothing()
     QCOMPARE(drawing.count(), 0);
     QCOMPARE(area.drawingName(), QStringLiteral("Default Grid"));
     QVERIFY(area.drawingPath().isEmpty());
+}
+
+void TestArea::scaleAndRadiusRefuseWhatIsNoLength_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative") << -2.5 << "-2.5";
+    QTest::newRow("NaN") << qQNaN() << "nan";
+    QTest::newRow("infinity") << qInf() << "inf";
+    QTest::newRow("minus infinity") << -qInf() << "-inf";
+    QTest::newRow("typed nan") << QStringLiteral("nan").toDouble() << "nan";
+}
+
+void TestArea::scaleAndRadiusRefuseWhatIsNoLength()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    Area area;
+    area.setDrawingScale(2.5);
+    area.setRadiusOfInfluence(4.0);
+    QSignalSpy changed(&area, &Area::changed);
+    QSignalSpy scale(&area, &Area::scaleChanged);
+    QSignalSpy radius(&area, &Area::radiusChanged);
+
+    QVERIFY(!area.setDrawingScale(value));
+    QVERIFY(!area.setRadiusOfInfluence(value));
+    QCOMPARE(area.drawingScale(), 2.5);
+    QCOMPARE(area.radiusOfInfluence(), 4.0);
+    QCOMPARE(changed.count() + scale.count() + radius.count(), 0);
+    QCOMPARE(m_notices, (QStringList{QStringLiteral("Drawing scale must be a positive number, not %1.").arg(shown),
+                                     QStringLiteral("Radius of influence must be a positive number, not %1.").arg(shown)}));
+
+    // Through the property, as a script or a page sets it.
+    area.setProperty("drawingScale", value);
+    QCOMPARE(area.drawingScale(), 2.5);
+    QVERIFY(area.setDrawingScale(0.001));
+    QCOMPARE(area.drawingScale(), 0.001);
 }
 
 void TestArea::writtenAndReadBack()
@@ -230,7 +290,13 @@ void TestArea::drawingFallbacks_data()
 
     QTest::newRow("missing file")
         << "<area name=\"Ward 3\" drawing=\"/nowhere/ward3.png\" scale=\"abc\"/>"
-        << QStringList{"error loading image /nowhere/ward3.png"} << "Ward 3" << 0.0;
+        << QStringList{"Drawing scale must be a positive number, not 0.", "error loading image /nowhere/ward3.png"}
+        << "Ward 3" << 10.0;
+    QTest::newRow("no length")
+        << "<area scale=\"nan\" radius=\"-3\"/>"
+        << QStringList{"Drawing scale must be a positive number, not nan.",
+                       "Radius of influence must be a positive number, not -3."}
+        << "" << 10.0;
     QTest::newRow("no path")
         << "<area/>" << QStringList() << "" << 10.0;
     QTest::newRow("broken data, missing file")

@@ -55,6 +55,8 @@ private slots:
     void clientsAreWholeNames();
     void measurementsByBssid();
     void filterByUsedBssid();
+    void usedBssidOfACycle_data();
+    void usedBssidOfACycle();
     void bssidsOfServiceSetUseTheLatestRecord();
     void metricConfig_data();
     void metricConfig();
@@ -129,6 +131,35 @@ void TestResultQueries::filterByUsedBssid()
     const MeasurementList onB2 = Result::filterByUsedBssid(noise, QStringLiteral("b2"));
     QCOMPARE(onB2.size(), 1);
     QCOMPARE(onB2.first()->cycle(), 2);
+}
+
+void TestResultQueries::usedBssidOfACycle_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<int>("cycle");
+    QTest::addColumn<QString>("used"); // empty: no record
+    QTest::newRow("first cycle") << "laptop" << 1 << "b1";
+    QTest::newRow("cycle without a record") << "laptop" << 2 << "";
+    QTest::newRow("after roaming") << "laptop" << 3 << "b2";
+    QTest::newRow("past the last cycle") << "laptop" << 4 << "";
+    QTest::newRow("cycle 0") << "laptop" << 0 << "";
+    QTest::newRow("another client's") << "monitor" << 1 << "b2";
+    QTest::newRow("no client") << "nobody" << 1 << "";
+}
+
+void TestResultQueries::usedBssidOfACycle()
+{
+    QFETCH(QString, client);
+    QFETCH(int, cycle);
+    QFETCH(QString, used);
+    const QString metric = QStringLiteral("Used Bssid");
+    m_result->addMeasurements({measurement(1, QStringLiteral("laptop"), metric, 1, QString(), QStringLiteral("b1")),
+                               measurement(3, QStringLiteral("laptop"), metric, 1, QString(), QStringLiteral("b2")),
+                               measurement(1, QStringLiteral("monitor"), metric, 1, QString(), QStringLiteral("b2"))});
+    const Measurement *record = m_result->usedBssidAt(client, cycle);
+    QCOMPARE(record ? record->usedBssid() : QString(), used);
+    if (record)
+        QCOMPARE(record->cycle(), cycle);
 }
 
 void TestResultQueries::bssidsOfServiceSetUseTheLatestRecord()

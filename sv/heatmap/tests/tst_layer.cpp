@@ -1,4 +1,4 @@
-#include "elementsearch.h"
+#include "document/cyclesearch.h"
 #include "heatmapfixture.h"
 #include "layer.h"
 #include "layerscene.h"

@@ -117,6 +117,9 @@ private slots:
     void otherThreadCallsRunInThatThread();
     void otherThreadSignalsReachScriptFunctions();
     void workerObjectsAreProxies();
+    void workerChildrenByName_data();
+    void workerChildrenByName();
+    void modelRootDevicesAndTheirSlots();
 
     void developmentFolderOfTheProgram_data();
     void developmentFolderOfTheProgram();
@@ -685,6 +688,52 @@ void TestScriptEngine::workerObjectsAreProxies()
     QCOMPARE(eval(QStringLiteral("sv.worker.findChild('surveyor').objectName")).toString(), QStringLiteral("surveyor"));
     QVERIFY(eval(QStringLiteral("sv.worker.findChildren('manager').length")).toInt32() >= 1);
     QVERIFY(eval(QStringLiteral("sv.worker.findChild('no such child')")).isNull());
+}
+
+// The worker's children are members of their parent's proxy, by object name, and
+// proxies themselves; anything else is no member.
+void TestScriptEngine::workerChildrenByName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("surveyor") << "sv.worker.surveyor" << "Surveyor";
+    QTest::newRow("manager") << "sv.worker.manager" << "Manager";
+    QTest::newRow("ecosystem") << "sv.worker.ecosystem" << "Ecosystem";
+    QTest::newRow("repository") << "sv.worker.repository" << "Repository";
+    QTest::newRow("grandchild by its parent") << "sv.worker.manager.flowManager" << "FlowManager";
+}
+
+void TestScriptEngine::workerChildrenByName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, className);
+    const QScriptValue child = eval(path);
+    QVERIFY(!child.isQObject());
+    QVERIFY(eval(QStringLiteral("'%1' in sv.worker").arg(path.section('.', 2, 2))).toBool());
+    QCOMPARE(eval(path + QStringLiteral(".objectName")).toString(), path.section('.', -1));
+    QVERIFY(eval(path + QStringLiteral(".toString()")).toString().startsWith(className + '('));
+    QVERIFY(eval(QStringLiteral("sv.worker.noSuchChild")).isUndefined());
+    QVERIFY(eval(QStringLiteral("sv.worker.flowManager")).isUndefined());
+}
+
+void TestScriptEngine::modelRootDevicesAndTheirSlots()
+{
+    const DeviceRecordList records = m_model->project()->devices();
+    QVERIFY(records.size() >= 2);
+    QCOMPARE(eval(QStringLiteral("sv.devices.length")).toInt32(), records.size());
+    QVERIFY(eval(QStringLiteral("sv.devices[0]")).toQObject() == records.first());
+    QCOMPARE(eval(QStringLiteral("sv.devices[1].alias")).toString(), records.at(1)->alias());
+    QCOMPARE(eval(QStringLiteral("sv.devices = []; sv.devices.length")).toInt32(), records.size());
+
+    // The agents are not running: reserving tries to reach them, releasing has nothing
+    // to release; neither fails the script.
+    auto *first = qobject_cast<DeviceBridge *>(records.first());
+    QVERIFY(first);
+    QVERIFY(!eval(QStringLiteral("sv.releaseAllDevices()")).isError());
+    QVERIFY(first->isDetached());
+    QVERIFY(!eval(QStringLiteral("sv.reserveAllDevices()")).isError());
+    QVERIFY(!first->isDetached());
+    QTRY_VERIFY_WITH_TIMEOUT(first->isDetached(), 20000);
 }
 
 void TestScriptEngine::developmentFolderOfTheProgram_data()

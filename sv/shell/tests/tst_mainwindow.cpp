@@ -5,23 +5,24 @@
 #include "app/model.h"
 #include "app/survey.h"
 #include "base/notice.h"
-#include "document/config.h"
 #include "document/area.h"
+#include "document/config.h"
 #include "document/location.h"
 #include "document/project.h"
 #include "document/site.h"
+#include "pagekit/mode.h"
+#include "pagekit/modewindow.h"
+#include "pagekit/svapplication.h"
 #include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
-#include "pagekit/mode.h"
 #include "shell/modeselector.h"
-#include "pagekit/modewindow.h"
 #include "shell/noticemodel.h"
 #include "shell/noticewidget.h"
-#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 #include "shell/warningmessage.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QMenuBar>
@@ -44,6 +45,7 @@ private slots:
     void actionsHaveTheirNamesTextsAndStates();
     void menusHoldTheirActions();
     void toolBarsHoldTheirActions();
+    void everyIconIsDistinct();
     void startShowsTheSitePage();
     void modeButtonsSwitchPagesAndMenus();
     void clickingTheCurrentPageChangesNothing();
@@ -64,10 +66,7 @@ private:
     QAction *action(const char *name) { return m_shell->ui->findAction(QString::fromLatin1(name)); }
     QMenu *menu(const char *name) { return m_shell->window->menuBar()->findChild<QMenu *>(QString::fromLatin1(name)); }
     Mode *mode(int index) { return m_shell->window->modeSelector()->modes().at(index); }
-    void post(Notice::Types types, const QString &id, const QString &text)
-    {
-        Notify(types, id) << text;
-    }
+    void post(Notice::Types types, const QString &id, const QString &text) { Notify(types, id) << text; }
     std::unique_ptr<RunningShell> m_shell;
 };
 
@@ -79,27 +78,40 @@ void TestMainWindow::actionsHaveTheirNamesTextsAndStates_data()
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("checkable");
-    QTest::newRow("new") << "newProjectAction" << "New Project" << true << "" << true << false;
-    QTest::newRow("open") << "openProjectAction" << "Open Project" << true << "" << true << false;
-    QTest::newRow("save") << "saveProjectAction" << "Save Project" << true << "" << true << false;
-    QTest::newRow("save as") << "saveProjectAsAction" << "Save Project As" << true << "" << true << false;
-    QTest::newRow("zoom all") << "zoomAllAction" << "Zoom to Fit" << true << "" << true << false;
-    QTest::newRow("zoom in") << "zoomInAction" << "Zoom In" << true << "" << true << false;
-    QTest::newRow("zoom out") << "zoomOutAction" << "Zoom Out" << true << "" << true << false;
-    QTest::newRow("remove last") << "removeLastMeasurementAction" << "Remove Last Measurement" << false << ""
-                                 << false << false;
-    QTest::newRow("cycles") << "showCycleAction" << "Show Cycle Numbers" << false << "" << true << true;
-    QTest::newRow("path") << "showPathAction" << "Show Path" << false << "" << true << true;
-    QTest::newRow("report") << "generateReportAction" << "Generate Report" << true << "" << true << false;
-    QTest::newRow("export") << "exportDataAction" << "Export Data" << true << "" << true << false;
-    QTest::newRow("help") << "documentationAction" << "Sitrova &Help..." << false << "" << true << false;
-    QTest::newRow("about") << "aboutAction" << "&About" << false << "" << true << false;
-    QTest::newRow("script console") << "scriptConsoleAction" << "Script &Console..." << false
-                                    << "Ctrl+Alt+F5, Ctrl+Shift+C" << true << false;
-    QTest::newRow("dev load") << "devLoadAction" << "Dev Load" << false << "Ctrl+Alt+F5, Ctrl+Shift+L" << true
-                              << false;
-    QTest::newRow("dev save") << "devSaveAction" << "Dev Save" << false << "Ctrl+Alt+F5, Ctrl+Shift+S" << true
-                              << false;
+    QTest::newRow("new") << "newProjectAction"
+                         << "New Project" << true << "" << true << false;
+    QTest::newRow("open") << "openProjectAction"
+                          << "Open Project" << true << "" << true << false;
+    QTest::newRow("save") << "saveProjectAction"
+                          << "Save Project" << true << "" << true << false;
+    QTest::newRow("save as") << "saveProjectAsAction"
+                             << "Save Project As" << true << "" << true << false;
+    QTest::newRow("zoom all") << "zoomAllAction"
+                              << "Zoom to Fit" << true << "" << true << false;
+    QTest::newRow("zoom in") << "zoomInAction"
+                             << "Zoom In" << true << "" << true << false;
+    QTest::newRow("zoom out") << "zoomOutAction"
+                              << "Zoom Out" << true << "" << true << false;
+    QTest::newRow("remove last") << "removeLastMeasurementAction"
+                                 << "Remove Last Measurement" << false << "" << false << false;
+    QTest::newRow("cycles") << "showCycleAction"
+                            << "Show Cycle Numbers" << false << "" << true << true;
+    QTest::newRow("path") << "showPathAction"
+                          << "Show Path" << false << "" << true << true;
+    QTest::newRow("report") << "generateReportAction"
+                            << "Generate Report" << true << "" << true << false;
+    QTest::newRow("export") << "exportDataAction"
+                            << "Export Data" << true << "" << true << false;
+    QTest::newRow("help") << "documentationAction"
+                          << "Sitrova &Help..." << false << "" << true << false;
+    QTest::newRow("about") << "aboutAction"
+                           << "&About" << false << "" << true << false;
+    QTest::newRow("script console") << "scriptConsoleAction"
+                                    << "Script &Console..." << false << "Ctrl+Alt+F5, Ctrl+Shift+C" << true << false;
+    QTest::newRow("dev load") << "devLoadAction"
+                              << "Dev Load" << false << "Ctrl+Alt+F5, Ctrl+Shift+L" << true << false;
+    QTest::newRow("dev save") << "devSaveAction"
+                              << "Dev Save" << false << "Ctrl+Alt+F5, Ctrl+Shift+S" << true << false;
 }
 
 void TestMainWindow::actionsHaveTheirNamesTextsAndStates()
@@ -165,6 +177,31 @@ void TestMainWindow::toolBarsHoldTheirActions()
     zoom->widgetForAction(action("zoomInAction"))->setFocus();
     QTest::mouseClick(zoom->widgetForAction(action("zoomInAction")), Qt::LeftButton);
     QCOMPARE(zoomed.count(), 1);
+}
+
+void TestMainWindow::everyIconIsDistinct()
+{
+    // The program's actions, the mode buttons and the Advanced page's buttons: each
+    // icon says what its action does, so no two look alike.
+    QList<QAction *> actions = m_shell->ui->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Mode *each : m_shell->window->modeSelector()->modes())
+        actions << each->action;
+    actions << m_shell->window->stack()->widget(5)->findChildren<QAction *>();
+    QHash<QByteArray, QString> seen;
+    int withIcons = 0;
+    for (QAction *each : qAsConst(actions)) {
+        if (each->icon().isNull())
+            continue;
+        ++withIcons;
+        QByteArray pixels;
+        QBuffer buffer(&pixels);
+        buffer.open(QIODevice::WriteOnly);
+        each->icon().pixmap(48, 48).toImage().save(&buffer, "PNG");
+        QVERIFY2(!seen.contains(pixels), qPrintable(each->text() + " looks like " + seen.value(pixels)));
+        seen.insert(pixels, each->text());
+    }
+    // 9 program actions, 6 modes, 5 Advanced pages.
+    QCOMPARE(withIcons, 20);
 }
 
 void TestMainWindow::startShowsTheSitePage()
@@ -262,8 +299,8 @@ void TestMainWindow::actionsFollowTheAssessment_data()
                                         << false << false << false;
     QTest::newRow("finished while measuring")
         << QStringList({"started", "measuring", "finished"}) << true << true << false << true;
-    QTest::newRow("finished") << QStringList({"started", "measuring", "measured", "finished"}) << true << true
-                              << false << true;
+    QTest::newRow("finished") << QStringList({"started", "measuring", "measured", "finished"}) << true << true << false
+                              << true;
 }
 
 void TestMainWindow::actionsFollowTheAssessment()

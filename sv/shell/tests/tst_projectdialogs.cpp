@@ -5,10 +5,10 @@
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/project.h"
+#include "pagekit/svapplication.h"
 #include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
 #include "shell/projectloader.h"
-#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 
 #include <QAction>
@@ -98,8 +98,7 @@ void TestProjectDialogs::saveToAnUnwritablePlaceKeepsProjectAndAutosave()
     QCOMPARE(notices.count(), 1);
     const Notice shown = notices.at(0).at(0).value<Notice>();
     QVERIFY(shown.types().testFlag(Notice::Error));
-    QCOMPARE(shown.message(),
-             QStringLiteral("Project was not saved (%1)").arg(QDir::toNativeSeparators(target)));
+    QCOMPARE(shown.message(), QStringLiteral("Project was not saved (%1)").arg(QDir::toNativeSeparators(target)));
 }
 
 void TestProjectDialogs::closeWhoseSaveFailsKeepsTheWindowOpen()
@@ -207,8 +206,8 @@ void TestProjectDialogs::startWithAFileOpensIt()
     QVERIFY(m_shell->ui->projectLoader()->saveAs());
     m_shell.reset();
     QVERIFY(!QFile::exists(autosaveFilePath())); // a normal exit removes it
-    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), path(QStringLiteral("given.svProject")),
-                                    QStringLiteral("ignored")}));
+    m_shell.reset(new RunningShell(
+        {QStringLiteral("sitrova"), path(QStringLiteral("given.svProject")), QStringLiteral("ignored")}));
     QCOMPARE(project()->fileName(), path(QStringLiteral("given.svProject")));
     QCOMPARE(m_shell->window->windowFilePath(), QStringLiteral("given"));
 }

@@ -5,14 +5,14 @@
 
 #include "app/model.h"
 #include "document/project.h"
-#include "document/site.h"
 #include "document/result.h"
+#include "document/site.h"
 #include "heatmap/heatvorn.h"
 #include "heatmapfixture.h"
+#include "pagekit/svapplication.h"
 #include "report/analysis.h"
 #include "report/report.h"
 #include "shell/reportwindow.h"
-#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 #include "shell/warningmessage.h"
 
@@ -145,10 +145,12 @@ void TestReportCommands::withoutAnAssessmentANoticeIsShown_data()
     QTest::addColumn<QString>("actionName");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("text");
-    QTest::newRow("report") << "generateReportAction" << "GenerateReportNoHeatVorn"
+    QTest::newRow("report") << "generateReportAction"
+                            << "GenerateReportNoHeatVorn"
                             << "Sitrova is unable to generate a report as no assessment is selected. Please either "
                                "conduct an assessment or select an assessment on the Analysis page.";
-    QTest::newRow("export") << "exportDataAction" << "ExportDataNoHeatVorn"
+    QTest::newRow("export") << "exportDataAction"
+                            << "ExportDataNoHeatVorn"
                             << "Sitrova is unable to export data as no assessment is selected. Please either "
                                "conduct an assessment or select an assessment on the Analysis page.";
 }

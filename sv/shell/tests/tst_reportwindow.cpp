@@ -1,8 +1,8 @@
 // The report window with a small report: shown, saved as PDF, printed.
 #include "runningshell.h"
 
-#include "shell/reportwindow.h"
 #include "pagekit/svapplication.h"
+#include "shell/reportwindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 // open one console, kept until the controller goes.
 #include "runningshell.h"
 
+#include "pagekit/svapplication.h"
 #include "script/script.h"
 #include "script/windowlistener.h"
 #include "shell/mainwindow.h"
-#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 
 #include <QAction>

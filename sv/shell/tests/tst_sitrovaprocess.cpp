@@ -4,9 +4,9 @@
 #include "app/model.h"
 #include "document/config.h"
 #include "document/project.h"
+#include "pagekit/svapplication.h"
 #include "shell/autosavefile.h"
 #include "shell/sitrovaapp.h"
-#include "pagekit/svapplication.h"
 #include "shell/userinterface.h"
 
 #include <QLockFile>

@@ -3,10 +3,10 @@
 // current folder), then quits. Made for scripts/screenshots.sh under Xvfb.
 #include "app/model.h"
 #include "app/runner.h"
-#include "shell/mainwindow.h"
 #include "pagekit/mode.h"
 #include "pages/advanced/advancedwindow.h"
 #include "pages/results/resultsview.h"
+#include "shell/mainwindow.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
 #include "shell/userinterface.h"
@@ -51,9 +51,8 @@ int main(int argc, char *argv[])
     hooks.modelReady = [](Model *model) { model->runner()->setLauncherPath(QStringLiteral("/bin/true")); };
     hooks.started = [](UserInterface *ui) {
         QTimer::singleShot(500, ui, [ui] {
-            const QDir out(qEnvironmentVariableIsSet("SV_SCREENSHOT_DIR")
-                               ? qEnvironmentVariable("SV_SCREENSHOT_DIR")
-                               : QDir::currentPath());
+            const QDir out(qEnvironmentVariableIsSet("SV_SCREENSHOT_DIR") ? qEnvironmentVariable("SV_SCREENSHOT_DIR")
+                                                                          : QDir::currentPath());
             auto *window = static_cast<MainWindow *>(ui->mainWindow());
             const QStringList names{"site", "agents", "survey", "analysis", "report", "advanced"};
             const QList<Mode *> modes = window->modeSelector()->modes();

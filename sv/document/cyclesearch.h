@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/element.h"
-#include "document/measurement.h"
+#include "element.h"
+#include "measurement.h"
 
 #include <QList>
 
