@@ -207,6 +207,9 @@ Result *Area::createResult()
 
 void Area::removeResult(Result *result)
 {
+    // The assessment being measured stays until it is finished.
+    if (result && result->isRunning())
+        return;
     if (result && result->parent() == this) {
         result->setParent(nullptr);
         result->deleteLater();

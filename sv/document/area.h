@@ -66,7 +66,7 @@ public slots:
     // other, its cycles rebuilt from changes of location; results of other areas are
     // skipped and the sources stay as they are.
     Result *mergeResults(const ResultList &results);
-    // Deletes the result later when it belongs to this area.
+    // Deletes the result later when it belongs to this area and is not running.
     void removeResult(Result *result);
     void setDefaultGrid();
     // A file that is missing, no image or too large changes nothing; it is posted as

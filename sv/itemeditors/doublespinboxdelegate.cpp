@@ -1,6 +1,7 @@
 #include "doublespinboxdelegate.h"
 
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(QObject *parent, double minimum, double maximum, double step,
@@ -35,6 +36,7 @@ void DoubleSpinBoxDelegate::setEditorData(QWidget *editor, const QModelIndex &in
     const QSignalBlocker quiet(spin);
     spin->setValue(index.data(Qt::EditRole).toDouble());
     m_value = spin->value();
+    m_valueBeforeEditing = m_value;
 }
 
 void DoubleSpinBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -90,4 +92,19 @@ void DoubleSpinBoxDelegate::setMax(double max)
     m_maximum = max;
     if (m_value > max)
         m_value = max;
+}
+
+bool DoubleSpinBoxDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *spin = qobject_cast<QDoubleSpinBox *>(object);
+    if (spin && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // The closing editor may still finish its editing: it must not pass its value on.
+        disconnect(spin, nullptr, this, nullptr);
+        if (m_value != m_valueBeforeEditing) {
+            m_value = m_valueBeforeEditing;
+            if (m_reportEachChange)
+                emit onValueChanged(m_value);
+        }
+    }
+    return QItemDelegate::eventFilter(object, event);
 }

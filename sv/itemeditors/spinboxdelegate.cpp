@@ -1,5 +1,6 @@
 #include "spinboxdelegate.h"
 
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -44,6 +45,7 @@ void SpinBoxDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     const QSignalBlocker quiet(spin);
     spin->setValue(number);
     m_value = spin->value();
+    m_valueBeforeEditing = m_value;
 }
 
 void SpinBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -99,4 +101,19 @@ void SpinBoxDelegate::setMax(int max)
     m_maximum = max;
     if (m_value > max)
         m_value = max;
+}
+
+bool SpinBoxDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *spin = qobject_cast<QSpinBox *>(object);
+    if (spin && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // The closing editor may still finish its editing: it must not pass its value on.
+        disconnect(spin, nullptr, this, nullptr);
+        if (m_value != m_valueBeforeEditing) {
+            m_value = m_valueBeforeEditing;
+            if (m_reportEachChange)
+                emit onValueChanged(m_value);
+        }
+    }
+    return QItemDelegate::eventFilter(object, event);
 }

@@ -17,6 +17,9 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // Escape closes the editor and, since every step may already have been passed
+    // on, passes on the value the cell had when it was opened.
+    bool eventFilter(QObject *object, QEvent *event) override;
 
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
@@ -46,6 +49,7 @@ private:
     QString m_specialValueText;
     QString m_suffix;
     mutable int m_value = 0;
+    mutable int m_valueBeforeEditing = 0;
     int m_step;
     bool m_reportEachChange;
 };

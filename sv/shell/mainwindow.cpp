@@ -18,7 +18,10 @@
 #include "pages/devices/hotspotconfigwidget.h"
 #include "pages/ecosystemtypes/ecosystemwidget.h"
 #include "pages/report/reportmode.h"
+#include "pages/results/resultsmodel.h"
 #include "pages/site/projectmode.h"
+#include "pages/slas/signalwidget.h"
+#include "pages/slas/trafficwidget.h"
 #include "pages/survey/surveymode.h"
 #include "svuserinterface.h"
 
@@ -28,6 +31,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStackedWidget>
@@ -91,10 +95,15 @@ void MainWindow::setUp()
     addMode(new ProjectMode);
     addMode(new DeviceMode);
     addMode(new SurveyMode(menu->findChild<QMenu *>(QStringLiteral("assessmentMenu"))));
-    addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu"))));
-    addMode(new ReportMode);
+    // The Analysis and Report pages list the same assessments with one selection.
+    auto *results = new ResultsModel(this);
+    auto *resultSelection = new QItemSelectionModel(results, this);
+    addMode(new AnalysisMode(menu->findChild<QMenu *>(QStringLiteral("analysisMenu")), results, resultSelection));
+    addMode(new ReportMode(results, resultSelection));
     auto *advancedMode = new AdvancedMode;
     auto *advanced = static_cast<AdvancedWindow *>(advancedMode->window);
+    advanced->setPage(AdvancedWindow::ApplicationSlaPage, new TrafficWidget);
+    advanced->setPage(AdvancedWindow::SignalSlaPage, new SignalWidget);
     advanced->setPage(AdvancedWindow::EcosystemPage, new EcosystemWidget);
     advanced->setPage(AdvancedWindow::DeviceConfigurationPage, new DeviceConfigWidget);
     advanced->setPage(AdvancedWindow::HotspotConfigurationPage, new HotspotConfigWidget);

@@ -31,6 +31,8 @@ private slots:
     void doubleSpinBoxReports_data();
     void doubleSpinBoxReports();
     void doubleSpinBoxRangeClampsTheValue();
+    void escapeTakesBackTheStepsReported_data();
+    void escapeTakesBackTheStepsReported();
     void comboBoxListOrder_data();
     void comboBoxListOrder();
     void comboBoxRenamesAndRemoves();
@@ -157,6 +159,48 @@ void TestDelegates::spinBoxReportsEachStepAndTheEnd()
         QCOMPARE(each, 35);
     QCOMPARE(delegate->value(), 35);
     QCOMPARE(cell(), QStringLiteral("35"));
+}
+
+void TestDelegates::escapeTakesBackTheStepsReported_data()
+{
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("whole, stepped") << false << 2;
+    QTest::newRow("whole, not stepped") << false << 0;
+    QTest::newRow("real, stepped") << true << 3;
+}
+
+// Whoever wrote each reported step through has the value of the cell again after
+// Escape, and the closing editor reports nothing more.
+void TestDelegates::escapeTakesBackTheStepsReported()
+{
+    QFETCH(bool, real);
+    QFETCH(int, steps);
+    m_model->setData(m_model->index(0, 0), QStringLiteral("20"));
+    QAbstractItemDelegate *delegate = real ? static_cast<QAbstractItemDelegate *>(
+                                                 new DoubleSpinBoxDelegate(m_view, 0, 100, 0.5, {}, {}, true))
+                                           : new SpinBoxDelegate(m_view, 0, 100, 5, {}, {}, true);
+    m_view->setItemDelegate(delegate);
+    double record = 20;
+    if (real)
+        connect(static_cast<DoubleSpinBoxDelegate *>(delegate), &DoubleSpinBoxDelegate::onValueChanged, this,
+                [&](double value) { record = value; });
+    else
+        connect(static_cast<SpinBoxDelegate *>(delegate), &SpinBoxDelegate::onValueChanged, this,
+                [&](int value) { record = value; });
+    QWidget *editor = real ? static_cast<QWidget *>(open<QDoubleSpinBox>()) : open<QSpinBox>();
+    QVERIFY(editor);
+    for (int step = 0; step < steps; ++step)
+        QTest::keyClick(editor, Qt::Key_Up);
+    QCOMPARE(record, 20 + steps * (real ? 0.5 : 5));
+    QSignalSpy reported(delegate, real ? SIGNAL(onValueChanged(double)) : SIGNAL(onValueChanged(int)));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(record, 20.0);
+    QCOMPARE(reported.count(), steps ? 1 : 0);
+    QCOMPARE(cell(), QStringLiteral("20"));
+    QVERIFY(!m_view->indexWidget(m_model->index(0, 0)));
 }
 
 void TestDelegates::spinBoxWithoutEachChangeStaysQuiet()

@@ -9,10 +9,10 @@ static void initAnalysisModeResources()
     Q_INIT_RESOURCE(analysispage);
 }
 
-AnalysisMode::AnalysisMode(QMenu *analysisMenu)
+AnalysisMode::AnalysisMode(QMenu *analysisMenu, ResultsModel *resultsModel, QItemSelectionModel *selectionModel)
 {
     initAnalysisModeResources();
-    window = new AnalysisWindow;
+    window = new AnalysisWindow(resultsModel, selectionModel);
     action = new ModeAction(themeIcon(QStringLiteral("applications-science")), QStringLiteral("Analysis"));
     menu = analysisMenu;
     if (menu)

@@ -2,8 +2,11 @@
 
 #include "pagekit/mode.h"
 
+class QItemSelectionModel;
+class ResultsModel;
+
 // The "Analysis" page's record.
 struct AnalysisMode : Mode
 {
-    explicit AnalysisMode(QMenu *analysisMenu);
+    AnalysisMode(QMenu *analysisMenu, ResultsModel *resultsModel, QItemSelectionModel *selectionModel);
 };

@@ -1,3 +1,308 @@
 #include "analysiswindow.h"
 
-AnalysisWindow::AnalysisWindow() : ModeWindow(QStringLiteral("Analysis")) {}
+#include "app/model.h"
+#include "app/survey.h"
+#include "base/notice.h"
+#include "confirmationdialog.h"
+#include "document/area.h"
+#include "document/config.h"
+#include "document/result.h"
+#include "heatmap/layer.h"
+#include "heatmap/layerscene.h"
+#include "pagekit/areawidget.h"
+#include "pagekit/pagecontroller.h"
+#include "pagekit/svapplication.h"
+#include "pagekit/themeicon.h"
+#include "pages/results/layersmodel.h"
+#include "pages/results/layersview.h"
+#include "pages/results/resultsmodel.h"
+#include "pages/results/resultsview.h"
+#include "pages/slas/sladialogs.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDockWidget *dockWith(const QString &title, QLayout *buttons, QWidget *view, QWidget *parent)
+{
+    auto *dock = new QDockWidget(title, parent);
+    dock->setObjectName(title);
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto *holder = new QWidget(dock);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(view);
+    dock->setWidget(holder);
+    return dock;
+}
+
+QPushButton *button(const QString &text, const QString &toolTip, QWidget *parent)
+{
+    auto *push = new QPushButton(text, parent);
+    push->setToolTip(toolTip);
+    return push;
+}
+
+QAction *controllerAction(const char *name)
+{
+    PageController *ui = SvApplication::controller();
+    return ui ? ui->findAction(QLatin1String(name)) : nullptr;
+}
+
+// "Are you sure you wish to remove %1?" with "&Remove".
+class RemoveConfirmationDialog : public ConfirmationDialog
+{
+public:
+    RemoveConfirmationDialog(const QString &name, bool withSkip, QWidget *parent)
+        : ConfirmationDialog(QStringLiteral("Are you sure you wish to remove %1?").arg(name),
+                             QStringLiteral("&Remove"), withSkip, parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(messageLabel());
+        layout->addLayout(buttonsRow());
+    }
+};
+
+} // namespace
+
+AnalysisWindow::AnalysisWindow(ResultsModel *resultsModel, QItemSelectionModel *selectionModel)
+    : ModeWindow(QStringLiteral("Analysis")), m_drawingView(new AreaWidget(this)),
+      m_resultsView(new ResultsView(resultsModel, selectionModel)), m_layersView(new LayersView)
+{
+    setCentralWidget(m_drawingView);
+    createAssessmentsDock();
+    createHeatVornDock();
+
+    connect(m_resultsView, &ResultsView::selected, this, &AnalysisWindow::activateHeatVorn);
+    connect(m_layersView, &LayersView::selected, this, &AnalysisWindow::showLayer);
+    // A tree that goes takes its scene along: show nothing rather than a stale map.
+    connect(m_layersView->layersModel(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_layersView->selectionModel()->hasSelection())
+            clearLayer();
+    });
+    if (Model *model = Model::instance()) {
+        connect(model, &Model::projectChanged, this, &AnalysisWindow::clearLayer);
+        connect(model->survey(), &Survey::areaChanged, this, &AnalysisWindow::watch);
+        connect(model->survey(), &Survey::finished, this, &AnalysisWindow::surveyFinished);
+    }
+}
+
+void AnalysisWindow::createAssessmentsDock()
+{
+    auto *row = new QHBoxLayout;
+    QPushButton *rename = button(QStringLiteral("Rename"),
+                                 QStringLiteral("Rename the selected Assessment(s).  Ctrl + Left Click to select "
+                                                "multiple Assessments"),
+                                 this);
+    QPushButton *remove = button(QStringLiteral("Remove"),
+                                 QStringLiteral("Remove the selected Assessment(s).  Ctrl + Left Click to select "
+                                                "multiple Assessments"),
+                                 this);
+    QPushButton *merge = button(QStringLiteral("Merge"),
+                                QStringLiteral("Merge the selected Assessments.  Ctrl + Left Click to select "
+                                               "multiple Assessments"),
+                                this);
+    connect(rename, &QPushButton::released, this, &AnalysisWindow::renameResult);
+    connect(remove, &QPushButton::released, this, &AnalysisWindow::removeResult);
+    connect(merge, &QPushButton::released, this, &AnalysisWindow::showMergeResultsDialog);
+    row->addWidget(rename);
+    row->addWidget(remove);
+    row->addWidget(merge);
+    row->addStretch();
+    addDockWidget(Qt::LeftDockWidgetArea, dockWith(QStringLiteral("Assessments"), row, m_resultsView, this));
+}
+
+void AnalysisWindow::createHeatVornDock()
+{
+    auto *row = new QHBoxLayout;
+    auto *traffic = new QPushButton(themeIcon(QStringLiteral("applications-internet")),
+                                    QStringLiteral("Change Application SLA"), this);
+    auto *signal = new QPushButton(themeIcon(QStringLiteral("network-cellular-connected")),
+                                   QStringLiteral("Change Signal SLA"), this);
+    connect(traffic, &QPushButton::released, this, &AnalysisWindow::showTrafficSlaDialog);
+    connect(signal, &QPushButton::released, this, &AnalysisWindow::showSignalSlaDialog);
+    row->addWidget(traffic);
+    row->addWidget(signal);
+    row->addStretch();
+    addDockWidget(Qt::LeftDockWidgetArea, dockWith(QStringLiteral("HeatVorn"), row, m_layersView, this));
+}
+
+void AnalysisWindow::watch(Area *area)
+{
+    if (m_area)
+        disconnect(m_area, &Area::drawingNameChanged, this, &AnalysisWindow::updateDrawingName);
+    m_area = area;
+    if (!area)
+        return;
+    m_resultsView->resultsModel()->setArea(area);
+    m_drawingView->setDrawingName(QString());
+    connect(area, &Area::drawingNameChanged, this, &AnalysisWindow::updateDrawingName);
+}
+
+void AnalysisWindow::activateHeatVorn(Result *result)
+{
+    Analysis *analysis = Model::instance()->analysis();
+    HeatVorn *heatVorn = analysis->generate(result);
+    if (!heatVorn)
+        return;
+    // After the HeatVorn's own connection, so the tree is rebuilt before the page looks.
+    if (!m_watchedResults.contains(result)) {
+        m_watchedResults.insert(result);
+        connect(result, &Result::changed, this, &AnalysisWindow::regenerate);
+        connect(result, &QObject::destroyed, this, [this, result] { m_watchedResults.remove(result); });
+    }
+    m_activeResult = result;
+    analysis->setActive(heatVorn);
+    m_layersView->layersModel()->setHeatVorn(heatVorn);
+    m_layersView->defaultSelection();
+    if (m_area)
+        m_drawingView->setDrawingName(m_area->drawingName());
+}
+
+void AnalysisWindow::regenerate()
+{
+    if (m_activeResult)
+        activateHeatVorn(m_activeResult);
+}
+
+void AnalysisWindow::showLayer(Layer *layer)
+{
+    QAction *cycles = controllerAction("showCycleAction");
+    QAction *path = controllerAction("showPathAction");
+    if (m_scene) {
+        if (cycles)
+            disconnect(cycles, &QAction::triggered, m_scene, &LayerScene::setVisibleCycle);
+        if (path)
+            disconnect(path, &QAction::triggered, m_scene, &LayerScene::setVisiblePath);
+    }
+    m_scene = layer ? layer->scene() : nullptr;
+    m_drawingView->setScene(m_scene);
+    if (!m_scene)
+        return;
+    if (cycles) {
+        connect(cycles, &QAction::triggered, m_scene, &LayerScene::setVisibleCycle);
+        m_scene->setVisibleCycle(cycles->isChecked());
+    }
+    if (path) {
+        connect(path, &QAction::triggered, m_scene, &LayerScene::setVisiblePath);
+        m_scene->setVisiblePath(path->isChecked());
+    }
+}
+
+void AnalysisWindow::clearLayer()
+{
+    showLayer(nullptr);
+}
+
+void AnalysisWindow::updateDrawingName(const QString &name)
+{
+    if (m_activeResult)
+        m_drawingView->setDrawingName(name);
+}
+
+void AnalysisWindow::surveyFinished()
+{
+    m_resultsView->select(Model::instance()->survey()->result());
+}
+
+bool AnalysisWindow::runSlaDialog(QDialog *dialog)
+{
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    return accepted;
+}
+
+void AnalysisWindow::slasChanged()
+{
+    Result *result = m_activeResult;
+    Analysis *analysis = Model::instance()->analysis();
+    if (HeatVorn *heatVorn = analysis->find(result)) {
+        analysis->setActive(heatVorn);
+        m_layersView->layersModel()->clear();
+        analysis->regenerate();
+    }
+    activateHeatVorn(result);
+}
+
+void AnalysisWindow::showTrafficSlaDialog()
+{
+    if (!m_activeResult)
+        return;
+    if (m_activeResult->config()->trafficSlas().isEmpty()) {
+        StrongError() << QStringLiteral("Assessment '%1' holds no application SLAs to change.")
+                             .arg(m_activeResult->name());
+        return;
+    }
+    if (runSlaDialog(new TrafficSlaDialog(m_activeResult, nullptr)))
+        slasChanged();
+}
+
+void AnalysisWindow::showSignalSlaDialog()
+{
+    if (!m_activeResult)
+        return;
+    if (!m_activeResult->config()->signalSla()) {
+        StrongError() << QStringLiteral("Assessment '%1' holds no RF signal SLA to change.")
+                             .arg(m_activeResult->name());
+        return;
+    }
+    if (runSlaDialog(new SignalDialog(m_activeResult, nullptr)))
+        slasChanged();
+}
+
+void AnalysisWindow::showMergeResultsDialog()
+{
+    const QList<Result *> results = m_resultsView->selectedResults();
+    if (results.size() > 1 && m_area)
+        m_area->mergeResults(results);
+}
+
+void AnalysisWindow::removeResult()
+{
+    const QList<Result *> results = m_resultsView->selectedResults();
+    const bool withSkip = results.size() > 1;
+    bool activeRemoved = false;
+    for (Result *result : results) {
+        if (result->isRunning()) {
+            Warning() << QStringLiteral("Assessment '%1' is running and cannot be removed.").arg(result->name());
+            continue;
+        }
+        RemoveConfirmationDialog dialog(result->name(), withSkip, this);
+        dialog.setWindowTitle(QStringLiteral("Remove Assessment"));
+        const int answer = dialog.exec();
+        if (answer == ConfirmationDialog::Cancelled)
+            break;
+        if (answer == ConfirmationDialog::Skipped)
+            continue;
+        activeRemoved = activeRemoved || result == m_activeResult;
+        Model::instance()->analysis()->remove(result);
+        if (m_area)
+            m_area->removeResult(result);
+    }
+    if (activeRemoved) {
+        m_activeResult = nullptr;
+        m_layersView->layersModel()->clear();
+        clearLayer();
+    }
+}
+
+void AnalysisWindow::renameResult()
+{
+    const QList<Result *> results = m_resultsView->selectedResults();
+    const bool withSkip = results.size() > 1;
+    for (Result *result : results) {
+        RenameDialog dialog(result->name(), withSkip, this);
+        dialog.setWindowTitle(QStringLiteral("Rename Assessment"));
+        const int answer = dialog.exec();
+        if (answer == ConfirmationDialog::Cancelled)
+            break;
+        if (answer == ConfirmationDialog::Accepted)
+            result->setName(dialog.name());
+    }
+}

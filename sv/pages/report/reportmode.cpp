@@ -8,9 +8,9 @@ static void initReportModeResources()
     Q_INIT_RESOURCE(reportpage);
 }
 
-ReportMode::ReportMode()
+ReportMode::ReportMode(ResultsModel *resultsModel, QItemSelectionModel *selectionModel)
 {
     initReportModeResources();
-    window = new ReportModeWindow;
+    window = new ReportModeWindow(resultsModel, selectionModel);
     action = new ModeAction(themeIcon(QStringLiteral("applications-office")), QStringLiteral("Report"));
 }

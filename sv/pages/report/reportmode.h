@@ -2,8 +2,11 @@
 
 #include "pagekit/mode.h"
 
+class QItemSelectionModel;
+class ResultsModel;
+
 // The "Report" page's record.
 struct ReportMode : Mode
 {
-    ReportMode();
+    ReportMode(ResultsModel *resultsModel, QItemSelectionModel *selectionModel);
 };

@@ -182,11 +182,13 @@ void TestMainWindow::toolBarsHoldTheirActions()
 
 void TestMainWindow::everyIconIsDistinct()
 {
-    // The program's actions, the mode buttons and the Advanced page's buttons: each
-    // icon says what its action does, so no two look alike.
+    // The program's actions, the mode buttons, the Report page's own action and the
+    // Advanced page's buttons and tool bars: each icon says what its action does, so
+    // no two look alike.
     QList<QAction *> actions = m_shell->ui->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
     for (Mode *each : m_shell->window->modeSelector()->modes())
         actions << each->action;
+    actions << m_shell->window->stack()->widget(4)->findChildren<QAction *>();
     actions << m_shell->window->stack()->widget(5)->findChildren<QAction *>();
     QHash<QByteArray, QString> seen;
     int withIcons = 0;
@@ -201,8 +203,9 @@ void TestMainWindow::everyIconIsDistinct()
         QVERIFY2(!seen.contains(pixels), qPrintable(each->text() + " looks like " + seen.value(pixels)));
         seen.insert(pixels, each->text());
     }
-    // 9 program actions, 6 modes, 5 Advanced pages.
-    QCOMPARE(withIcons, 20);
+    // 9 program actions, 6 modes, "Assessment Information", 5 Advanced pages and the
+    // application SLAs' 2 host-type commands.
+    QCOMPARE(withIcons, 23);
 }
 
 void TestMainWindow::startShowsTheSitePage()

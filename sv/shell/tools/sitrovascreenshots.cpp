@@ -16,6 +16,7 @@
 #include "pagekit/mode.h"
 #include "pages/advanced/advancedwindow.h"
 #include "pages/networks/editnetworkdialog.h"
+#include "pages/results/resultsview.h"
 #include "shell/mainwindow.h"
 #include "shell/modeselector.h"
 #include "shell/sitrovamain.h"
@@ -187,6 +188,16 @@ void connectRelayServer(AdvancedWindow *advanced, LabAgents &agents)
     waitFor([connectButton] { return connectButton->text() == QLatin1String("Disconnect"); }, 15000);
 }
 
+// Clicks the Advanced page's tab button of that text.
+void showAdvancedPage(MainWindow *window, const QString &text)
+{
+    auto *advanced = window->findChild<AdvancedWindow *>();
+    for (QToolButton *button : advanced ? advanced->findChildren<QToolButton *>() : QList<QToolButton *>()) {
+        if (button->text() == text)
+            button->click();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -216,6 +227,11 @@ int main(int argc, char *argv[])
                     window->stack()->setCurrentIndex(i);
                 else
                     modes.at(i)->action->trigger();
+                // The Analysis and Report pages show the first assessment.
+                if (i == 3) {
+                    if (auto *results = modes.at(i)->window->findChild<ResultsView *>())
+                        results->defaultSelection();
+                }
                 if (names.at(i) == QLatin1String("agents"))
                     connectAll(window, model);
                 shot(names.at(i));
@@ -224,11 +240,11 @@ int main(int argc, char *argv[])
                     shot(QStringLiteral("relayserver"));
                 }
             }
-            // The Advanced page's ecosystem types, still on the Advanced mode.
-            for (QToolButton *button : window->findChildren<QToolButton *>()) {
-                if (button->text() == QLatin1String("Ecosystem Types"))
-                    button->click();
-            }
+            showAdvancedPage(window, QStringLiteral("Application SLAs"));
+            shot(QStringLiteral("application-slas"));
+            showAdvancedPage(window, QStringLiteral("RF Signal SLAs"));
+            shot(QStringLiteral("signal-slas"));
+            showAdvancedPage(window, QStringLiteral("Ecosystem Types"));
             shot(QStringLiteral("ecosystem-types"));
             // The profile dialog on the first profile, showing a WPA2 credential page;
             // closed without a change.

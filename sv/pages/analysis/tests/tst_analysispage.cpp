@@ -1,0 +1,593 @@
+// The Analysis page on the sample project: each kind of layer shown as its heat map,
+// the cycle and path switches, renaming, removing and merging assessments, the layer
+// kept across rebuilds of the tree, and the per-assessment SLA dialogs.
+#include "app/model.h"
+#include "app/survey.h"
+#include "document/area.h"
+#include "document/config.h"
+#include "document/result.h"
+#include "document/signalsla.h"
+#include "document/trafficsla.h"
+#include "document/site.h"
+#include "heatmap/heatvorn.h"
+#include "heatmap/layer.h"
+#include "heatmap/layerscene.h"
+#include "heatmap/mapitems.h"
+#include "heatmapfixture.h"
+#include "pagekit/areawidget.h"
+#include "pages/analysis/analysiswindow.h"
+#include "pages/results/layersmodel.h"
+#include "pages/results/layersview.h"
+#include "pages/results/resultsmodel.h"
+#include "pages/results/resultsview.h"
+#include "report/compliance.h"
+#include "testcontroller.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QDockWidget>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSharedPointer>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace {
+
+const QString examplePath = Fixture::exampleProjectPath();
+const QString signalReference = QStringLiteral(SV_SOURCE_DIR "/sv/heatmap/tests/data/clinic-ward-signal.png");
+
+QPushButton *buttonNamed(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// What one confirmation dialog showed.
+struct Asked {
+    QString title;
+    QString message;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+};
+
+// Answers the coming dialogs in turn by the buttons' texts (a name to type first for
+// "&Rename", as "&Rename:new name").
+void answerInTurn(QStringList answers, QSharedPointer<QList<Asked>> asked)
+{
+    if (answers.isEmpty())
+        return;
+    answerNextDialog([answers, asked](QWidget *dialog) mutable {
+        Asked seen;
+        seen.title = dialog->windowTitle();
+        auto *label = dialog->findChild<QLabel *>();
+        QVERIFY(label);
+        seen.message = label->text();
+        seen.format = label->textFormat();
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            seen.buttons << button->text();
+        asked->append(seen);
+        QString answer = answers.takeFirst();
+        if (answer.startsWith(QLatin1String("&Rename:"))) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            QVERIFY(edit);
+            QCOMPARE(edit->selectedText(), edit->text());
+            QTest::keyClicks(edit, answer.section(QLatin1Char(':'), 1));
+            answer = QStringLiteral("&Rename");
+        }
+        QPushButton *button = buttonNamed(dialog, answer);
+        QVERIFY2(button, qPrintable(answer));
+        QTest::mouseClick(button, Qt::LeftButton);
+        answerInTurn(answers, asked);
+    });
+}
+
+QModelIndex layerIndex(const LayersModel *model, const QStringList &names)
+{
+    QModelIndex index;
+    for (const QString &name : names) {
+        const QModelIndexList found =
+            model->match(model->index(0, 0, index), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            return QModelIndex();
+        index = found.first();
+    }
+    return index;
+}
+
+QImage shownPicture(const LayerScene *scene)
+{
+    for (QGraphicsItem *item : scene->items()) {
+        if (auto *picture = dynamic_cast<PrerenderItem *>(item))
+            return picture->pixmap().toImage();
+    }
+    return QImage();
+}
+
+// Types the value into the cell's editor and leaves it with Return (or Escape).
+void editCell(QAbstractItemView *view, const QModelIndex &index, const QString &text, int key = Qt::Key_Return)
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto *editor = qobject_cast<QAbstractSpinBox *>(view->indexWidget(index));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key(key));
+}
+
+} // namespace
+
+class TestAnalysisPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Result *>();
+        qRegisterMetaType<Layer *>();
+        auto *controller = static_cast<TestController *>(SvApplication::controller());
+        for (const char *name : {"showCycleAction", "showPathAction"}) {
+            QAction *action = controller->addAction(QLatin1String(name));
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        m_model = new SvModel(this);
+    }
+
+    void init()
+    {
+        m_results = new ResultsModel;
+        m_selection = new QItemSelectionModel(m_results);
+        m_page = new AnalysisWindow(m_results, m_selection);
+        m_page->resize(1000, 700);
+        m_page->show();
+        m_model->openProject(examplePath);
+        QVERIFY(m_model->project());
+        m_area = m_model->project()->sites().first()->areas().first();
+        m_sample = m_area->results().first();
+        QCOMPARE(m_results->rowCount(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    }
+
+    void cleanup()
+    {
+        delete m_page;
+        delete m_selection;
+        delete m_results;
+    }
+
+    void pageLayout()
+    {
+        QCOMPARE(m_page->windowTitle(), QStringLiteral("Analysis"));
+        QCOMPARE(m_page->centralWidget(), m_page->drawingView());
+        const QList<QDockWidget *> docks = m_page->findChildren<QDockWidget *>();
+        QCOMPARE(docks.size(), 2);
+        QCOMPARE(docks.at(0)->windowTitle(), QStringLiteral("Assessments"));
+        QCOMPARE(docks.at(1)->windowTitle(), QStringLiteral("HeatVorn"));
+        for (QDockWidget *dock : docks) {
+            QCOMPARE(m_page->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+            QCOMPARE(dock->features(), QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+        }
+        QCOMPARE(buttonNamed(docks.at(0), QStringLiteral("Merge"))->toolTip(),
+                 QStringLiteral("Merge the selected Assessments.  Ctrl + Left Click to select multiple Assessments"));
+        QPushButton *traffic = buttonNamed(docks.at(1), QStringLiteral("Change Application SLA"));
+        QPushButton *signal = buttonNamed(docks.at(1), QStringLiteral("Change Signal SLA"));
+        QVERIFY(!traffic->icon().isNull() && !signal->icon().isNull());
+        QVERIFY(traffic->icon().cacheKey() != signal->icon().cacheKey());
+    }
+
+    void eachLayerKindShowsItsHeatMap_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("compareWithReference");
+        QTest::newRow("signal strength (RSSI aggregate)") << "Client/%1/RF Signals/Signal Strength for SSID clinic" << true;
+        QTest::newRow("client group (minimum)") << "Client/%1" << false;
+        QTest::newRow("video (video aggregate)") << "Client/%1/Applications/Video MDI" << false;
+        QTest::newRow("metric") << "Client/%1/RF Signals/PHY Rate" << false;
+        QTest::newRow("co-channel per access point") << "Client/%1/RF Signals/Co-Channel Interference for SSID clinic/00:1c:0e:42:20:01 - channel 6" << false;
+        QTest::newRow("network by SSID") << "Network/RF Signals/Signal Strength/clinic" << false;
+        QTest::newRow("network top") << "Network" << false;
+    }
+
+    void eachLayerKindShowsItsHeatMap()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, compareWithReference);
+        m_page->resultsView()->defaultSelection();
+        QCOMPARE(m_page->activeResult(), m_sample);
+        HeatVorn *heatVorn = m_model->analysis()->active();
+        QVERIFY(heatVorn);
+        QCOMPARE(m_page->layersView()->layersModel()->heatVorn(), heatVorn);
+        // The first layer is shown at once.
+        QVERIFY(m_page->shownScene());
+        QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
+
+        const QString client = QStringLiteral("Laptop - ") + m_sample->clients().first();
+        const QStringList names = path.arg(client).split(QLatin1Char('/'));
+        const QModelIndex index = layerIndex(m_page->layersView()->layersModel(), names);
+        QVERIFY2(index.isValid(), qPrintable(names.join(" / ")));
+        auto *layer = static_cast<Layer *>(index.internalPointer());
+        m_page->layersView()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        QVERIFY(m_page->shownScene());
+        QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
+        const QImage picture = shownPicture(m_page->shownScene());
+        QVERIFY(!picture.isNull());
+        QVERIFY(Fixture::differingShare(picture, layer->image(), 0) == 0.0);
+        QVERIFY(m_page->drawingView()->drawingNameLabel().contains(m_area->drawingName().toHtmlEscaped()));
+        if (compareWithReference) {
+            const QImage reference(signalReference);
+            QVERIFY(!reference.isNull());
+            const double share = Fixture::differingShare(picture, reference, 6);
+            QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
+        }
+    }
+
+    void cycleAndPathSwitches()
+    {
+        QAction *cycles = SvApplication::controller()->findAction(QStringLiteral("showCycleAction"));
+        QAction *path = SvApplication::controller()->findAction(QStringLiteral("showPathAction"));
+        m_page->resultsView()->defaultSelection();
+        QPointer<LayerScene> first = m_page->shownScene();
+        QVERIFY(first->visibleCycle() && first->visiblePath());
+
+        cycles->trigger();
+        QVERIFY(!first->visibleCycle());
+        QVERIFY(first->visiblePath());
+        path->trigger();
+        QVERIFY(!first->visiblePath());
+
+        // The next layer's map comes up with the switches as they are, and only it follows them.
+        const QModelIndex network = m_page->layersView()->layersModel()->index(1, 0);
+        m_page->layersView()->selectionModel()->select(network, QItemSelectionModel::ClearAndSelect);
+        LayerScene *second = m_page->shownScene();
+        QVERIFY(second != first);
+        QVERIFY(!second->visibleCycle() && !second->visiblePath());
+        cycles->trigger();
+        path->trigger();
+        QVERIFY(second->visibleCycle() && second->visiblePath());
+        QVERIFY(!first->visibleCycle() && !first->visiblePath());
+        int visibleCycleItems = 0;
+        for (QGraphicsItem *item : second->items())
+            visibleCycleItems += dynamic_cast<CycleNumberItem *>(item) && item->isVisible();
+        QCOMPARE(visibleCycleItems, m_sample->cycleCount());
+    }
+
+    void renameAssessments_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one") << 1 << QStringList{"&Rename:<b>North</b> ward"} << QStringList{"<b>North</b> ward", "B", "C"};
+        QTest::newRow("one cancelled") << 1 << QStringList{"&Cancel"} << QStringList{"A", "B", "C"};
+        QTest::newRow("three") << 3 << QStringList{"&Rename:x", "&Skip", "&Rename:z"} << QStringList{"x", "B", "z"};
+        QTest::newRow("cancel at the second") << 3 << QStringList{"&Rename:x", "&Cancel"} << QStringList{"x", "B", "C"};
+    }
+
+    void renameAssessments()
+    {
+        QFETCH(int, selected);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, names);
+        const QList<Result *> results = threeAssessments();
+        selectResults(results.mid(0, selected));
+
+        auto asked = QSharedPointer<QList<Asked>>::create();
+        answerInTurn(answers, asked);
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Rename")), Qt::LeftButton);
+        QCOMPARE(asked->size(), answers.size());
+        for (const Asked &seen : *asked) {
+            QCOMPARE(seen.title, QStringLiteral("Rename Assessment"));
+            QCOMPARE(seen.message, QStringLiteral("Please enter a new name:"));
+            QCOMPARE(seen.buttons.contains(QStringLiteral("&Skip")), selected > 1);
+        }
+        QStringList now;
+        for (Result *result : results)
+            now << result->name();
+        QCOMPARE(now, names);
+        QCOMPARE(m_results->data(m_results->indexOf(results.first())).toString(), names.first());
+    }
+
+    void removeAssessments_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("one") << 1 << QStringList{"&Remove"} << QStringList{"B", "C"};
+        QTest::newRow("one cancelled") << 1 << QStringList{"&Cancel"} << QStringList{"A", "B", "C"};
+        QTest::newRow("three") << 3 << QStringList{"&Remove", "&Remove", "&Remove"} << QStringList{};
+        QTest::newRow("skip the first") << 3 << QStringList{"&Skip", "&Remove", "&Remove"} << QStringList{"A"};
+        QTest::newRow("cancel at the second") << 3 << QStringList{"&Remove", "&Cancel"} << QStringList{"B", "C"};
+    }
+
+    void removeAssessments()
+    {
+        QFETCH(int, selected);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, left);
+        const QList<Result *> results = threeAssessments();
+        selectResults(results.mid(0, selected));
+        // The last one chosen is on show.
+        QCOMPARE(m_page->activeResult(), results.at(selected - 1));
+        const QString shownName = m_page->activeResult()->name();
+
+        auto asked = QSharedPointer<QList<Asked>>::create();
+        answerInTurn(answers, asked);
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Remove")), Qt::LeftButton);
+        QCOMPARE(asked->size(), answers.size());
+        for (int i = 0; i < asked->size(); ++i) {
+            QCOMPARE(asked->at(i).title, QStringLiteral("Remove Assessment"));
+            QCOMPARE(asked->at(i).message, QStringLiteral("Are you sure you wish to remove %1?").arg(QString(QChar('A' + i))));
+            QCOMPARE(asked->at(i).format, Qt::PlainText);
+            QCOMPARE(asked->at(i).buttons.contains(QStringLiteral("&Skip")), selected > 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (Result *result : m_area->results())
+            names << result->name();
+        QCOMPARE(names, left);
+        QCOMPARE(m_results->rowCount(), left.size());
+        if (!left.contains(shownName)) {
+            QVERIFY(!m_page->activeResult());
+            QVERIFY(!m_page->shownScene());
+            QCOMPARE(m_page->layersView()->layersModel()->rowCount(), 0);
+        }
+    }
+
+    void runningAssessmentIsNotRemoved()
+    {
+        m_page->resultsView()->defaultSelection();
+        m_sample->setRunning(true);
+        QSignalSpy notices(m_model->notifications(), &Notifications::notify);
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Remove")), Qt::LeftButton);
+        QCOMPARE(notices.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_area->results(), ResultList{m_sample});
+        m_sample->setRunning(false);
+    }
+
+    void mergeAssessments()
+    {
+        QPushButton *merge = buttonNamed(m_page, QStringLiteral("Merge"));
+        m_page->resultsView()->defaultSelection();
+        QTest::mouseClick(merge, Qt::LeftButton);
+        QCOMPARE(m_area->results().size(), 1);
+
+        Result *copy = m_area->mergeResults({m_sample});
+        QCOMPARE(copy->cycleCount(), m_sample->cycleCount());
+        selectResults({m_sample, copy});
+        QTest::mouseClick(merge, Qt::LeftButton);
+        QCOMPARE(m_area->results().size(), 3);
+        Result *merged = m_area->results().last();
+        QVERIFY(merged->name().startsWith(QLatin1String("Merge ")));
+        QCOMPARE(merged->cycleCount(), 2 * m_sample->cycleCount());
+        QCOMPARE(merged->locations().size(), 2 * m_sample->locations().size());
+        QCOMPARE(merged->measurements().size(), 2 * m_sample->measurements().size());
+        QCOMPARE(merged->clients(), m_sample->clients());
+        QCOMPARE(m_results->rowCount(), 3);
+        QCOMPARE(m_results->data(m_results->index(2, 0)).toString(), merged->name());
+    }
+
+    // A changed assessment refreshes the page once, after its tree is rebuilt, and the
+    // map on show is always one of the live tree.
+    void regenerateKeepsTheLayerAndNeverShowsAStaleOne()
+    {
+        m_page->resultsView()->defaultSelection();
+        const QStringList path{"Network", "RF Signals", "Signal Strength", "clinic"};
+        m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
+                                                        QItemSelectionModel::ClearAndSelect);
+        HeatVorn *heatVorn = m_model->analysis()->active();
+        QSignalSpy chosen(m_page->layersView(), &LayersView::selected);
+
+        const int cycles = m_sample->cycleCount();
+        m_sample->removeMeasurement(cycles);
+        QCOMPARE(chosen.count(), 1);
+        checkShownLayer(heatVorn, path);
+        QCOMPARE(static_cast<Layer *>(m_page->layersView()->selectionModel()->selectedIndexes().first().internalPointer())->elements().size(),
+                 cycles - 1);
+
+        // From elsewhere: the keeper, a script on the HeatVorn.
+        m_model->analysis()->regenerate();
+        checkShownLayer(heatVorn, path);
+        heatVorn->regenerate();
+        checkShownLayer(heatVorn, path);
+        heatVorn->clear();
+        QVERIFY(!m_page->shownScene());
+        QCOMPARE(m_page->layersView()->layersModel()->rowCount(), 0);
+    }
+
+    void drawingNameFollowsTheWatchedArea()
+    {
+        m_page->resultsView()->defaultSelection();
+        m_area->setDrawingName(QStringLiteral("<i>ward</i> 3"));
+        QVERIFY(m_page->drawingView()->drawingNameLabel().contains(QStringLiteral("&lt;i&gt;ward&lt;/i&gt; 3")));
+        Area *other = m_model->project()->sites().first()->createArea();
+        m_model->survey()->setActiveArea(other);
+        m_area->setDrawingName(QStringLiteral("elsewhere"));
+        QVERIFY(!m_page->drawingView()->drawingNameLabel().contains(QStringLiteral("elsewhere")));
+    }
+
+    void signalSlaDialogRegradesTheAssessment_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void signalSlaDialogRegradesTheAssessment()
+    {
+        QFETCH(bool, accept);
+        m_page->resultsView()->defaultSelection();
+        const QString client = QStringLiteral("Laptop - ") + m_sample->clients().first();
+        const QStringList path{"Client", client, "RF Signals", "Signal Strength for SSID clinic"};
+        m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
+                                                        QItemSelectionModel::ClearAndSelect);
+        const double before = meanQuality(path);
+        const QString summaryBefore = summary();
+        const QString targetBefore = m_sample->config()->signalSla()->targetRfSignal();
+        QVERIFY(!m_model->project()->isUnsaved());
+
+        QString title;
+        answerNextDialog([&](QWidget *dialog) {
+            title = dialog->windowTitle();
+            auto *view = dialog->findChild<QTableView *>();
+            QVERIFY(view);
+            // A target RF signal strength few places reach.
+            editCell(view, view->model()->index(0, 2), QStringLiteral("-30"));
+            editCell(view, view->model()->index(0, 1), QStringLiteral("-40"));
+            QTest::mouseClick(buttonNamed(dialog, accept ? QStringLiteral("&OK") : QStringLiteral("&Cancel")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Change Signal SLA")), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Signal SLAs for Assessment <%1>").arg(m_sample->name()));
+        if (!accept) {
+            QCOMPARE(m_sample->config()->signalSla()->targetRfSignal(), targetBefore);
+            QCOMPARE(meanQuality(path), before);
+            QVERIFY(!m_model->project()->isUnsaved());
+            return;
+        }
+        QCOMPARE(m_sample->config()->signalSla()->targetRfSignal(), QStringLiteral("-30"));
+        QCOMPARE(m_sample->config()->signalSla()->minRfSignal(), QStringLiteral("-40"));
+        QVERIFY(meanQuality(path) < before);
+        QVERIFY(summary() != summaryBefore);
+        QVERIFY(m_model->project()->isUnsaved());
+        // The same layer is on show, from the new tree.
+        checkShownLayer(m_model->analysis()->active(), path);
+        // Other configurations keep their SLA.
+        QVERIFY(m_model->project()->firstConfig()->signalSla()->targetRfSignal() != QStringLiteral("-30"));
+
+        // Saved with the project and read back.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ward.svProject"));
+        QVERIFY(m_model->saveProject(file));
+        m_model->openProject(file);
+        Result *reread = m_model->project()->sites().first()->areas().first()->results().first();
+        QCOMPARE(reread->config()->signalSla()->targetRfSignal(), QStringLiteral("-30"));
+        QCOMPARE(reread->config()->signalSla()->minRfSignal(), QStringLiteral("-40"));
+    }
+
+    void trafficSlaDialogStoresAnExcludedSla()
+    {
+        m_page->resultsView()->defaultSelection();
+        const int enabledBefore = enabledTrafficSlas(m_sample->config());
+        answerNextDialog([&](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Application SLAs for Assessment <%1>").arg(m_sample->name()));
+            auto *view = dialog->findChild<QAbstractItemView *>();
+            QAbstractItemModel *model = view->model();
+            QModelIndex check;
+            for (int row = 0; row < model->rowCount() && !check.isValid(); ++row) {
+                const QModelIndex host = model->index(row, 0);
+                for (int child = 0; child < model->rowCount(host) && !check.isValid(); ++child) {
+                    if (model->index(child, 0, host).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                        check = model->index(child, 0, host);
+                }
+            }
+            QVERIFY(check.isValid());
+            QVERIFY(model->setData(check, Qt::Unchecked, Qt::CheckStateRole));
+            QTest::mouseClick(buttonNamed(dialog, QStringLiteral("&OK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Change Application SLA")), Qt::LeftButton);
+        QCOMPARE(enabledTrafficSlas(m_sample->config()), enabledBefore - 1);
+        QVERIFY(m_model->project()->isUnsaved());
+        QVERIFY(m_page->shownScene());
+    }
+
+    // An assessment without SLAs to change says so instead of opening an empty dialog.
+    void assessmentWithoutSlasSaysSo()
+    {
+        m_page->resultsView()->defaultSelection();
+        m_sample->config()->setSignalSla(nullptr);
+        m_sample->config()->setTrafficSlas({});
+        QSignalSpy notices(m_model->notifications(), &Notifications::notify);
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Change Signal SLA")), Qt::LeftButton);
+        QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Change Application SLA")), Qt::LeftButton);
+        QCOMPARE(notices.count(), 2);
+        const auto notice = [&](int i) { return notices.at(i).first().value<Notice>(); };
+        QVERIFY(notice(0).message().contains(QStringLiteral("no RF signal SLA")));
+        QVERIFY(notice(1).message().contains(QStringLiteral("no application SLAs")));
+        QVERIFY(notice(0).types().testFlag(Notice::Strong));
+    }
+
+private:
+    // The sample named "A" and two copies "B" and "C".
+    QList<Result *> threeAssessments()
+    {
+        Result *b = m_area->mergeResults({m_sample});
+        Result *c = m_area->mergeResults({m_sample});
+        m_sample->setName(QStringLiteral("A"));
+        b->setName(QStringLiteral("B"));
+        c->setName(QStringLiteral("C"));
+        return {m_sample, b, c};
+    }
+
+    QString summary()
+    {
+        Compliance compliance(m_model->analysis()->active());
+        return compliance.generate().toPlainText();
+    }
+
+    void selectResults(const QList<Result *> &results)
+    {
+        m_selection->clearSelection();
+        for (Result *result : results)
+            m_selection->select(m_results->indexOf(result), QItemSelectionModel::Select);
+        QCOMPARE(m_page->resultsView()->selectedResults(), results);
+    }
+
+    void checkShownLayer(HeatVorn *heatVorn, const QStringList &path)
+    {
+        Layer *layer = heatVorn->tree();
+        for (const QString &name : path) {
+            Layer *next = nullptr;
+            for (Layer *child : layer->layers()) {
+                if (!next && child->name() == name)
+                    next = child;
+            }
+            QVERIFY2(next, qPrintable(name));
+            layer = next;
+        }
+        QVERIFY(m_page->shownScene());
+        QCOMPARE(m_page->shownScene(), layer->scene());
+        QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
+    }
+
+    double meanQuality(const QStringList &path)
+    {
+        const QModelIndexList selected = m_page->layersView()->selectionModel()->selectedIndexes();
+        if (selected.isEmpty())
+            return -1;
+        auto *layer = static_cast<Layer *>(selected.first().internalPointer());
+        if (QStringList(layer->name()) != path.mid(path.size() - 1))
+            return -1;
+        double sum = 0;
+        for (const Element *element : layer->elements())
+            sum += element->quality();
+        return sum / layer->elements().size();
+    }
+
+    static int enabledTrafficSlas(Config *config)
+    {
+        int count = 0;
+        for (TrafficSla *sla : config->trafficSlas())
+            count += sla->enabled();
+        return count;
+    }
+
+    SvModel *m_model = nullptr;
+    ResultsModel *m_results = nullptr;
+    QItemSelectionModel *m_selection = nullptr;
+    AnalysisWindow *m_page = nullptr;
+    Area *m_area = nullptr;
+    Result *m_sample = nullptr;
+};
+
+SV_PAGE_TEST_MAIN(TestAnalysisPage)
+#include "tst_analysispage.moc"
