@@ -110,7 +110,8 @@ DeviceRecord *Project::createDevice()
 
 void Project::destroyDevice(DeviceRecord *device)
 {
-    if (device)
+    // Only a record of this project: any other belongs to someone else.
+    if (device && device->parent() == m_deviceRoot)
         device->deleteLater();
 }
 

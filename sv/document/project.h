@@ -77,6 +77,7 @@ public slots:
     Site *createSite();
     Config *createConfig();
     DeviceRecord *createDevice();
+    // Deletes the record later when it belongs to this project.
     void destroyDevice(DeviceRecord *device);
 
 private slots:

@@ -1,5 +1,6 @@
 #include "threadproxy.h"
 
+#include "scriptownership.h"
 #include "threadcall.h"
 
 #include <QPointer>
@@ -47,7 +48,12 @@ QScriptValue callMember(QScriptContext *context, QScriptEngine *engine)
     const QString name = data.property(QStringLiteral("name")).toString();
     if (!object)
         return context->throwError(QStringLiteral("%1(): the object no longer exists").arg(name));
-    return callInThreadOf(object, methodsNamed(object->metaObject(), name), context, engine);
+    const QList<QMetaMethod> methods = methodsNamed(object->metaObject(), name);
+    for (const QMetaMethod &method : methods) {
+        if (method.methodSignature() == "deleteLater()")
+            return context->throwError(QStringLiteral("deleteLater(): %1").arg(deletionRefusal(engine, object)));
+    }
+    return callInThreadOf(object, methods, context, engine);
 }
 
 // connect(function) or connect(receiver, function); disconnect() alike.
@@ -296,7 +302,7 @@ QScriptValue wrapObject(QScriptEngine *engine, QObject *object)
         return engine->nullValue();
     if (object->thread() != engine->thread())
         return ThreadProxyClass::of(engine)->wrap(object);
-    return engine->newQObject(object, QScriptEngine::QtOwnership, QScriptEngine::PreferExistingWrapperObject);
+    return engine->newQObject(object, QScriptEngine::QtOwnership, scriptWrapOptions);
 }
 
 QObject *objectOf(const QScriptValue &value)
