@@ -50,31 +50,6 @@ QScriptValue checkedDeleteLater(QScriptContext *context, QScriptEngine *engine)
     return engine->undefinedValue();
 }
 
-QScriptValue findChildren(QScriptContext *context, QScriptEngine *engine, bool all)
-{
-    QObject *object = objectOf(context->thisObject());
-    if (!object)
-        return context->throwError(QStringLiteral("the object no longer exists"));
-    const QString name = context->argumentCount() > 0 ? context->argument(0).toString() : QString();
-    if (!all)
-        return wrapObject(engine, object->findChild<QObject *>(name));
-    const QList<QObject *> found = object->findChildren<QObject *>(name);
-    QScriptValue array = engine->newArray(uint(found.size()));
-    for (int i = 0; i < found.size(); ++i)
-        array.setProperty(quint32(i), wrapObject(engine, found.at(i)));
-    return array;
-}
-
-QScriptValue findOneChild(QScriptContext *context, QScriptEngine *engine)
-{
-    return findChildren(context, engine, false);
-}
-
-QScriptValue findAllChildren(QScriptContext *context, QScriptEngine *engine)
-{
-    return findChildren(context, engine, true);
-}
-
 } // namespace
 
 void markScriptCreated(QScriptEngine *engine, QObject *object)
@@ -105,6 +80,6 @@ void installDeletionGuard(QScriptEngine *engine)
     const QScriptValue::PropertyFlags fixed = QScriptValue::ReadOnly | QScriptValue::Undeletable;
     for (const char *name : {"deleteLater", "deleteLater()"})
         prototype.setProperty(QLatin1String(name), engine->newFunction(checkedDeleteLater), fixed);
-    prototype.setProperty(QStringLiteral("findChild"), engine->newFunction(findOneChild), fixed);
-    prototype.setProperty(QStringLiteral("findChildren"), engine->newFunction(findAllChildren), fixed);
+    prototype.setProperty(QStringLiteral("findChild"), engine->newFunction(scriptFindChild), fixed);
+    prototype.setProperty(QStringLiteral("findChildren"), engine->newFunction(scriptFindChildren), fixed);
 }

@@ -91,37 +91,6 @@ QScriptValue disconnectSignal(QScriptContext *context, QScriptEngine *engine)
     return joinSignal(context, engine, false);
 }
 
-QScriptValue findChildren(QScriptContext *context, QScriptEngine *engine, bool all)
-{
-    QObject *object = ThreadProxyClass::target(context->thisObject());
-    if (!object)
-        return context->throwError(QStringLiteral("the object no longer exists"));
-    const QString name = context->argumentCount() > 0 ? context->argument(0).toString() : QString();
-    QList<QObject *> found;
-    runInThreadOf(object, [&] {
-        if (all)
-            found = object->findChildren<QObject *>(name);
-        else if (QObject *child = object->findChild<QObject *>(name))
-            found << child;
-    });
-    if (!all)
-        return found.isEmpty() ? engine->nullValue() : wrapObject(engine, found.first());
-    QScriptValue array = engine->newArray(uint(found.size()));
-    for (int i = 0; i < found.size(); ++i)
-        array.setProperty(quint32(i), wrapObject(engine, found.at(i)));
-    return array;
-}
-
-QScriptValue findOneChild(QScriptContext *context, QScriptEngine *engine)
-{
-    return findChildren(context, engine, false);
-}
-
-QScriptValue findAllChildren(QScriptContext *context, QScriptEngine *engine)
-{
-    return findChildren(context, engine, true);
-}
-
 QScriptValue describeTarget(QScriptContext *context, QScriptEngine *)
 {
     QObject *object = ThreadProxyClass::target(context->thisObject());
@@ -245,7 +214,7 @@ QScriptValue ThreadProxyClass::property(const QScriptValue &object, const QScrip
         return function;
     }
     case SpecialMember: {
-        static const QScriptEngine::FunctionSignature functions[] = {findOneChild, findAllChildren, describeTarget};
+        static const QScriptEngine::FunctionSignature functions[] = {scriptFindChild, scriptFindChildren, describeTarget};
         return engine()->newFunction(functions[indexOf(id)]);
     }
     }
@@ -310,4 +279,35 @@ QObject *objectOf(const QScriptValue &value)
     if (QObject *proxied = ThreadProxyClass::target(value))
         return proxied;
     return value.toQObject();
+}
+
+static QScriptValue findChildren(QScriptContext *context, QScriptEngine *engine, bool all)
+{
+    QObject *object = objectOf(context->thisObject());
+    if (!object)
+        return context->throwError(QStringLiteral("the object no longer exists"));
+    const QString name = context->argumentCount() > 0 ? context->argument(0).toString() : QString();
+    QList<QObject *> found;
+    runInThreadOf(object, [&] {
+        if (all)
+            found = object->findChildren<QObject *>(name);
+        else if (QObject *child = object->findChild<QObject *>(name))
+            found << child;
+    });
+    if (!all)
+        return found.isEmpty() ? engine->nullValue() : wrapObject(engine, found.first());
+    QScriptValue array = engine->newArray(uint(found.size()));
+    for (int i = 0; i < found.size(); ++i)
+        array.setProperty(quint32(i), wrapObject(engine, found.at(i)));
+    return array;
+}
+
+QScriptValue scriptFindChild(QScriptContext *context, QScriptEngine *engine)
+{
+    return findChildren(context, engine, false);
+}
+
+QScriptValue scriptFindChildren(QScriptContext *context, QScriptEngine *engine)
+{
+    return findChildren(context, engine, true);
 }
