@@ -111,7 +111,7 @@ void Runner::start()
     const quint16 port = m_agentPort.toUShort();
     if (!m_portHeldTold && port != 0 && isUdpPortHeld(port)) {
         m_portHeldTold = true;
-        Warning() << heldAgentPortText(port);
+        Info() << heldAgentPortText(port);
     }
     SV_TRACE_DEBUG << "starting" << program << launcherArguments();
     m_runTime.start();

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <cstring>
+
 namespace {
 
 constexpr qint64 blockSize = 1 << 16;
@@ -104,69 +106,96 @@ void ProjectTextDevice::blankDeclaredEncoding()
         m_block[j] = ' ';
 }
 
-// Follows where each token starts and ends, as far as telling its length needs.
+// Follows where each token starts and ends, as far as telling its length needs. Runs
+// of text and of a tag's attributes are skipped with memchr: most of a file is them.
 bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
 {
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = data[i];
-        m_lastThree = ((m_lastThree << 8) | uchar(c)) & threeBytes;
-        if (++m_tokenBytes > m_maxTokenBytes) {
-            m_error = QStringLiteral("a token of more than %1 bytes at byte %2 (an element's tag with its "
-                                     "attributes, a text or a comment) is larger than a project file holds")
-                          .arg(m_maxTokenBytes)
-                          .arg(m_offset + i - m_tokenBytes + 1);
-            return false;
-        }
+    const char *const end = data + size;
+    const char *p = data;
+    // Moves on to `to`, the length of the token growing with it; false when the token
+    // is now too long.
+    const auto advance = [&](const char *to) {
+        m_tokenBytes += to - p;
+        p = to;
+        if (m_tokenBytes <= m_maxTokenBytes)
+            return true;
+        m_error = QStringLiteral("a token of more than %1 bytes at byte %2 (an element's tag with its "
+                                 "attributes, a text or a comment) is larger than a project file holds")
+                      .arg(m_maxTokenBytes)
+                      .arg(m_offset + (p - data) - m_tokenBytes);
+        return false;
+    };
+    const auto startToken = [&](State state) {
+        m_state = state;
+        m_tokenBytes = 0;
+    };
+    while (p < end) {
         switch (m_state) {
-        case State::Text:
-            if (c == '<') {
-                m_state = State::MarkupStart;
+        case State::Text: {
+            const char *open = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+            if (!advance(open ? open : end))
+                return false;
+            if (open) {
+                startToken(State::MarkupStart);
                 m_markupStart.clear();
-                m_tokenBytes = 1;
+                if (!advance(p + 1))
+                    return false;
             }
             break;
+        }
         case State::MarkupStart:
             // Comments and CDATA sections are told by their first bytes.
-            m_markupStart.append(c);
+            m_markupStart.append(*p);
             if (m_markupStart == "?") {
                 m_state = State::Instruction;
             } else if (m_markupStart == "!--") {
                 m_state = State::Comment;
-                m_lastThree = 0;
             } else if (m_markupStart == "![CDATA[") {
                 m_state = State::CData;
-                m_lastThree = 0;
             } else if (!QByteArray("!--").startsWith(m_markupStart)
                        && !QByteArray("![CDATA[").startsWith(m_markupStart)) {
                 m_state = State::Tag;
                 m_quote = 0;
-                --i; // this byte belongs to the tag: taken again there
-                --m_tokenBytes;
+                break; // this byte belongs to the tag
             }
+            m_lastThree = 0;
+            if (!advance(p + 1))
+                return false;
             break;
-        case State::Tag:
+        case State::Tag: {
             if (m_quote) {
-                if (c == m_quote)
+                const char *close = static_cast<const char *>(std::memchr(p, m_quote, size_t(end - p)));
+                if (!advance(close ? close + 1 : end))
+                    return false;
+                if (close)
                     m_quote = 0;
-            } else if (c == '"' || c == '\'') {
-                m_quote = c;
-            } else if (c == '>') {
-                m_state = State::Text;
-                m_tokenBytes = 0;
+                break;
+            }
+            const char *q = p;
+            while (q < end && *q != '>' && *q != '"' && *q != '\'')
+                ++q;
+            if (!advance(q < end ? q + 1 : end))
+                return false;
+            if (q < end) {
+                if (*q == '>')
+                    startToken(State::Text);
+                else
+                    m_quote = *q;
             }
             break;
+        }
         case State::Comment:
-            if (m_lastThree == tail('-', '-', '>'))
-                m_state = State::Text, m_tokenBytes = 0;
-            break;
         case State::CData:
-            if (m_lastThree == tail(']', ']', '>'))
-                m_state = State::Text, m_tokenBytes = 0;
+        case State::Instruction: {
+            m_lastThree = ((m_lastThree << 8) | uchar(*p)) & threeBytes;
+            if (!advance(p + 1))
+                return false;
+            if ((m_state == State::Comment && m_lastThree == tail('-', '-', '>'))
+                || (m_state == State::CData && m_lastThree == tail(']', ']', '>'))
+                || (m_state == State::Instruction && (m_lastThree & 0xFFFF) == tail(0, '?', '>')))
+                startToken(State::Text);
             break;
-        case State::Instruction:
-            if ((m_lastThree & 0xFFFF) == ((uint('?') << 8) | '>'))
-                m_state = State::Text, m_tokenBytes = 0;
-            break;
+        }
         }
     }
     m_offset += size;
