@@ -2,7 +2,8 @@
 
 #include "agentlocator.h"
 #include "launcheridentity.h"
-#include "tetheredprocess.h"
+#include "base/portprobe.h"
+#include "base/tetheredprocess.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -101,6 +102,13 @@ void Runner::start()
     const QString agent = locateAgent();
     if (agent.isEmpty()) {
         emit error(QStringLiteral("Unable to locate Daskel."));
+        return;
+    }
+    // An agent would only fail to bind again and again; the user is told why instead.
+    const quint16 port = m_port.toUShort();
+    if (port != 0 && isUdpPortHeld(port)) {
+        qWarning().noquote() << heldAgentPortText(port);
+        emit error(heldAgentPortText(port));
         return;
     }
     const QStringList arguments = agentArguments(m_logs.nextStartLog());

@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QProcess>
 
-namespace svagent {
-
 class TetheredProcess;
+
+namespace svagent {
 
 // Runs the desktop agent daskel as a child process: keeps its settings, builds its
 // command line and log names, starts it, reports its start, exit and errors, kills it

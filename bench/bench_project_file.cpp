@@ -240,6 +240,21 @@ static int readingRun(const QString &fileName)
     return 0;
 }
 
+// Copies the file with an XML declaration in front, a block at a time.
+static bool writeDeclared(const QString &fileName, const QString &declaredName)
+{
+    QFile source(fileName);
+    QFile target(declaredName);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(fileName));
+        return false;
+    }
+    target.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    while (!source.atEnd())
+        target.write(source.read(1 << 20));
+    return target.error() == QFileDevice::NoError;
+}
+
 static double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -285,17 +300,18 @@ int main(int argc, char **argv)
     ::sync();
     QVector<double> reads, opens, readsWhole, peaks, befores, faults, touches, openRatios, wholeRatios;
     int count = 0;
-    for (int run = 0; run < runs; ++run) {
+    // One reading run of the file in a process of its own; false when it failed.
+    const auto readingRunOf = [&](const QString &name) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--reading-run", fileName});
+        child.start(QCoreApplication::applicationFilePath(), {"--reading-run", name});
         if (!child.waitForFinished(-1) || child.exitCode() != 0) {
             std::fprintf(stderr, "reading run failed: %s\n", child.readAllStandardError().constData());
-            return 1;
+            return false;
         }
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         if (figures.size() != 8) {
             std::fprintf(stderr, "reading run printed no figures\n");
-            return 1;
+            return false;
         }
         reads.append(figures[0].toDouble());
         opens.append(figures[1].toDouble());
@@ -307,7 +323,25 @@ int main(int argc, char **argv)
         count = figures[7].toInt();
         openRatios.append(opens.last() / reads.last());
         wholeRatios.append(opens.last() / readsWhole.last());
+        return true;
+    };
+    for (int run = 0; run < runs; ++run) {
+        if (!readingRunOf(fileName))
+            return 1;
     }
+
+    // The same file with an XML declaration in front, as other programs write it.
+    const QString declaredName = QDir(folder).filePath("bench-declared.svProject");
+    if (!writeDeclared(fileName, declaredName))
+        return 1;
+    QVector<double> declaredOpens, declaredPeaks;
+    for (int run = 0; run < runs; ++run) {
+        if (!readingRunOf(declaredName))
+            return 1;
+        declaredOpens.append(opens.takeLast());
+        declaredPeaks.append(peaks.takeLast());
+    }
+    QFile::remove(declaredName);
 
     QFile file(fileName);
     file.open(QIODevice::ReadOnly);
@@ -350,5 +384,9 @@ int main(int argc, char **argv)
                 median(befores), peak * 1048576.0 / size);
     std::printf("  open page faults %.0f; touching as much fresh memory alone takes %.3f s here\n", median(faults),
                 median(touches));
+    std::printf("  open with an XML declaration %.3f s (%.2fx the open without), peak memory %.0f MiB above the "
+                "size before it (%.1fx the file)\n",
+                median(declaredOpens), median(declaredOpens) / open, median(declaredPeaks),
+                median(declaredPeaks) * 1048576.0 / size);
     return count == measurements ? 0 : 1;
 }

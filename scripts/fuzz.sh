@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan) in build-fuzz/
-# and runs each for a bounded time: FUZZ_SECONDS (default 60) each.
+# and runs each for a bounded time: FUZZ_SECONDS (default 60) each; JOBS sets the
+# parallel build jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DSV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}"
 shopt -s nullglob
 targets=(build-fuzz/bin/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then

@@ -1,5 +1,6 @@
 #include "agentlocator.h"
 #include "agentrunner.h"
+#include "base/portprobe.h"
 #include "launcheroptions.h"
 #include "standindaskel.h"
 
@@ -9,6 +10,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 using svagent::Runner;
@@ -31,11 +33,21 @@ class TestAgentRunner : public QObject
         return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Norvane/sv-agent.ini"));
     }
 
-    // A runner on the stand-in whose log folder is named by a clock that starts at
-    // 09:05:07 on 3 March 2011 and moves on a minute on every reading.
+    // A UDP port nobody held a moment ago.
+    static quint16 freeUdpPort()
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+        return probe.localPort();
+    }
+
+    // A runner on the stand-in, for a port that is free, whose log folder is named by
+    // a clock that starts at 09:05:07 on 3 March 2011 and moves on a minute on every
+    // reading.
     static std::unique_ptr<Runner> runnerOn(const StandInDaskel &daskel)
     {
         auto runner = std::make_unique<Runner>();
+        runner->setPort(QString::number(freeUdpPort()));
         runner->setProgramFolder(daskel.folder());
         auto readings = std::make_shared<int>(0);
         runner->setClock([readings] { return firstStart().addSecs(60 * (*readings)++); });
@@ -297,6 +309,28 @@ private slots:
         runner->unregister();
         QCOMPARE(*record, (QStringList{"error: Unable to locate Daskel.", "error: Unable to locate Daskel."}));
         QCOMPARE(runner->process()->state(), QProcess::NotRunning);
+    }
+
+    void heldPortIsToldAndNothingStarts()
+    {
+        QTemporaryDir dir;
+        StandInDaskel daskel(dir.path());
+        QUdpSocket stale;
+        QVERIFY(stale.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        auto runner = runnerOn(daskel);
+        runner->setPort(QString::number(stale.localPort()));
+        QStringList *record = recordSignals(*runner);
+        runner->start();
+        QCOMPARE(*record, QStringList{"error: " + heldAgentPortText(stale.localPort())});
+        QVERIFY(record->first().contains(QStringLiteral("UDP port %1 is held").arg(stale.localPort())));
+        QCOMPARE(runner->process()->state(), QProcess::NotRunning);
+        QCOMPARE(daskel.starts().size(), 0);
+
+        // Once the port is free again the agent starts.
+        stale.close();
+        runner->start();
+        QTRY_COMPARE(record->last(), QStringLiteral("started"));
+        runner->stop();
     }
 
     void agentThatCannotStart()

@@ -26,7 +26,6 @@ class TestDaskelReposAgent : public QObject
 
     std::unique_ptr<Agent> agent;
     std::unique_ptr<Peer> server; // the scripted server
-    quint32 tn = 0;
 
     QString serverText() const { return QStringLiteral("127.0.0.1:%1").arg(server->port()); }
 

@@ -1,6 +1,8 @@
 #include "runner.h"
 
 #include "base/notice.h"
+#include "base/portprobe.h"
+#include "base/tetheredprocess.h"
 #include "base/trace.h"
 
 #include <QCoreApplication>
@@ -50,7 +52,7 @@ QString launcherErrorText(QProcess::ProcessError error)
     }
 }
 
-Runner::Runner(QObject *parent) : QObject(parent), m_process(new QProcess(this))
+Runner::Runner(QObject *parent) : QObject(parent), m_process(new TetheredProcess(this))
 {
     // The launcher's output is never read: it goes nowhere rather than into a buffer
     // that grows for as long as the program runs.
@@ -106,6 +108,11 @@ void Runner::start()
     const QString program = m_launcherPath.isEmpty() ? agentLauncherPath() : m_launcherPath;
     if (program.isEmpty())
         return;
+    const quint16 port = m_agentPort.toUShort();
+    if (!m_portHeldTold && port != 0 && isUdpPortHeld(port)) {
+        m_portHeldTold = true;
+        Info() << heldAgentPortText(port);
+    }
     SV_TRACE_DEBUG << "starting" << program << launcherArguments();
     m_runTime.start();
     m_process->start(program, launcherArguments());

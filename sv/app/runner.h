@@ -19,7 +19,8 @@ QString launcherErrorText(QProcess::ProcessError error);
 // Keeps the agent launcher running as a child process: starts it with the agent's
 // control port, the optional reservation & relay server and "--start", starts it
 // again whenever it ends (after a pause that grows from 1 s to 60 s while it keeps
-// ending) and terminates it when deleted.
+// ending) and terminates it when deleted. The launcher is tethered: should this
+// program end without deleting the runner (killed, aborted), it is sent SIGTERM.
 class Runner : public QObject
 {
     Q_OBJECT
@@ -63,6 +64,8 @@ private:
     QTimer m_restartTimer;
     QElapsedTimer m_runTime;
     bool m_restartRequested = false;
+    // The held agent port is told once, not at every restart.
+    bool m_portHeldTold = false;
     int m_firstDelay = 1000;
     int m_maxDelay = 60000;
     int m_nextDelay = 1000;

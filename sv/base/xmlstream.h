@@ -13,6 +13,11 @@
 // How deep elements may nest below the one being read; far above any real file.
 constexpr int maxXmlNesting = 256;
 
+// The longest single token (a start tag with its attributes, a text, a comment) a
+// reader is given: the reader holds a token whole in memory. The largest is an
+// area's drawing as hexadecimal PNG, here up to 64 MiB of PNG.
+constexpr qint64 maxXmlTokenBytes = qint64(128) << 20;
+
 // Skips the current element with everything inside it.
 void skipElement(QXmlStreamReader &reader);
 

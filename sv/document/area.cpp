@@ -3,12 +3,11 @@
 #include "base/xmlstream.h"
 #include "base/notice.h"
 #include "defaultdrawing.h"
+#include "drawingimage.h"
 #include "result.h"
 #include "site.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -20,70 +19,23 @@ QString shortNumber(qreal value)
     return QString::number(value, 'g', 6);
 }
 
-// Scale and radius are read at single precision, as they always were.
-qreal readStoredNumber(const QXmlStreamReader &reader, QLatin1String name)
+// Scale and radius are read at single precision, as they always were; a value
+// that is no usable length raises an error on the reader and gives `fallback`.
+qreal readStoredLength(QXmlStreamReader &reader, QLatin1String name, qreal fallback)
 {
-    return streamAttribute(reader, name, shortNumber(10.0)).toFloat();
-}
-
-// The image, or a null image with `refusal` telling why when it is too large to
-// decode; the size is read from the header before any pixel is.
-QImage readLimitedImage(QImageReader &reader, QString *refusal)
-{
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > Area::maxDrawingPixels) {
-        *refusal = QStringLiteral("drawing of %1 x %2 pixels is larger than %3 million pixels")
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(Area::maxDrawingPixels / 1000000);
-        return QImage();
-    }
-    return reader.read();
-}
-
-// A path that exists but is no regular file (a FIFO, a device) is refused: reading
-// it could block for ever. A missing or unreadable file gives a null image and no
-// refusal.
-QImage readImageFile(const QString &fileName, QString *refusal, QString *readError = nullptr)
-{
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile()) {
-        *refusal = QStringLiteral("drawing %1 is not a regular file").arg(fileName);
-        return QImage();
-    }
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = readLimitedImage(reader, refusal);
-    if (readError)
-        *readError = reader.errorString();
-    return image;
-}
-
-QString pngHex(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(png.toHex());
-}
-
-QImage imageFromPngHex(const QString &hex, QString *refusal)
-{
-    if (hex.isEmpty())
-        return QImage();
-    QByteArray png = QByteArray::fromHex(hex.toLatin1());
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    return readLimitedImage(reader, refusal);
+    const QString text = streamAttribute(reader, name, shortNumber(10.0));
+    const qreal value = text.toFloat();
+    if (Area::isUsableLength(value))
+        return value;
+    reader.raiseError(QStringLiteral("area %1 \"%2\" is not a finite number above 0").arg(name, text));
+    return fallback;
 }
 
 // Scale and radius multiply every distance on the drawing: zero, a negative number,
 // NaN or infinity would place every point at the same spot or nowhere.
 bool isPositiveLength(qreal value, const char *what)
 {
-    if (std::isfinite(value) && value > 0)
+    if (Area::isUsableLength(value))
         return true;
     Error() << what << " must be a positive number, not " << QString::number(value, 'g', 15) << '.';
     return false;
@@ -94,6 +46,11 @@ bool isPositiveLength(qreal value, const char *what)
 Area::Area(QObject *parent) : QObject(parent)
 {
     setDefaultGrid();
+}
+
+bool Area::isUsableLength(qreal value)
+{
+    return std::isfinite(value) && value > 0;
 }
 
 Site *Area::site() const
@@ -240,8 +197,10 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
 {
     setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
     setUnitName(streamAttribute(reader, QLatin1String("units"), m_unitName));
-    setDrawingScale(readStoredNumber(reader, QLatin1String("scale")));
-    setRadiusOfInfluence(readStoredNumber(reader, QLatin1String("radius")));
+    setDrawingScale(readStoredLength(reader, QLatin1String("scale"), m_drawingScale));
+    setRadiusOfInfluence(readStoredLength(reader, QLatin1String("radius"), m_radiusOfInfluence));
+    if (reader.hasError())
+        return;
     m_drawingPath = streamAttribute(reader, QLatin1String("drawing"));
     const QString drawingName = streamAttribute(reader, QLatin1String("name"));
 

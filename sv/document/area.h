@@ -42,14 +42,16 @@ public:
     qreal drawingScale() const { return m_drawingScale; }
     qreal radiusOfInfluence() const { return m_radiusOfInfluence; }
 
+    // Whether a value can be a drawing's scale or a radius of influence: a finite
+    // number above 0.
+    static bool isUsableLength(qreal value);
+
     // The drawing is embedded as PNG; the path is only the second source on reading.
     void save(QXmlStreamWriter &writer) const;
-    // Refuses (raises an error on the reader) a drawing of more than maxDrawingPixels
-    // and a drawing path that names something other than a regular file.
+    // Refuses (raises an error on the reader) a drawing larger than maxDrawingBytes
+    // decoded, embedded PNG data cut short, a drawing path that names something
+    // other than a regular file, and a scale or radius that is no usable number.
     void parse(QXmlStreamReader &reader, const QString &version);
-
-    // The most pixels a drawing may have: an A0 plan scanned at 300 dpi fits.
-    static constexpr qint64 maxDrawingPixels = 150000000;
 
 signals:
     void changed();

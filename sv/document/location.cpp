@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 Location::Location(QObject *parent) : QObject(parent) {}
 
 Location::Location(const QPointF &point, QObject *parent) : QObject(parent), m_point(point) {}
@@ -29,16 +31,27 @@ void Location::save(QXmlStreamWriter &writer) const
 
 void Location::parse(QXmlStreamReader &reader, const QString &)
 {
+    // Both coordinates or neither: a number that is not finite refuses the file.
+    QPointF point = m_point;
+    QString refusal;
     {
         // Let go of the attributes before reading on, or the reader copies its buffer.
         const QXmlStreamAttributes attributes = reader.attributes();
-        const QStringRef x = attributes.value(QLatin1String("x"));
-        if (!x.isEmpty())
-            m_point.setX(x.toDouble());
-        const QStringRef y = attributes.value(QLatin1String("y"));
-        if (!y.isEmpty())
-            m_point.setY(y.toDouble());
+        for (const char *name : {"x", "y"}) {
+            const QStringRef text = attributes.value(QLatin1String(name));
+            if (text.isEmpty())
+                continue;
+            const double value = text.toDouble();
+            if (!std::isfinite(value)) {
+                refusal = QStringLiteral("location %1 \"%2\" is not a finite number").arg(QLatin1String(name), text);
+                break;
+            }
+            (name[0] == 'x' ? point.rx() : point.ry()) = value;
+        }
     }
+    if (!refusal.isEmpty())
+        return reader.raiseError(refusal);
+    m_point = point;
     skipElement(reader);
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -273,8 +274,10 @@ void Measurement::setTag(const QString &name, const QString &value)
 
 void Measurement::save(QXmlStreamWriter &writer) const
 {
-    writer.writeAttribute(QStringLiteral("isMissing"), isMissing() ? QStringLiteral("1") : QStringLiteral("0"));
-    writer.writeAttribute(QStringLiteral("value"), xmlNumber(isMissing() ? 0.0 : m_value));
+    // A value that is no finite number is written as missing, as it reads back.
+    const bool missing = isMissing() || (m_kind == Quantity::Value && !std::isfinite(m_value));
+    writer.writeAttribute(QStringLiteral("isMissing"), missing ? QStringLiteral("1") : QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("value"), xmlNumber(missing ? 0.0 : m_value));
     writer.writeAttribute(QStringLiteral("units"), Quantity::unitsKey(m_units));
     // Readers that do not know "isNull" take the record as the value 0, as they always did.
     if (isNull())
@@ -386,8 +389,11 @@ bool Measurement::readAttributes(const QXmlStreamAttributes &attributes)
         m_kind = Quantity::Missing;
         m_value = 0.0;
     } else if (intOf(isNull) == 0) {
-        m_kind = Quantity::Value;
+        // A value that is no finite number ("nan", "inf") was never measured.
         m_value = doubleOf(value);
+        m_kind = std::isfinite(m_value) ? Quantity::Value : Quantity::Missing;
+        if (m_kind == Quantity::Missing)
+            m_value = 0.0;
     } else {
         m_kind = Quantity::Null;
         m_value = 0.0;
@@ -415,6 +421,12 @@ Measurement *Measurement::read(QXmlStreamReader &reader, const QString &)
 bool Measurement::readElement(QXmlStreamReader &reader)
 {
     const bool timeGiven = readAttributes(reader.attributes());
+    if (!std::isfinite(m_point.x()) || !std::isfinite(m_point.y())) {
+        reader.raiseError(QStringLiteral("measurement location (%1, %2) is not a pair of finite numbers")
+                              .arg(m_point.x())
+                              .arg(m_point.y()));
+        return timeGiven;
+    }
 
     // Only the first "tags" element counts.
     bool tagsRead = false;

@@ -1,5 +1,8 @@
 #include "projectfile.h"
 
+#include "base/xmlstream.h"
+#include "projecttextdevice.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -124,47 +127,16 @@ static bool scanUtf8File(QFile &file, bool *valid, QString *error)
     }
 }
 
-// Opens the reader on the file. Valid UTF-8 is parsed straight from the file, which
-// the reader takes a block at a time, so that it is never held whole in memory,
-// neither as bytes nor as text; other bytes are taken as Windows-1252. A
-// declaration's encoding is not followed, as it never was.
-static bool openReader(const QString &fileName, QXmlStreamReader *reader, QFile *file, QString *error)
+// Whether the open file is valid UTF-8, read to its end; false with `error` set
+// when reading fails. The file is back at its start after.
+static bool isUtf8File(QFile &file, bool *valid, QString *error)
 {
-    // A FIFO or device would block the open or never end.
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile()) {
-        *error = QStringLiteral("not a regular file");
+    if (!scanUtf8File(file, valid, error))
+        return false;
+    if (!file.seek(0)) {
+        *error = file.errorString();
         return false;
     }
-    file->setFileName(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        *error = file->errorString();
-        return false;
-    }
-    const QByteArray start = file->peek(8);
-    const bool bom = start.startsWith("\xEF\xBB\xBF");
-    const bool declaration = start.mid(bom ? 3 : 0, 5).startsWith("<?xml");
-    bool valid = false;
-    if (!declaration && !scanUtf8File(*file, &valid, error))
-        return false;
-    if (!file->seek(0)) {
-        *error = file->errorString();
-        return false;
-    }
-    if (valid) {
-        reader->setDevice(file);
-        return true;
-    }
-    QByteArray bytes = file->readAll();
-    if (file->error() != QFileDevice::NoError) {
-        *error = file->errorString();
-        return false;
-    }
-    QString text = decodeProjectText(bytes);
-    bytes.clear();
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    reader->addData(text);
     return true;
 }
 
@@ -172,10 +144,25 @@ bool readProjectFile(const QString &fileName, const std::function<void(QXmlStrea
                      QString *error)
 {
     error->clear();
-    QFile file;
-    QXmlStreamReader reader;
-    if (!openReader(fileName, &reader, &file, error))
+    // A FIFO or device would block the open or never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("not a regular file");
         return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    bool utf8 = false;
+    if (!isUtf8File(file, &utf8, error))
+        return false;
+    // Streamed, so that a file is never held whole in memory, neither as bytes nor as
+    // text, with or without an XML declaration.
+    ProjectTextDevice text(&file, utf8 ? ProjectTextDevice::Encoding::Utf8 : ProjectTextDevice::Encoding::Windows1252,
+                           maxXmlTokenBytes);
+    QXmlStreamReader reader(&text);
     reader.setNamespaceProcessing(false);
     bool rootSeen = false;
     while (!reader.atEnd() && !reader.hasError()) {
@@ -194,6 +181,10 @@ bool readProjectFile(const QString &fileName, const std::function<void(QXmlStrea
         default:
             break;
         }
+    }
+    if (!text.tokenError().isEmpty()) {
+        *error = text.tokenError();
+        return false;
     }
     if (reader.hasError()) {
         *error = QStringLiteral("%1 at line %2, column %3")

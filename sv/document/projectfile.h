@@ -19,11 +19,12 @@ bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStre
                       QString *error);
 
 // Reads the file and hands the reader on the root element "project" to `read`,
-// which reads up to the root's end or raises an error on the reader. Bytes that are
-// not valid UTF-8 are taken as Windows-1252, the encoding of older files. Refused:
-// what is not a regular file, text that is not well-formed XML, a document type
-// declaration (and with it every entity declaration), elements nested deeper than
-// maxXmlNesting.
+// which reads up to the root's end or raises an error on the reader. The file is
+// streamed: memory does not grow with its size. Bytes that are not valid UTF-8 are
+// taken as Windows-1252, the encoding of older files; a declared encoding is not
+// followed. Refused: what is not a regular file, text that is not well-formed XML,
+// a document type declaration (and with it every entity declaration), elements
+// nested deeper than maxXmlNesting, a token longer than maxXmlTokenBytes.
 bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
                      QString *error);
 

@@ -132,6 +132,10 @@ void Result::addLocation(Location *location)
 {
     if (!location)
         return;
+    // A location another record holds (or this one already) stays with it: taking
+    // it away would leave that record a pointer to nothing.
+    if (location->parent())
+        location = new Location(*location);
     location->setParent(this);
     m_locations.append(location);
     emit locationsUpdated();

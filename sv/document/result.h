@@ -110,6 +110,7 @@ signals:
 public slots:
     LocationList locationsRange(int pos, int length = -1) const;
     MeasurementList measurementsRange(int pos, int length = -1) const;
+    // Takes the location as its child; one that another record holds is copied.
     void addLocation(Location *location);
     void removeLastMeasurement();
     // Removes cycle n and renumbers the cycles after it.

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include "extensionfolder.h"
+#include "scriptownership.h"
 #include "scriptglobals.h"
 #include "scripttypes.h"
 #include "windowlistener.h"
@@ -20,6 +21,7 @@ Script::Script() : m_engine(new QScriptEngine(this))
     m_engine->setObjectName(QStringLiteral("sv-script"));
     addDevelopmentExtensionFolder();
     registerScriptTypes(m_engine);
+    installDeletionGuard(m_engine);
     addScriptGlobals(m_engine, Model::instance());
     addScriptConstructors(m_engine);
     connect(m_engine, &QScriptEngine::signalHandlerException, this, &Script::onSignalHandlerException);

@@ -1,5 +1,6 @@
 #include "scripttypes.h"
 
+#include "scriptownership.h"
 #include "threadcall.h"
 #include "threadproxy.h"
 
@@ -20,6 +21,7 @@
 #include "app/clientbridge.h"
 #include "app/devicebridge.h"
 #include "app/internal.h"
+#include "app/model.h"
 #include "app/survey.h"
 #include "app/worker.h"
 #include "base/notice.h"
@@ -49,6 +51,7 @@
 
 #include <QScriptContext>
 #include <QScriptEngine>
+#include <QSet>
 
 namespace {
 
@@ -64,11 +67,14 @@ void pointerFromScript(const QScriptValue &value, T *&object)
     object = qobject_cast<T *>(objectOf(value));
 }
 
-// A record becomes a new copy of itself, owned by the engine.
+// A record becomes a new copy of itself, which the script may delete and the engine
+// collects once unreachable, unless the program has taken it over as a child.
 template <class T>
 QScriptValue valueToScript(QScriptEngine *engine, const T &value)
 {
-    return engine->newQObject(new T(value), QScriptEngine::ScriptOwnership);
+    auto *copy = new T(value);
+    markScriptCreated(engine, copy);
+    return engine->newQObject(copy, QScriptEngine::AutoOwnership, scriptWrapOptions);
 }
 
 // Only a wrapped record of the same class is copied; anything else leaves the
@@ -140,9 +146,10 @@ QScriptValue construct(QScriptContext *context, QScriptEngine *engine)
         return context->throwError(
             QStringLiteral("%1: the parent lives in another thread").arg(QString::fromLatin1(T::staticMetaObject.className())));
     T *object = new T(parent);
+    markScriptCreated(engine, object);
     if (context->isCalledAsConstructor())
-        return engine->newQObject(context->thisObject(), object, QScriptEngine::AutoOwnership);
-    QScriptValue wrapper = engine->newQObject(object, QScriptEngine::AutoOwnership);
+        return engine->newQObject(context->thisObject(), object, QScriptEngine::AutoOwnership, scriptWrapOptions);
+    QScriptValue wrapper = engine->newQObject(object, QScriptEngine::AutoOwnership, scriptWrapOptions);
     wrapper.setPrototype(context->callee().property(QStringLiteral("prototype")));
     return wrapper;
 }
@@ -151,8 +158,10 @@ template <class T>
 void addConstructor(QScriptEngine *engine)
 {
     const QMetaObject *meta = &T::staticMetaObject;
-    engine->globalObject().setProperty(QString::fromLatin1(meta->className()),
-                                       engine->newQMetaObject(meta, engine->newFunction(construct<T>)));
+    const QScriptValue constructor = engine->newQMetaObject(meta, engine->newFunction(construct<T>));
+    // What is made offers what every other object offers (the checked deleteLater()).
+    constructor.property(QStringLiteral("prototype")).setPrototype(objectPrototype(engine));
+    engine->globalObject().setProperty(QString::fromLatin1(meta->className()), constructor);
 }
 
 template <class... T>
@@ -171,12 +180,51 @@ void anyObjectFromScript(const QScriptValue &value, QObject *&object)
     object = objectOf(value);
 }
 
+// A pointer type the program does not name here goes to scripts through
+// wrapObject() too, never as the engine's own wrapper, which offers deleteLater()
+// and child objects; from scripts the engine converts it, checking the class.
+QScriptValue knownPointerToScript(QScriptEngine *engine, const void *pointer)
+{
+    return wrapObject(engine, *static_cast<QObject *const *>(pointer));
+}
+
+// Registers the meta-types of the object pointers that the properties of `meta`
+// hold, and of theirs in turn: a property's type is otherwise registered only when
+// it is first read.
+void registerPropertyTypes(const QMetaObject *meta, QSet<const QMetaObject *> *seen)
+{
+    if (!meta || seen->contains(meta))
+        return;
+    seen->insert(meta);
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const int type = meta->property(i).userType();
+        if (type != QMetaType::UnknownType && (QMetaType::typeFlags(type) & QMetaType::PointerToQObject))
+            registerPropertyTypes(QMetaType::metaObjectForType(type), seen);
+    }
+}
+
+void registerKnownPointers(QScriptEngine *engine)
+{
+    QSet<const QMetaObject *> seen;
+    registerPropertyTypes(&Model::staticMetaObject, &seen);
+    for (int type = QMetaType::User; QMetaType::isRegistered(type); ++type) {
+        if (QMetaType::typeFlags(type) & QMetaType::PointerToQObject)
+            registerPropertyTypes(QMetaType::metaObjectForType(type), &seen);
+    }
+    for (int type = QMetaType::User; QMetaType::isRegistered(type); ++type) {
+        if (QMetaType::typeFlags(type) & QMetaType::PointerToQObject)
+            qScriptRegisterMetaType_helper(engine, type, knownPointerToScript, nullptr, QScriptValue());
+    }
+}
+
 } // namespace
 
 void registerScriptTypes(QScriptEngine *engine)
 {
     // Any object, whatever the declared type, still reaches scripts through a proxy
     // when it lives in another thread.
+    // The named types below replace these conversions with their own.
+    registerKnownPointers(engine);
     qScriptRegisterMetaType<QObject *>(engine, anyObjectToScript, anyObjectFromScript);
     registerValues<AccessPoint, Location, Measurement, MockData, Notice, Quantity, AmbStatus, AmbClient,
                    AmbClientState, AmbMessage>(engine);

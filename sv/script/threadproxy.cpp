@@ -1,5 +1,6 @@
 #include "threadproxy.h"
 
+#include "scriptownership.h"
 #include "threadcall.h"
 
 #include <QPointer>
@@ -56,7 +57,12 @@ QScriptValue callMember(QScriptContext *context, QScriptEngine *engine)
     const QString name = data.property(QStringLiteral("name")).toString();
     if (!object)
         return context->throwError(QStringLiteral("%1(): the object no longer exists").arg(name));
-    return callInThreadOf(object, methodsNamed(object->metaObject(), name), context, engine);
+    const QList<QMetaMethod> methods = methodsNamed(object->metaObject(), name);
+    for (const QMetaMethod &method : methods) {
+        if (method.methodSignature() == "deleteLater()")
+            return context->throwError(QStringLiteral("deleteLater(): %1").arg(deletionRefusal(engine, object)));
+    }
+    return callInThreadOf(object, methods, context, engine);
 }
 
 // connect(function) or connect(receiver, function); disconnect() alike.
@@ -92,37 +98,6 @@ QScriptValue connectSignal(QScriptContext *context, QScriptEngine *engine)
 QScriptValue disconnectSignal(QScriptContext *context, QScriptEngine *engine)
 {
     return joinSignal(context, engine, false);
-}
-
-QScriptValue findChildren(QScriptContext *context, QScriptEngine *engine, bool all)
-{
-    QObject *object = ThreadProxyClass::target(context->thisObject());
-    if (!object)
-        return context->throwError(QStringLiteral("the object no longer exists"));
-    const QString name = context->argumentCount() > 0 ? context->argument(0).toString() : QString();
-    QList<QObject *> found;
-    runInThreadOf(object, [&] {
-        if (all)
-            found = object->findChildren<QObject *>(name);
-        else if (QObject *child = object->findChild<QObject *>(name))
-            found << child;
-    });
-    if (!all)
-        return found.isEmpty() ? engine->nullValue() : wrapObject(engine, found.first());
-    QScriptValue array = engine->newArray(uint(found.size()));
-    for (int i = 0; i < found.size(); ++i)
-        array.setProperty(quint32(i), wrapObject(engine, found.at(i)));
-    return array;
-}
-
-QScriptValue findOneChild(QScriptContext *context, QScriptEngine *engine)
-{
-    return findChildren(context, engine, false);
-}
-
-QScriptValue findAllChildren(QScriptContext *context, QScriptEngine *engine)
-{
-    return findChildren(context, engine, true);
 }
 
 QScriptValue describeTarget(QScriptContext *context, QScriptEngine *)
@@ -252,7 +227,7 @@ QScriptValue ThreadProxyClass::property(const QScriptValue &object, const QScrip
         return function;
     }
     case SpecialMember: {
-        static const QScriptEngine::FunctionSignature functions[] = {findOneChild, findAllChildren, describeTarget};
+        static const QScriptEngine::FunctionSignature functions[] = {scriptFindChild, scriptFindChildren, describeTarget};
         return engine()->newFunction(functions[indexOf(id)]);
     }
     case ChildMember:
@@ -311,7 +286,7 @@ QScriptValue wrapObject(QScriptEngine *engine, QObject *object)
         return engine->nullValue();
     if (object->thread() != engine->thread())
         return ThreadProxyClass::of(engine)->wrap(object);
-    return engine->newQObject(object, QScriptEngine::QtOwnership, QScriptEngine::PreferExistingWrapperObject);
+    return engine->newQObject(object, QScriptEngine::QtOwnership, scriptWrapOptions);
 }
 
 QObject *objectOf(const QScriptValue &value)
@@ -319,4 +294,35 @@ QObject *objectOf(const QScriptValue &value)
     if (QObject *proxied = ThreadProxyClass::target(value))
         return proxied;
     return value.toQObject();
+}
+
+static QScriptValue findChildren(QScriptContext *context, QScriptEngine *engine, bool all)
+{
+    QObject *object = objectOf(context->thisObject());
+    if (!object)
+        return context->throwError(QStringLiteral("the object no longer exists"));
+    const QString name = context->argumentCount() > 0 ? context->argument(0).toString() : QString();
+    QList<QObject *> found;
+    runInThreadOf(object, [&] {
+        if (all)
+            found = object->findChildren<QObject *>(name);
+        else if (QObject *child = object->findChild<QObject *>(name))
+            found << child;
+    });
+    if (!all)
+        return found.isEmpty() ? engine->nullValue() : wrapObject(engine, found.first());
+    QScriptValue array = engine->newArray(uint(found.size()));
+    for (int i = 0; i < found.size(); ++i)
+        array.setProperty(quint32(i), wrapObject(engine, found.at(i)));
+    return array;
+}
+
+QScriptValue scriptFindChild(QScriptContext *context, QScriptEngine *engine)
+{
+    return findChildren(context, engine, false);
+}
+
+QScriptValue scriptFindChildren(QScriptContext *context, QScriptEngine *engine)
+{
+    return findChildren(context, engine, true);
 }

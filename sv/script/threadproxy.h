@@ -4,6 +4,8 @@
 #include <QScriptClass>
 #include <QScriptValue>
 
+class QScriptContext;
+
 // Script access to an object that lives in another thread than the engine (the
 // worker's Manager, Devices, Surveyor and agent protocol objects). Reading or writing
 // a property, calling a slot or invokable method, and findChild/findChildren run in
@@ -40,3 +42,9 @@ private:
 QScriptValue wrapObject(QScriptEngine *engine, QObject *object);
 // The object a script value stands for (a wrapper or a proxy), else null.
 QObject *objectOf(const QScriptValue &value);
+
+// findChild(name) and findChildren(name) of the object a script calls them on (a
+// wrapper or a proxy), searched in the object's thread; what they find is wrapped
+// by wrapObject().
+QScriptValue scriptFindChild(QScriptContext *context, QScriptEngine *engine);
+QScriptValue scriptFindChildren(QScriptContext *context, QScriptEngine *engine);

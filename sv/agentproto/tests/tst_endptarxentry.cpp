@@ -133,7 +133,8 @@ private slots:
         QCOMPARE(copy.privateAddrPorts(), source.privateAddrPorts());
         copy.setPrivateAddrPort(EndptAddrPort(QHostAddress("10.1.1.1"), 7));
         QCOMPARE(source.privateAddrPort(), EndptAddrPort(a10005, 18100));
-        copy = copy; // self-assignment changes nothing
+        const EndptArxEntry &itself = copy;
+        copy = itself; // self-assignment changes nothing
         QCOMPARE(copy.privateAddrPort(), EndptAddrPort(QHostAddress("10.1.1.1"), 7));
     }
 

@@ -1,4 +1,5 @@
 #include "base/notice.h"
+#include "base/portprobe.h"
 #include "liveagents.h"
 #include "runner.h"
 #include "scriptedpeer.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -182,6 +184,8 @@ private slots:
         QTemporaryDir dir;
         StandInLauncher launcher(dir, StandInLauncher::Stays);
         Runner runner;
+        const QString port = QString::number(unusedUdpPort()); // a held port would be told
+        runner.setAgentPort(port);
         runner.setRestartDelays(20000, 60000);
         QVERIFY(startFirst(runner, launcher));
         const qint64 firstPid = launcher.starts().at(0).pid;
@@ -190,12 +194,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 2, 5000);
         QVERIFY(!processExists(firstPid));
         QCOMPARE(launcher.starts().at(1).arguments,
-                 (QStringList{"--port", "18100", "-z", "10.0.0.5:18100", "--start"}));
+                 (QStringList{"--port", port, "-z", "10.0.0.5:18100", "--start"}));
         // Later restarts keep the stored server; an empty argument leaves it.
         runner.restart("", "18222");
         QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 3, 5000);
         QCOMPARE(launcher.starts().at(2).arguments,
-                 (QStringList{"--port", "18100", "-z", "10.0.0.5:18222", "--start"}));
+                 (QStringList{"--port", port, "-z", "10.0.0.5:18222", "--start"}));
         // The stand-in dies of the signal; a termination asked for is not reported.
         QCOMPARE(notices.count(), 0);
     }
@@ -205,6 +209,7 @@ private slots:
         QTemporaryDir dir;
         StandInLauncher launcher(dir, StandInLauncher::Stays);
         auto *runner = new Runner;
+        runner->setAgentPort(QString::number(unusedUdpPort())); // a held port would be told
         runner->setRestartDelays(10, 10);
         QVERIFY(startFirst(*runner, launcher));
         const qint64 pid = launcher.starts().at(0).pid;
@@ -255,6 +260,7 @@ private slots:
         QFETCH(int, error);
         QFETCH(QString, text);
         Runner runner;
+        runner.setAgentPort(QString::number(unusedUdpPort())); // a held port would be told
         QSignalSpy notices(&m_gui, &Notifications::notify);
         QVERIFY(QMetaObject::invokeMethod(&runner, "handleError",
                                           Q_ARG(QProcess::ProcessError, QProcess::ProcessError(error))));
@@ -267,6 +273,7 @@ private slots:
         QTemporaryDir dir;
         StandInLauncher launcher(dir, StandInLauncher::CannotStart);
         Runner runner;
+        runner.setAgentPort(QString::number(unusedUdpPort())); // a held port would be told
         runner.setLauncherPath(launcher.path());
         runner.setRestartDelays(10, 10);
         QSignalSpy notices(&m_gui, &Notifications::notify);
@@ -284,6 +291,7 @@ private slots:
         QTemporaryDir dir;
         StandInLauncher launcher(dir, StandInLauncher::Crashes);
         Runner runner;
+        runner.setAgentPort(QString::number(unusedUdpPort())); // a held port would be told
         runner.setLauncherPath(launcher.path());
         runner.setRestartDelays(50, 50);
         QSignalSpy notices(&m_gui, &Notifications::notify);
@@ -295,6 +303,25 @@ private slots:
     }
 
     // The real sv-agent with the real daskel, on ports of the test's own.
+    // An agent left running holds the port: the start says so once, and still starts
+    // the launcher, whose window tells it too.
+    void aHeldAgentPortIsToldOnce()
+    {
+        QTemporaryDir dir;
+        StandInLauncher launcher(dir, StandInLauncher::Exits);
+        QUdpSocket stale;
+        QVERIFY(stale.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        Runner runner;
+        runner.setAgentPort(QString::number(stale.localPort()));
+        runner.setLauncherPath(launcher.path());
+        runner.setRestartDelays(50, 50);
+        QSignalSpy notices(&m_gui, &Notifications::notify);
+        runner.start();
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.starts().size() >= 3, 10000);
+        QCOMPARE(noticeTexts(notices), QStringList{heldAgentPortText(stale.localPort())});
+        QCOMPARE(int(notices.at(0).at(0).value<Notice>().types()), int(Notice::Info));
+    }
+
     void theRealLauncherRunsTheAgentAndEndsItWhenDeleted()
     {
         if (!DaskelProcess::isBuilt() || !QFileInfo(realLauncher()).isExecutable())

@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(target.network(), QStringLiteral("Open"));
         QCOMPARE(target.targetClient(), QStringLiteral("2"));
         QCOMPARE(target.power(), QStringLiteral("11"));
-        target = target;
+        const EcosystemDetail &itself = target; // assigned to itself, through another name
+        target = itself;
         QCOMPARE(target.power(), QStringLiteral("11"));
     }
 

@@ -1,4 +1,6 @@
+#include "location.h"
 #include "measurement.h"
+#include "quantity.h"
 
 #include <QDomDocument>
 #include "domtesting.h"
@@ -32,6 +34,8 @@ private slots:
     void readingOverAFilledRecord();
     void numbersReadAsQtReadsThem_data();
     void numbersReadAsQtReadsThem();
+    void numbersThatAreNotFiniteAreNeverKept_data();
+    void numbersThatAreNotFiniteAreNeverKept();
     void readMakesTheFreshRecordParsed();
     void manyDistinctTextsReadBack();
     void recordsReadWithTheSameTagsStayApart();
@@ -404,7 +408,7 @@ void TestMeasurement::numbersReadAsQtReadsThem_data()
     for (const char *text : {"0", "7", "0012", "123456789", "1234567890", "99999999999", "123456789012345",
                              "1234567890123456", "9007199254740993", "-7", "+7", " 7", "7 ", "2.5", "1e3", "",
                              "x", "7x", "-64", "7714285.714285715", "2.7e+07", "2.7e-07", "1E3", "-0", "1.", ".5",
-                             "-", "1e", "1e+", "--1", "1e400", "-1e400", "1e-400", "4.9e-324", "1.7976931348623157e308",
+                             "-", "1e", "1e+", "--1", "1e-400", "4.9e-324", "1.7976931348623157e308",
                              "0.1000000000000000055511151231257827", "123456789012345678901234567890123.5"})
         QTest::newRow(text[0] ? text : "empty") << QString::fromLatin1(text);
 }
@@ -430,6 +434,47 @@ void TestMeasurement::numbersReadAsQtReadsThem()
 }
 
 // Every record of a list, read one after the other as the assessment reads them.
+void TestMeasurement::numbersThatAreNotFiniteAreNeverKept_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"inf", "-inf", "nan", "1e400", "-1e400"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// A value that is no finite number reads as missing and is written as missing; a
+// location that is none refuses the file.
+void TestMeasurement::numbersThatAreNotFiniteAreNeverKept()
+{
+    QFETCH(QString, text);
+    Measurement read;
+    parseFrom(read, element(QStringLiteral("<measurement value='%1' location_x='1' location_y='2'/>").arg(text)),
+              "1.2");
+    QVERIFY(read.isMissing());
+    QCOMPARE(read.value(), 0.0);
+    QCOMPARE(read.location().point(), QPointF(1, 2));
+
+    Measurement measured;
+    measured.setQuantity(Quantity(text.toDouble(), Quantity::Percent));
+    const QDomElement item = saved(measured);
+    QCOMPARE(item.attribute(QStringLiteral("isMissing")), QStringLiteral("1"));
+    QCOMPARE(item.attribute(QStringLiteral("value")), QStringLiteral("0"));
+
+    const auto refusal = [](const QString &xml, auto &record) {
+        QXmlStreamReader reader(xml);
+        reader.readNextStartElement();
+        record.parse(reader, QStringLiteral("1.2"));
+        return reader.errorString();
+    };
+    Measurement placed;
+    QVERIFY2(refusal(QStringLiteral("<measurement value='1' location_x='3' location_y='%1'/>").arg(text), placed)
+                 .startsWith(QLatin1String("measurement location (3, ")),
+             qPrintable(text));
+    Location location;
+    QCOMPARE(refusal(QStringLiteral("<location x='%1' y='2'/>").arg(text), location),
+             QStringLiteral("location x \"%1\" is not a finite number").arg(text));
+    QVERIFY(location.isNull());
+}
+
 static QList<QSharedPointer<Measurement>> readList(const QString &xml)
 {
     QList<QSharedPointer<Measurement>> records;

@@ -4,7 +4,10 @@
 #include "projectholder.h"
 #include "site.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QtEndian>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,6 +218,52 @@ void TestProjectHolder::nothingToSaveWithoutProject()
 // The header of a PNG of 20000 x 20000 pixels: 1.6 GB once decoded.
 static const QByteArray hugePng = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200004e2000004e2008020000006c12d16e0000008b4944415478daedc18100000000c3a0f953dfe004550100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000f00dd4d10001815ed64f0000000049454e44ae426082");
 
+// A whole PNG file of a small picture.
+static QByteArray smallPng()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The CRC-32 of PNG chunks (reflected, polynomial 0xEDB88320).
+static quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+static QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    const QByteArray covered = type + data;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(crc32Of(covered), crc.data());
+    return chunk + crc;
+}
+
+// A PNG file of the given header and no pixel data: enough for its size and format.
+static QByteArray pngHeader(quint32 width, quint32 height, char bitDepth, char colourType)
+{
+    QByteArray header(8, Qt::Uninitialized);
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header += QByteArray(1, bitDepth) + QByteArray(1, colourType) + QByteArray(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray())
+           + pngChunk("IEND", QByteArray());
+}
+
 void TestProjectHolder::hostileFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -230,10 +279,42 @@ void TestProjectHolder::hostileFilesAreRefused_data()
                             "<results/><image data=\"%2\"/></area></areas></site></sites></project>";
     QTest::newRow("embedded drawing too large")
         << QByteArray(area).replace("%1", "").replace("%2", hugePng.toHex())
-        << "drawing of 20000 x 20000 pixels is larger than 150 million pixels";
+        << "drawing of 20000 x 20000 pixels takes 1600 MB decoded, more than 600 MB";
     QTest::newRow("drawing file too large")
         << QByteArray(area).replace("%1", "DIR/huge.png").replace("%2", "")
-        << "drawing of 20000 x 20000 pixels is larger than 150 million pixels";
+        << "drawing of 20000 x 20000 pixels takes 1600 MB decoded, more than 600 MB";
+    // 100 million pixels, under any count of pixels a plan has, but 8 bytes each.
+    QTest::newRow("deep drawing too large")
+        << QByteArray(area).replace("%1", "").replace("%2", pngHeader(10000, 10000, 16, 6).toHex())
+        << "drawing of 10000 x 10000 pixels takes 800 MB decoded, more than 600 MB";
+    QTest::newRow("embedded drawing cut short")
+        << QByteArray(area).replace("%1", "").replace("%2", smallPng().left(smallPng().size() / 2).toHex())
+        << "drawing refused: its PNG data is cut short";
+    QTest::newRow("drawing file cut short")
+        << QByteArray(area).replace("%1", "DIR/cut.png").replace("%2", "")
+        << "drawing refused: its PNG data is cut short";
+    const QByteArray lengths = "<project><sites><site><areas><area id=\"area1\" %1/></areas></site></sites></project>";
+    QTest::newRow("scale infinite") << QByteArray(lengths).replace("%1", "scale=\"inf\"")
+                                    << "area scale \"inf\" is not a finite number above 0";
+    QTest::newRow("radius not a number") << QByteArray(lengths).replace("%1", "radius=\"nan\"")
+                                         << "area radius \"nan\" is not a finite number above 0";
+    QTest::newRow("scale 0") << QByteArray(lengths).replace("%1", "scale=\"0\"")
+                             << "area scale \"0\" is not a finite number above 0";
+    const QByteArray result = "<project><sites><site><areas><area id=\"area1\"><results><result id=\"result1\">"
+                              "%1</result></results></area></areas></site></sites></project>";
+    QTest::newRow("location not a number")
+        << QByteArray(result).replace("%1", "<locations><location x=\"nan\" y=\"2\"/></locations>")
+        << "location x \"nan\" is not a finite number";
+    QTest::newRow("location infinite")
+        << QByteArray(result).replace("%1", "<locations><location x=\"1\" y=\"-inf\"/></locations>")
+        << "location y \"-inf\" is not a finite number";
+    QTest::newRow("measurement location not a number")
+        << QByteArray(result).replace("%1", "<measurements><measurement value=\"1\" location_x=\"nan\" "
+                                            "location_y=\"2\"/></measurements>")
+        << "measurement location (nan, 2) is not a pair of finite numbers";
+    QTest::newRow("declared, cut short")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project><sites><site id=\"site1\">")
+        << "Premature end of document";
     QTest::newRow("drawing path names a FIFO")
         << QByteArray(area).replace("%1", "DIR/plan.fifo").replace("%2", "")
         << "drawing DIR/plan.fifo is not a regular file";
@@ -252,6 +333,10 @@ void TestProjectHolder::hostileFilesAreRefused()
     QVERIFY(png.open(QIODevice::WriteOnly));
     png.write(hugePng);
     png.close();
+    QFile cut(path("cut.png"));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(smallPng().left(smallPng().size() - 20));
+    cut.close();
     QCOMPARE(mkfifo(QFile::encodeName(path("plan.fifo")).constData(), 0600), 0);
     QFile file(path("hostile.svProject"));
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -34,6 +34,7 @@ private slots:
     void writtenAndReadBack();
     void idsReadMoveTheCounterOn();
     void setConfigCopies();
+    void aHeldLocationIsCopiedNotTaken();
 
 private:
     Site m_site;
@@ -371,6 +372,27 @@ void TestResult::setConfigCopies()
     QVERIFY(result.config() != &source);
     QCOMPARE(result.config()->parent(), &result);
     QCOMPARE(changed.count(), 1);
+}
+
+// A location another record holds stays with it: the result takes a copy, so that
+// no record is left holding a location another one deleted.
+void TestResult::aHeldLocationIsCopiedNotTaken()
+{
+    Area area;
+    Result *first = area.createResult();
+    Result *second = area.createResult();
+    first->addLocation(new Location(QPointF(1, 2), nullptr));
+    Location *held = first->location(1);
+    second->addLocation(held);
+    second->addLocation(second->location(1));
+    QCOMPARE(held->parent(), first);
+    QCOMPARE(first->locations().size(), 1);
+    QCOMPARE(second->locations().size(), 2);
+    QVERIFY(second->location(1) != held);
+    QVERIFY(second->location(2) != second->location(1));
+    QCOMPARE(second->location(2)->point(), QPointF(1, 2));
+    delete second;
+    QCOMPARE(first->location(1)->point(), QPointF(1, 2));
 }
 
 QTEST_MAIN(TestResult)

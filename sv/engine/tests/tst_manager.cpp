@@ -184,7 +184,7 @@ private slots:
             m_manager->connectSurveyor(s);
             return s;
         });
-        QCOMPARE(m_worker->run([this] { return Manager::RefreshInterval; }), 15000);
+        QCOMPARE(m_worker->run([] { return Manager::RefreshInterval; }), 15000);
         QSignalSpy refreshes(m_manager, &Manager::refreshRequested);
         QTRY_VERIFY(refreshes.count() >= 2);
         QCOMPARE(refreshes.first().first().toStringList(), QStringList{QStringLiteral("eco wifi")});

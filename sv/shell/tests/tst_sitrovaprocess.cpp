@@ -2,6 +2,7 @@
 #include "runningshell.h"
 
 #include "app/model.h"
+#include "base/portprobe.h"
 #include "document/config.h"
 #include "document/project.h"
 #include "pagekit/svapplication.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,8 @@ private slots:
     void autosaveFolderIsTheUsersOwn();
     void stopSignalShutsDownAsQuitting_data();
     void stopSignalShutsDownAsQuitting();
+    void killedProgramLeavesNoLauncherOrAgent_data();
+    void killedProgramLeavesNoLauncherOrAgent();
 
 private:
     // A sitrova of its own in a folder without the launcher beside it, so no agent
@@ -210,6 +214,87 @@ void TestSitrovaProcess::stopSignalShutsDownAsQuitting()
     } else {
         QVERIFY(!QFile::exists(autosaveFilePath()));
     }
+}
+
+// The first living child of the process, else 0; a zombie counts as gone.
+static qint64 childOf(qint64 parent)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toLongLong() == parent)
+            return pid;
+    }
+    return 0;
+}
+
+static bool isAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return !line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+static QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+}
+
+void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGABRT") << int(SIGABRT);
+}
+
+void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent()
+{
+    QFETCH(int, signal);
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        port = probe.localPort();
+    }
+    // No copy of a killed run before: its recovery question would wait for an answer.
+    QFile::remove(autosaveFilePath());
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SV_TEST_AGENT_PORT"), QString::number(port));
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_launching_run"), QStringList());
+    QVERIFY(run.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += run.readAllStandardOutput()).contains("started"), 60000);
+
+    qint64 launcher = 0;
+    qint64 agent = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((launcher = childOf(run.processId())) != 0, 30000);
+    QCOMPARE(processName(launcher), QStringLiteral("sv-agent"));
+    QTRY_VERIFY_WITH_TIMEOUT((agent = childOf(launcher)) != 0, 30000);
+    QCOMPARE(processName(agent), QStringLiteral("daskel"));
+    QTRY_VERIFY_WITH_TIMEOUT(isUdpPortHeld(port), 30000);
+
+    QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(launcher), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(agent), 30000);
+    // The next start finds the agent's port free.
+    QTRY_VERIFY_WITH_TIMEOUT(!isUdpPortHeld(port), 10000);
+    QFile::remove(autosaveFilePath());
 }
 
 SV_SHELL_TEST_MAIN(TestSitrovaProcess)
