@@ -236,8 +236,9 @@ private slots:
         const QModelIndex lab = networks->indexOfSsid("lab");
         tree->selectionModel()->select(networks->index(0, 0, lab), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(feedback()->selectedAccessPoint(), QStringLiteral("00:11:22:33:55:01"));
+        // The BSSID's own grades: equal to the network's when every cycle used it, so
+        // only the dots' match with the narrowed feedback is certain.
         compareDots(50);
-        QVERIFY(shownTexts() != ownNetwork);
         tree->selectionModel()->select(networks->indexOfSsid("guest"), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(feedback()->selectedServiceSet(), QStringLiteral("guest"));
         compareDots(50);
