@@ -16,6 +16,7 @@
 #include "shell/mainwindow.h"
 #include "shell/modeselector.h"
 
+#include <QDockWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -70,7 +71,8 @@ private slots:
         setCounts({"30", "20", "15"});
         clickMode(5);
         // A warning here would block the click.
-        for (QToolButton *button : advanced()->findChildren<QToolButton *>())
+        // The five tab buttons of the dock (the pages' own tool buttons stay untouched).
+        for (QToolButton *button : advanced()->findChild<QDockWidget *>()->widget()->findChildren<QToolButton *>())
             button->click();
 
         QString text;

@@ -164,7 +164,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << "absent.png" << QByteArray() << "does not exist";
         QTest::newRow("not an image") << "notes.png" << QByteArray("plain words, no picture") << "is not an image";
-        QTest::newRow("too large") << "huge.bmp" << hugeBmpHeader() << "larger than 150 million pixels";
+        QTest::newRow("too large") << "huge.bmp" << hugeBmpHeader() << "more than 600 MB";
     }
 
     void unreadableDrawingsAreRefusedAndChangeNothing()
