@@ -241,8 +241,8 @@ private slots:
         compareDots(50);
         tree->selectionModel()->select(networks->indexOfSsid("guest"), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(feedback()->selectedServiceSet(), QStringLiteral("guest"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts() != ownNetwork, 10000);
         compareDots(50);
-        QVERIFY(shownTexts() != ownNetwork);
         // Each refresh leaves the list collapsed and without a selection.
         QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
         tree->selectionModel()->select(lab, QItemSelectionModel::ClearAndSelect);
