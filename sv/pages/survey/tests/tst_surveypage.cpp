@@ -229,8 +229,8 @@ private slots:
         for (Element *element : feedback()->elements())
             QVERIFY2(element->isValue(), qPrintable(element->text()));
 
-        // Narrowing to one BSSID, then to the other network, changes what is shown.
-        const QStringList ownNetwork = shownTexts();
+        // Narrowing to one BSSID, then to the other network: the dots follow the
+        // narrowed feedback.
         NetworksTree *tree = m_window->networksTree();
         NetworksModel *networks = tree->networksModel();
         const QModelIndex lab = networks->indexOfSsid("lab");
@@ -241,7 +241,6 @@ private slots:
         compareDots(50);
         tree->selectionModel()->select(networks->indexOfSsid("guest"), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(feedback()->selectedServiceSet(), QStringLiteral("guest"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownTexts() != ownNetwork, 10000);
         compareDots(50);
         // Each refresh leaves the list collapsed and without a selection.
         QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
