@@ -32,7 +32,9 @@ class TestDaskelNmConnect : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    // The bus sockets live under /tmp: a test home deep in a build tree can pass the
+    // 107 bytes a socket path may hold.
+    QTemporaryDir dir{"/tmp/nmbus-XXXXXX"};
     QProcess bus;
     QProcess mock;
     QString logPath;
