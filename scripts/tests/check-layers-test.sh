@@ -19,30 +19,31 @@ plant() { # name: copies the tree's sv/ into a fresh folder
   cp -r "$repo/sv" "$work/$1/sv"
 }
 
+refused() { # name what message: the planted tree must fail, its output naming the fault
+  local out
+  if out=$(bash "$check" "$work/$1" 2>&1); then fail "$2 passed"; fi
+  grep -q "$3" <<<"$out" || fail "unexpected message: $out"
+}
+
 plant include
 echo '#include "app/model.h"' >>"$work/include/sv/base/trace.cpp"
-if out=$(bash "$check" "$work/include" 2>&1); then fail "an upward include passed"; fi
-grep -q 'sv/base/trace.cpp:[0-9]* includes app, above base' <<<"$out" || fail "unexpected message: $out"
+refused include "an upward include" 'sv/base/trace.cpp:[0-9]* includes app, above base'
 
 plant link
 echo 'target_link_libraries(sv_document PUBLIC sv_engine)' >>"$work/link/sv/document/CMakeLists.txt"
-if out=$(bash "$check" "$work/link" 2>&1); then fail "an upward link passed"; fi
-grep -q 'sv/document/CMakeLists.txt links sv_engine, above document' <<<"$out" || fail "unexpected message: $out"
+refused link "an upward link" 'sv/document/CMakeLists.txt links sv_engine, above document'
 
 plant sideways
 echo '#include "document/project.h"' >>"$work/sideways/sv/engine/device.cpp"
-if out=$(bash "$check" "$work/sideways" 2>&1); then fail "an include between unrelated layers passed"; fi
+refused sideways "an include between unrelated layers" ''
 
 plant pagekit
 echo '#include "pages/site/projectwindow.h"' >>"$work/pagekit/sv/pagekit/areawindow.cpp"
-if out=$(bash "$check" "$work/pagekit" 2>&1); then fail "the page kit including a page passed"; fi
-grep -q 'sv/pagekit/areawindow.cpp:[0-9]* includes pages, above pagekit' <<<"$out" || fail "unexpected message: $out"
+refused pagekit "the page kit including a page" 'sv/pagekit/areawindow.cpp:[0-9]* includes pages, above pagekit'
 
 plant page
 echo '#include "pages/site/projectwindow.h"' >>"$work/page/sv/pages/survey/surveywindow.cpp"
-if out=$(bash "$check" "$work/page" 2>&1); then fail "a page including another page passed"; fi
-grep -q 'sv/pages/survey/surveywindow.cpp:[0-9]* includes the page folder site from survey' <<<"$out" ||
-  fail "unexpected message: $out"
+refused page "a page including another page" 'sv/pages/survey/surveywindow.cpp:[0-9]* includes the page folder site from survey'
 
 plant shared
 mkdir -p "$work/shared/sv/pages/results"
@@ -52,18 +53,14 @@ bash "$check" "$work/shared" >/dev/null 2>&1 || fail "a page including a shared 
 
 plant relative
 echo '#include "../site/projectwindow.h"' >>"$work/relative/sv/pages/survey/surveywindow.cpp"
-if out=$(bash "$check" "$work/relative" 2>&1); then fail "a relative include passed"; fi
-grep -q 'sv/pages/survey/surveywindow.cpp:[0-9]* includes a relative path' <<<"$out" || fail "unexpected message: $out"
+refused relative "a relative include" 'sv/pages/survey/surveywindow.cpp:[0-9]* includes a relative path'
 
 plant widgetslink
 sed -i 's/Qt5::Network/Qt5::Network Qt5::Widgets/' "$work/widgetslink/sv/app/CMakeLists.txt"
-if out=$(bash "$check" "$work/widgetslink" 2>&1); then fail "Qt Widgets linked below the page kit passed"; fi
-grep -q 'sv/app/CMakeLists.txt links Qt5::Widgets, which app may not use' <<<"$out" || fail "unexpected message: $out"
+refused widgetslink "Qt Widgets linked below the page kit" 'sv/app/CMakeLists.txt links Qt5::Widgets, which app may not use'
 
 plant widgetsinclude
 echo '#include <QMessageBox>' >>"$work/widgetsinclude/sv/document/area.cpp"
-if out=$(bash "$check" "$work/widgetsinclude" 2>&1); then fail "a Qt Widgets header below the page kit passed"; fi
-grep -q 'sv/document/area.cpp:[0-9]* includes <QMessageBox> of Qt Widgets, which document may not use' <<<"$out" ||
-  fail "unexpected message: $out"
+refused widgetsinclude "a Qt Widgets header below the page kit" 'sv/document/area.cpp:[0-9]* includes <QMessageBox> of Qt Widgets, which document may not use'
 
 echo "check-layers-test: the tree passes; every planted fault fails"
