@@ -59,6 +59,8 @@ Runner::Runner(QObject *parent) : QObject(parent), m_process(new TetheredProcess
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_restartTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the pause is never shorter than told.
+    m_restartTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_restartTimer, &QTimer::timeout, this, &Runner::start);
     connect(m_process, &QProcess::errorOccurred, this, &Runner::handleError);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,

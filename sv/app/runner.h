@@ -18,8 +18,8 @@ QString launcherErrorText(QProcess::ProcessError error);
 
 // Keeps the agent launcher running as a child process: starts it with the agent's
 // control port, the optional reservation & relay server and "--start", starts it
-// again whenever it ends (after a pause that grows from 1 s to 60 s while it keeps
-// ending) and terminates it when deleted. The launcher is tethered: should this
+// again whenever it ends (no sooner than a pause after its end that grows from 1 s
+// to 60 s while it keeps ending) and terminates it when deleted. The launcher is tethered: should this
 // program end without deleting the runner (killed, aborted), it is sent SIGTERM.
 class Runner : public QObject
 {

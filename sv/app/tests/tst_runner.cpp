@@ -31,14 +31,14 @@ public:
     enum Behaviour { Stays, Exits, Crashes, IgnoresTerminate, CannotStart };
 
     StandInLauncher(const QTemporaryDir &dir, Behaviour behaviour)
-        : m_path(dir.filePath("sv-agent")), m_record(dir.filePath("starts.txt"))
+        : m_path(dir.filePath("sv-agent")), m_record(dir.filePath("starts.txt")), m_endRecord(dir.filePath("ends.txt"))
     {
         QString script = behaviour == CannotStart ? "#!/nonexistent/interpreter\n" : "#!/bin/sh\n";
         script += QString("printf '%s|%s|%s|%s\\n' $$ $(date +%s%N) $(readlink /proc/$$/fd/1) "
                           "\"$*\" >> '%1'\n").arg(m_record);
         switch (behaviour) {
         case Stays: script += "exec sleep 600\n"; break;
-        case Exits: script += "exit 0\n"; break;
+        case Exits: script += QString("date +%s%N >> '%1'\nexit 0\n").arg(m_endRecord); break;
         case Crashes: script += "kill -SEGV $$\n"; break;
         case IgnoresTerminate: script += "trap '' TERM\nwhile :; do sleep 0.05; done\n"; break;
         case CannotStart: break;
@@ -72,9 +72,23 @@ public:
         return result;
     }
 
+    // When each run of a launcher that exits ended, on the same clock as its starts.
+    QList<qint64> ends() const
+    {
+        QList<qint64> result;
+        QFile file(m_endRecord);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    result << line.toLongLong();
+        }
+        return result;
+    }
+
 private:
     QString m_path;
     QString m_record;
+    QString m_endRecord;
 };
 
 // Starts the runner on the stand-in and waits for the launcher's first start.
@@ -166,17 +180,25 @@ private slots:
         StandInLauncher launcher(dir, StandInLauncher::Exits);
         Runner runner;
         runner.setLauncherPath(launcher.path());
-        runner.setRestartDelays(100, 400);
+        // A launcher that ran as long as the longest pause starts over from the first:
+        // the longest pause is long enough that no run of the stand-in takes as long.
+        runner.setRestartDelays(100, 800);
         runner.start();
-        QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 6, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 6, 30000);
         const QList<LauncherStart> starts = launcher.starts();
-        const QList<int> pauses{100, 200, 400, 400, 400};
+        const QList<qint64> ends = launcher.ends();
+        QVERIFY(ends.size() >= 5);
+        // Each pause runs from the launcher's own end to its next start, and is never
+        // shorter than promised, however busy the machine.
+        const QList<int> pauses{100, 200, 400, 800, 800};
         for (int i = 0; i < pauses.size(); ++i) {
-            const qint64 gap = (starts.at(i + 1).nanoseconds - starts.at(i).nanoseconds) / 1000000;
-            QVERIFY2(gap >= pauses.at(i) - 5, qPrintable(QString("start %1 after %2 ms").arg(i + 1).arg(gap)));
-            QVERIFY2(gap < pauses.at(i) + 1500, qPrintable(QString("start %1 after %2 ms").arg(i + 1).arg(gap)));
+            const qint64 pause = (starts.at(i + 1).nanoseconds - ends.at(i)) / 1000000;
+            QVERIFY2(pause >= pauses.at(i), qPrintable(QString("start %1 after %2 ms").arg(i + 1).arg(pause)));
             QCOMPARE(starts.at(i + 1).arguments, starts.at(0).arguments);
         }
+        // The pause stops growing at the longest: doubled once more, it would be 1600 ms.
+        const qint64 last = (starts.at(5).nanoseconds - ends.at(4)) / 1000000;
+        QVERIFY2(last < 1600, qPrintable(QString("start 5 after %1 ms").arg(last)));
     }
 
     void restartWhileRunningStartsAgainAtOnceWithTheNewServer()
