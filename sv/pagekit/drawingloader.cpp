@@ -1,9 +1,9 @@
 #include "drawingloader.h"
 
+#include "filedialogs.h"
 #include "pagecontroller.h"
 #include "svapplication.h"
 
-#include <QFileDialog>
 #include <QSettings>
 
 static const char openPathKey[] = "DrawingLoader/openPath";
@@ -23,7 +23,7 @@ DrawingLoader::~DrawingLoader()
 
 void DrawingLoader::exec()
 {
-    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Open Image"), m_openPath);
+    const QString path = askOpenFileName(nullptr, QStringLiteral("Open Image"), m_openPath, imageFilters());
     if (path.isEmpty())
         return;
     m_openPath = path;

@@ -2,9 +2,10 @@
 
 #include "app/model.h"
 #include "document/project.h"
+#include "pagekit/filedialogs.h"
 #include "svuserinterface.h"
 
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
@@ -13,10 +14,9 @@ static const char projectFilter[] = "Sitrova Projects (*.svProject)";
 
 ProjectLoader::ProjectLoader(SvUserInterface *parent) : QObject(parent)
 {
-    QSettings settings;
     const QString fallback = parent->defaultDirectory();
-    m_openPath = settings.value(QStringLiteral("ProjectLoader/openPath"), fallback).toString();
-    m_savePath = settings.value(QStringLiteral("ProjectLoader/savePath"), fallback).toString();
+    m_openPath = rememberedFolder(QStringLiteral("ProjectLoader/openPath"), fallback);
+    m_savePath = rememberedFolder(QStringLiteral("ProjectLoader/savePath"), fallback);
 }
 
 ProjectLoader::~ProjectLoader()
@@ -53,11 +53,11 @@ void ProjectLoader::open()
 {
     if (!mayReplaceProject())
         return;
-    const QString path = QFileDialog::getOpenFileName(m_dialogParent, QStringLiteral("Open Project"), m_openPath,
-                                                      QString::fromLatin1(projectFilter));
+    const QString path =
+        askOpenFileName(m_dialogParent, QStringLiteral("Open Project"), m_openPath, QString::fromLatin1(projectFilter));
     if (path.isEmpty())
         return;
-    m_openPath = QFileInfo(path).path();
+    choseFolderOf(path);
     emit openProject(path);
 }
 
@@ -82,12 +82,18 @@ bool ProjectLoader::saveAs()
     if (current.filePath().isEmpty() || folder.isEmpty() || folder == QLatin1String("."))
         folder = m_savePath;
     const QString start = current.fileName().isEmpty() ? folder : QDir(folder).filePath(current.fileName());
-    const QString path = QFileDialog::getSaveFileName(m_dialogParent, QStringLiteral("Save Project"), start,
-                                                      QString::fromLatin1(projectFilter));
+    const QString path =
+        askSaveFileName(m_dialogParent, QStringLiteral("Save Project"), start, QString::fromLatin1(projectFilter));
     if (path.isEmpty())
         return false;
-    m_savePath = QFileInfo(path).path();
+    choseFolderOf(path);
     return requestSave(path);
+}
+
+void ProjectLoader::choseFolderOf(const QString &path)
+{
+    // Projects are opened where they were last saved, and saved where they were opened.
+    m_openPath = m_savePath = QFileInfo(path).path();
 }
 
 bool ProjectLoader::requestSave(const QString &path)

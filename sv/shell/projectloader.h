@@ -41,6 +41,7 @@ public slots:
 private:
     bool mayReplaceProject();
     bool requestSave(const QString &path);
+    void choseFolderOf(const QString &path);
 
     QPointer<QWidget> m_dialogParent;
     QString m_openPath;

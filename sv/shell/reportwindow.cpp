@@ -1,11 +1,11 @@
 #include "reportwindow.h"
 
 #include "base/notice.h"
+#include "pagekit/filedialogs.h"
 #include "report/report.h"
 #include "svuserinterface.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTextDocument>
 #include <QTextEdit>
+
+static const char savePathKey[] = "ReportWindow/savePath";
 
 ReportWindow::ReportWindow() : m_view(new QTextEdit(this))
 {
@@ -41,11 +43,12 @@ void ReportWindow::setReport(QTextDocument *report)
 void ReportWindow::saveReport()
 {
     SvUserInterface *ui = SvUserInterface::current();
-    const QString start = ui ? ui->defaultDirectory() : QDir::homePath();
-    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Report"), start,
-                                                      QStringLiteral("PDF Files (*.pdf)"));
+    const QString start =
+        rememberedFolder(QLatin1String(savePathKey), ui ? ui->defaultDirectory() : documentsFolder());
+    const QString path = askSaveFileName(nullptr, QStringLiteral("Save Report"), start, QStringLiteral("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;
+    rememberFolder(QLatin1String(savePathKey), path);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);

@@ -5,6 +5,7 @@
 #include "document/project.h"
 #include "document/site.h"
 #include "heatmap/heatvorn.h"
+#include "pagekit/filedialogs.h"
 #include "pagekit/svapplication.h"
 #include "pagekit/themeicon.h"
 #include "projectloader.h"
@@ -19,7 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QTextDocument>
@@ -149,11 +150,9 @@ QAction *SvUserInterface::findAction(const QString &objectName) const
 
 QString SvUserInterface::defaultDirectory()
 {
-    if (m_defaultDirectory.isEmpty()) {
-        QDir dir = QDir::home();
-        dir.cd(QStringLiteral("Norvane")) && dir.cd(QStringLiteral("Sitrova"));
-        m_defaultDirectory = dir.path();
-    }
+    // The user's own files, not the program's data folder (autosave copies, logs).
+    if (m_defaultDirectory.isEmpty())
+        m_defaultDirectory = documentsFolder();
     return m_defaultDirectory;
 }
 
@@ -239,10 +238,12 @@ void SvUserInterface::exportData()
             << "Sitrova is unable to export data as no assessment is selected. " << noAssessmentAdvice;
         return;
     }
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export data"), defaultDirectory(),
-                                                        QStringLiteral("Sitrova Exported Data Files (*.odt *.csv)"));
+    const QString start = QFileInfo(m_exportPath).isDir() ? m_exportPath : defaultDirectory();
+    const QString chosen = askSaveFileName(nullptr, QStringLiteral("Export data"), start,
+                                           QStringLiteral("Sitrova Exported Data Files (*.odt *.csv)"));
     if (chosen.isEmpty())
         return;
+    m_exportPath = QFileInfo(chosen).absolutePath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     const bool written = exportAssessment(model->report(), heatVorn, exportBaseName(chosen), &error);
@@ -363,5 +364,6 @@ void SvUserInterface::restoreSettings()
         m_reportWindow->restoreSettings();
     QSettings settings;
     m_importPath = settings.value(QStringLiteral("UserInterface/importPath"), QDir::homePath()).toString();
-    m_exportPath = settings.value(QStringLiteral("UserInterface/exportPath"), QDir::homePath()).toString();
+    // The export dialog starts where the last export went.
+    m_exportPath = settings.value(QStringLiteral("UserInterface/exportPath"), defaultDirectory()).toString();
 }

@@ -6,6 +6,7 @@
 #include "pagekit/mappingeditor.h"
 #include "testcontroller.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,6 +69,23 @@ private slots:
         controller()->setDefaultDirectory(m_dir.path());
         DrawingLoader next;
         QCOMPARE(next.openPath(), chosen);
+    }
+
+    // The formats the program reads come first, then every file.
+    void loaderOffersTheImageFormatsFirst()
+    {
+        DrawingLoader loader;
+        QStringList filters;
+        answerNextDialog([&](QWidget *dialog) {
+            filters = qobject_cast<QFileDialog *>(dialog)->nameFilters();
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        loader.exec();
+        QCOMPARE(filters.size(), 2);
+        QVERIFY2(filters.at(0).startsWith(QStringLiteral("Images (")), qPrintable(filters.at(0)));
+        for (const char *format : {"*.png", "*.jpg", "*.bmp", "*.gif"})
+            QVERIFY2(filters.at(0).contains(QLatin1String(format)), format);
+        QCOMPARE(filters.at(1), QStringLiteral("All Files (*)"));
     }
 
     void typedScaleAndRadiusAreApplied()

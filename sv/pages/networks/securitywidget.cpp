@@ -1,9 +1,9 @@
 #include "securitywidget.h"
 
 #include "document/securityoptions.h"
+#include "pagekit/filedialogs.h"
 #include "securityparts.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -294,10 +294,13 @@ void SecurityWidget::browseCertificate(const char *fieldName, bool pemOnly)
                                  ";;Distinguish Encoding Rule format (*.der)"
                                  ";;Personal Information Exchange PKCS12 format (*.pfx)"
                                  ";;Personal Information Exchange PKCS12 format (*.p12)");
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, tr("Choose a Certificate file"), QStringLiteral("."), pemOnly ? pem : all);
-    if (!chosen.isEmpty())
-        setText(fieldName, chosen);
+    const QString key = QStringLiteral("SecurityWidget/certificatePath");
+    const QString chosen = askOpenFileName(this, tr("Choose a Certificate file"),
+                                           rememberedFolder(key, documentsFolder()), pemOnly ? pem : all);
+    if (chosen.isEmpty())
+        return;
+    rememberFolder(key, chosen);
+    setText(fieldName, chosen);
 }
 
 void SecurityWidget::eapTlsRootCertificateBrowseButtonClicked()

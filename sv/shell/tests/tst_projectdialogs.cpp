@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -29,6 +32,7 @@ private slots:
     void newWithUnsavedChangesAsks_data();
     void newWithUnsavedChangesAsks();
     void openRemembersItsFolder();
+    void aNameWithoutExtensionIsSavedAsAProjectTheOpenDialogLists();
     void cancelledSaveDialogStopsTheAction();
     void startWithAMissingFileCreatesANewProject();
     void startWithAFileOpensIt();
@@ -39,6 +43,7 @@ private:
     Project *project() { return m_shell->model->project(); }
     void edit(const QString &location) { project()->firstConfig()->setSiteLocation(location); }
     QString path(const QString &name) { return m_dir.filePath(name); }
+    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<RunningShell> m_shell;
@@ -47,6 +52,7 @@ private:
 void TestProjectDialogs::init()
 {
     QFile::remove(autosaveFilePath());
+    QVERIFY(QDir().mkpath(documents()));
     m_shell.reset(new RunningShell);
     QVERIFY(project());
 }
@@ -55,7 +61,9 @@ void TestProjectDialogs::saveOfANewProjectAsksForAName()
 {
     QString start;
     const QString savePath = m_shell->ui->projectLoader()->savePath();
-    QCOMPARE(savePath, m_shell->ui->defaultDirectory());
+    // The user's documents, not the program's own folder of autosave copies and logs.
+    QCOMPARE(savePath, documents());
+    QCOMPARE(m_shell->ui->defaultDirectory(), documents());
     answerFileDialog(path(QStringLiteral("ward.svProject")), &start);
     action("saveProjectAction")->trigger();
     QCOMPARE(start, QDir(savePath).absolutePath());
@@ -179,6 +187,38 @@ void TestProjectDialogs::openRemembersItsFolder()
     action("openProjectAction")->trigger();
     QCOMPARE(start, path(QStringLiteral("elsewhere")));
     QCOMPARE(project()->fileName(), QStringLiteral("New Project"));
+}
+
+void TestProjectDialogs::aNameWithoutExtensionIsSavedAsAProjectTheOpenDialogLists()
+{
+    const QString folder = path(QStringLiteral("survey"));
+    QVERIFY(QDir().mkpath(folder));
+    answerFileDialog(folder + QStringLiteral("/ward-survey"));
+    QVERIFY(m_shell->ui->projectLoader()->saveAs());
+    const QString saved = folder + QStringLiteral("/ward-survey.svProject");
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ward-survey.svProject")});
+    QCOMPARE(project()->fileName(), saved);
+    m_shell->model->createProject();
+
+    // The Open dialog starts where the project went and lists it under its filter.
+    QString start;
+    QStringList listed;
+    answerNextDialog([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        start = files->directory().absolutePath();
+        auto *view = files->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(view);
+        // The folder is read in the background.
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(saved);
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+    });
+    action("openProjectAction")->trigger();
+    QCOMPARE(start, folder);
+    QCOMPARE(listed, QStringList{QStringLiteral("ward-survey.svProject")});
+    QCOMPARE(project()->fileName(), saved);
 }
 
 void TestProjectDialogs::cancelledSaveDialogStopsTheAction()

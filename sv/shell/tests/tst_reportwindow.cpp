@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -71,23 +73,34 @@ void TestReportWindow::aSecondReportReplacesTheFirst()
 void TestReportWindow::savesAsPdfUnderTheNameAsChosen_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("without suffix") << "ward-report";
-    QTest::newRow("with suffix") << "clinic-report.pdf";
+    QTest::addColumn<QString>("written");
+    QTest::newRow("without suffix") << "ward-report" << "ward-report.pdf";
+    QTest::newRow("with suffix") << "clinic-report.pdf" << "clinic-report.pdf";
+    QTest::newRow("with a dot") << "ward.v2" << "ward.v2.pdf";
 }
 
+// The first save starts in the documents folder, later ones where the last went.
 void TestReportWindow::savesAsPdfUnderTheNameAsChosen()
 {
     QFETCH(QString, name);
+    QFETCH(QString, written);
+    QSettings().remove(QStringLiteral("ReportWindow/savePath"));
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     ReportWindow window;
     window.setReport(report(QStringLiteral("Ward 7")));
-    const QString path = m_dir.filePath(name);
-    answerFileDialog(path);
+    QString start;
+    answerFileDialog(m_dir.filePath(name), &start);
     window.saveReport();
-    QFile pdf(path);
+    QCOMPARE(start, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QFile pdf(m_dir.filePath(written));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
-    if (!name.endsWith(QLatin1String(".pdf")))
-        QVERIFY(!QFile::exists(path + QStringLiteral(".pdf")));
+    if (name != written)
+        QVERIFY(!QFile::exists(m_dir.filePath(name)));
+
+    answerFileDialog(m_dir.filePath(QStringLiteral("again.pdf")), &start);
+    window.saveReport();
+    QCOMPARE(start, m_dir.path());
 }
 
 void TestReportWindow::cancelledSaveWritesNothing()
