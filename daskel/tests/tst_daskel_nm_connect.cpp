@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(backend.connect("wlmock0", "lab", "lab", {}), int(WLAN_ERR_INVALID_HANDLE));
         WlanIfState s;
         QCOMPARE(backend.queryState("wlmock0", s), int(WLAN_ERR_NOT_FOUND));
-        QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+        // Either call waiting on NetworkManager again would take its whole time-out.
+        QVERIFY2(t.elapsed() < NM_TIMEOUT_MS, qPrintable(QString::number(t.elapsed())));
     }
 };
 

@@ -101,12 +101,13 @@ private slots:
 
     void renewsAndReportsSilence()
     {
-        QVERIFY(startAgent(RENEW_MS));
+        // Timed from before the agent's first registration, which the renewal follows.
         QElapsedTimer t;
-        QVERIFY(!server->receiveWord(CW_REG).isEmpty());
         t.start();
+        QVERIFY(startAgent(RENEW_MS));
+        QVERIFY(!server->receiveWord(CW_REG).isEmpty());
         QVERIFY(!server->receiveWord(CW_REG, 2 * RENEW_MS).isEmpty());
-        QVERIFY(t.elapsed() >= RENEW_MS - 50);
+        QVERIFY2(t.elapsed() >= RENEW_MS - 50, qPrintable(QString::number(t.elapsed())));
         QVERIFY(agent->waitForError("amb_proc: Repository Server not responding"));
         server->send(registerAnswer(OWN_ID), PORT);
         QVERIFY(agent->waitForError("registered with id 5"));
@@ -215,15 +216,16 @@ private slots:
         QVERIFY(!server->receiveWord(CW_REG).isEmpty());
         QTest::qWait(600);
         UdpClient main;
-        QCOMPARE(main.exchange(request(0x82, 1, 0x1234, 0, reservePayload("tester")), PORT).status, 0);
+        // Timed from before each request, which the agent takes before it renews.
         QElapsedTimer sinceReserve;
         sinceReserve.start();
+        QCOMPARE(main.exchange(request(0x82, 1, 0x1234, 0, reservePayload("tester")), PORT).status, 0);
         QVERIFY(!server->receiveWord(CW_REG, 2 * renewMs).isEmpty());
         QVERIFY2(sinceReserve.elapsed() >= renewMs - 100, qPrintable(QString::number(sinceReserve.elapsed())));
-        QCOMPARE(main.exchange(request(0x84, 2, 0x1234), PORT).status, 0);
         sinceReserve.restart();
+        QCOMPARE(main.exchange(request(0x84, 2, 0x1234), PORT).status, 0);
         QByteArray reg = server->receiveWord(CW_REG, 2 * renewMs);
-        QVERIFY(sinceReserve.elapsed() >= renewMs - 100);
+        QVERIFY2(sinceReserve.elapsed() >= renewMs - 100, qPrintable(QString::number(sinceReserve.elapsed())));
         QCOMPARE(be32(reg, 32), 0u);
     }
 

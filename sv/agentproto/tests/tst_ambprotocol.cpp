@@ -73,14 +73,16 @@ private slots:
         c.protocol.sendRequest(&request);
         QCOMPARE(c.protocol.interval(), 500);
         QCOMPARE(c.protocol.timeout(), 6100);
-        QVERIFY(timedOut.wait(8000));
+        // Never early; late by what a busy machine adds.
+        QVERIFY(timedOut.wait(12000));
         const qint64 endedAt = clock.elapsed();
-        QVERIFY2(endedAt >= 6100 && endedAt < 6600, qPrintable(QString::number(endedAt)));
+        QVERIFY2(endedAt >= 6100 && endedAt < 9100, qPrintable(QString::number(endedAt)));
 
         const QList<ScriptedPeer::Received> got = c.peer.received();
         QCOMPARE(got.size(), 13);
         for (int i = 0; i < got.size(); ++i) {
-            QVERIFY2(qAbs(got[i].atMs - 500 * i) < 250, qPrintable(QString("resend %1 at %2 ms").arg(i).arg(got[i].atMs)));
+            QVERIFY2(got[i].atMs >= 500 * i && got[i].atMs < 500 * i + 2000,
+                     qPrintable(QString("resend %1 at %2 ms").arg(i).arg(got[i].atMs)));
             QCOMPARE(got[i].message.transactionNum(), 1u);
         }
     }

@@ -184,8 +184,9 @@ private slots:
         clock.start();
         enter(page, address);
         QTRY_VERIFY_WITH_TIMEOUT(shownText(page).contains("not found"), 10000);
+        // The network stack's transfer timer is a coarse one: it may end up to 5 % early.
         if (answer == DeviceServer::Silent)
-            QVERIFY(clock.elapsed() >= 300);
+            QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(shownText(page).contains("Sitrova device at 127.0.0.1 not found."));
         QVERIFY(shownHtml(page).contains("id=\"error\""));
         QVERIFY(!shownText(page).contains("Connecting to"));
