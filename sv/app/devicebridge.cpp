@@ -247,6 +247,9 @@ void DeviceBridge::reservedBy(QObject *source)
         return;
     }
     emit reserved();
+    // A partner reserved before this device came to life told nobody: tell it now.
+    if (auto *other = qobject_cast<DeviceBridge *>(associatedDevice()); other && other->isReserved())
+        associatedDeviceReserved();
 }
 
 // The association is set in the worker thread, on the live object itself.

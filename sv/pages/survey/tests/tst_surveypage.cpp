@@ -181,6 +181,11 @@ private slots:
         mobile->reserve();
         QTRY_VERIFY_WITH_TIMEOUT(stationary->isReserved(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(mobile->isReserved(), 15000);
+        // The survey agent knows its stationary partner, whichever was reserved first:
+        // without it the cycles would measure no traffic at all.
+        QTRY_VERIFY_WITH_TIMEOUT(mobile->property("liveDevice").value<QObject *>()->property("associatedDevice").value<QObject *>()
+                                     == stationary->property("liveDevice").value<QObject *>(),
+                                 5000);
 
         QAbstractItemModelTester tester(m_window->networksTree()->networksModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
