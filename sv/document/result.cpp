@@ -6,6 +6,7 @@
 #include "base/trace.h"
 #include "clientresult.h"
 #include "config.h"
+#include "recordlimits.h"
 #include "station.h"
 
 #include <QSet>
@@ -313,6 +314,9 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
     setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
     resultNames.skipPast(objectName());
     m_name = streamAttribute(reader, QLatin1String("name"), m_name);
+    const QString tooLong = tooLongText(QStringLiteral("assessment name"), m_name, maxNameLength);
+    if (!tooLong.isEmpty())
+        return reader.raiseError(tooLong);
     emit changed();
     m_time = parseTime(streamAttribute(reader, QLatin1String("time"), m_name));
 
@@ -332,7 +336,12 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
             return false;
         listsRead.insert(tag);
         if (tag == QLatin1String("config")) {
-            readDomRecord(reader, [&](QDomElement &item) { m_config->parse(item, version); });
+            readDomRecord(reader, [&](QDomElement &item) {
+                m_config->parse(item, version);
+                const QString refusal = configRefusal(*m_config);
+                if (!refusal.isEmpty())
+                    reader.raiseError(refusal);
+            });
         } else if (tag == QLatin1String("stations")) {
             forEachStreamItem(reader, [&] {
                 readDomRecord(reader, [&](const QDomElement &item) {
@@ -395,6 +404,21 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
     }
     if (m_measurements.size() > firstRead)
         emit measurementsUpdated();
+    // Every cycle has its location, and a cycle without any measurement is rare: a
+    // cycle number beyond both counts is no cycle that was measured. Views, reports
+    // and layers hold one row for each cycle up to the highest, so it would size
+    // them at will.
+    const int cycleLimit = m_locations.size() + m_measurements.size();
+    if (m_cycleCount > cycleLimit) {
+        reader.raiseError(QStringLiteral("assessment \"%1\" has a measurement of cycle %2, beyond its %3 "
+                                         "locations and %4 measurements")
+                              .arg(m_name)
+                              .arg(m_cycleCount)
+                              .arg(m_locations.size())
+                              .arg(m_measurements.size()));
+        m_cycleCount = 0;
+        return;
+    }
 
     for (const QString &group : qAsConst(groups))
         addEcosystemGroup(group);
