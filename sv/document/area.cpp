@@ -49,6 +49,8 @@ bool isPositiveLength(qreal value, const char *what)
 void writeHexAttribute(QXmlStreamWriter &writer, const char *name, const QByteArray &bytes)
 {
     QIODevice *device = writer.device();
+    if (!device) // a writer into a string
+        return writer.writeAttribute(QLatin1String(name), QString::fromLatin1(bytes.toHex()));
     device->write(QByteArray(" ") + name + "=\"");
     constexpr int piece = 1 << 16;
     for (int at = 0; at < bytes.size(); at += piece)
@@ -218,6 +220,7 @@ void Area::save(QXmlStreamWriter &writer) const
                     [&](Result *result) { result->save(writer); });
 
     writer.writeStartElement(QStringLiteral("image"));
+    drawingSaveRefusal();
     writeHexAttribute(writer, "data", m_png);
     writer.writeEndElement();
 }
@@ -232,11 +235,10 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
         return;
     m_drawingPath = streamAttribute(reader, QLatin1String("drawing"));
     const QString drawingName = streamAttribute(reader, QLatin1String("name"));
-    for (const QString &tooLong : {tooLongText(QStringLiteral("drawing name"), drawingName, maxNameLength),
-                                   tooLongText(QStringLiteral("unit name"), m_unitName, maxNameLength)}) {
-        if (!tooLong.isEmpty())
-            return reader.raiseError(tooLong);
-    }
+    refuseRead(reader, tooLongText(QStringLiteral("drawing name"), drawingName, maxNameLength));
+    refuseRead(reader, tooLongText(QStringLiteral("unit name"), m_unitName, maxNameLength));
+    if (reader.hasError())
+        return;
 
     // Only the first element of each kind counts.
     bool resultsRead = false;

@@ -50,7 +50,7 @@ public:
     // holds); empty when it can. Encodes the drawing when it has not been yet.
     QString drawingSaveRefusal() const;
     // The drawing is embedded as PNG; the path is only the second source on reading.
-    // Call drawingSaveRefusal() first.
+    // A drawing drawingSaveRefusal() refuses is written without data.
     void save(QXmlStreamWriter &writer) const;
     // Refuses (raises an error on the reader) a drawing larger than maxDrawingBytes
     // decoded, embedded PNG data cut short, a drawing path that names something

@@ -245,14 +245,6 @@ bool Project::read(const QString &fileName)
     return false;
 }
 
-// A record none of the editors could have made stops the reading with `refusal`,
-// when there is one.
-static void refuseRecord(QXmlStreamReader &reader, const QString &refusal)
-{
-    if (!refusal.isEmpty() && !reader.hasError())
-        reader.raiseError(refusal);
-}
-
 void Project::readDocument(QXmlStreamReader &reader)
 {
     setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
@@ -282,7 +274,7 @@ void Project::readDocument(QXmlStreamReader &reader)
                     Config *config = createConfig();
                     config->parse(item, version);
                     m_configNames.skipPast(config->objectName());
-                    refuseRecord(reader, configRefusal(*config));
+                    refuseRead(reader, configRefusal(*config));
                 });
             });
             return true;
@@ -293,11 +285,11 @@ void Project::readDocument(QXmlStreamReader &reader)
                 readDomRecord(reader, [&](const QDomElement &item) {
                     DeviceRecord *device = createDevice();
                     device->parse(item, version);
-                    refuseRecord(reader, deviceRecordRefusal(*device));
+                    refuseRead(reader, deviceRecordRefusal(*device));
                     const DeviceRecord::Role role = device->role();
                     const DeviceRoleLimit limit = deviceRoleLimit(role);
                     if (++recordsOfRole[role] > limit.limit)
-                        refuseRecord(reader, QStringLiteral("more than %1 %2, the most a project holds")
+                        refuseRead(reader, QStringLiteral("more than %1 %2, the most a project holds")
                                                  .arg(limit.limit)
                                                  .arg(QLatin1String(limit.text)));
                     const QString assoc = item.attribute(QStringLiteral("assoc"));

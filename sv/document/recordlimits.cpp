@@ -7,6 +7,8 @@
 #include "signalsla.h"
 #include "trafficsla.h"
 
+#include <QXmlStreamReader>
+
 #include <cmath>
 
 namespace {
@@ -198,4 +200,10 @@ QString configRefusal(const Config &config)
             return why;
     }
     return QString();
+}
+
+void refuseRead(QXmlStreamReader &reader, const QString &refusal)
+{
+    if (!refusal.isEmpty() && !reader.hasError())
+        reader.raiseError(refusal);
 }

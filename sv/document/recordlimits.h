@@ -5,6 +5,7 @@
 #include <QString>
 
 class Config;
+class QXmlStreamReader;
 
 // What a project file may hold beyond well-formed XML: the names, numbers and
 // records the program's own editors produce. A file that holds anything else is
@@ -16,6 +17,8 @@ constexpr int maxDeviceNameLength = 64;
 // Names and short texts that no editor limits (assessments, configurations,
 // networks, host types, SLA texts): far above any real one, short enough to show.
 constexpr int maxNameLength = 256;
+// An assessment's station: a device name with the address and port of its agent.
+constexpr int maxStationNameLength = maxDeviceNameLength + maxNameLength + 8;
 // Free texts: a configuration's test description.
 constexpr int maxFreeTextLength = 65536;
 // An SSID, in bytes of UTF-8.
@@ -37,3 +40,6 @@ QString tooLongText(const QString &what, const QString &text, int limit);
 // empty when it is one.
 QString deviceRecordRefusal(const DeviceRecord &record);
 QString configRefusal(const Config &config);
+
+// Stops the reading with `refusal`, when there is one and no error before it.
+void refuseRead(QXmlStreamReader &reader, const QString &refusal);

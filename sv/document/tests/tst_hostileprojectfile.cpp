@@ -2,6 +2,7 @@
 // cause named before anything sizes itself by them. Values at the editors' limits
 // still open.
 #include "area.h"
+#include "location.h"
 #include "project.h"
 #include "result.h"
 #include "site.h"
@@ -18,6 +19,7 @@ private slots:
     void refused();
     void accepted_data();
     void accepted();
+    void cycleBeyondTheDataIsNotClosed();
     void drawingsCutShortAreRefused_data();
     void drawingsCutShortAreRefused();
 
@@ -120,6 +122,10 @@ void TestHostileProjectFile::refused_data()
     // Texts far longer than the editors take.
     QTest::newRow("assessment name") << withSites(assessment("1", QByteArray(257, 'a')))
                                      << "assessment name of 257 characters is longer than 256";
+    QTest::newRow("access point SSID")
+        << withSites("<site><areas><area><results><result><aps><access_point bssid=\"00:11:22:33:44:55\" ssid=\""
+                     + QByteArray(257, 's') + "\"/></aps></result></results></area></areas></site>")
+        << "access point SSID of 257 characters is longer than 256";
     QTest::newRow("device name") << withDevices(device(QByteArray(65, 'd'), "10.0.0.1"))
                                  << "device name of 65 characters is longer than 64";
     QTest::newRow("configuration name") << withConfig(QByteArray(), "name=\"" + QByteArray(257, 'c') + "\"")
@@ -143,7 +149,8 @@ void TestHostileProjectFile::refused_data()
         {"minMos -inf", trafficSla("minMos=\"-inf\""), "traffic SLA minMos \"-inf\" is not a number from 1 to 4.2"},
         {"minRfSignal NaN", signalSla("minRfSignal=\"NaN\""), "signal SLA minRfSignal \"NaN\""},
         {"targetRfSignal 1e999", signalSla("targetRfSignal=\"1e999\""), "signal SLA targetRfSignal \"1e999\""},
-        {"power nan", ecosystem("power=\"nan\" targetClient=\"1\""), "ecosystem power \"nan\" is not a number from 0 to 14"},
+        {"power nan", ecosystem("power=\"nan\" targetClient=\"1\""),
+         "ecosystem power \"nan\" is not a number from 0 to 14"},
         {"targetClient -5", ecosystem("power=\"14\" targetClient=\"-5\""),
          "ecosystem targetClient \"-5\" is not a number from 0 to 64"},
         {"dscp 999", withConfig("<trafficSlas><trafficSla dscp=\"999\" packetSize=\"1460\"/></trafficSlas>"),
@@ -164,7 +171,8 @@ void TestHostileProjectFile::refused_data()
     QTest::newRow("address with a port") << withDevices(device("a", "10.0.0.1:80")) << "\"10.0.0.1:80\"";
     QTest::newRow("11 mobile clients") << withDevices(devicesOf(11, "Survey"))
                                        << "more than 10 Mobile Clients, the most a project holds";
-    QTest::newRow("5 stationary servers") << withDevices(devicesOf(5, "Stationary")) << "more than 4 Stationary Servers";
+    QTest::newRow("5 stationary servers") << withDevices(devicesOf(5, "Stationary"))
+                                          << "more than 4 Stationary Servers";
     QTest::newRow("5 stationary clients") << withDevices(devicesOf(5, "Ecosystem")) << "more than 4 Stationary Clients";
 }
 
@@ -209,6 +217,18 @@ void TestHostileProjectFile::accepted()
     QVERIFY2(project.save(fileName), qPrintable(project.errorString()));
     Project reopened;
     QVERIFY2(reopened.open(fileName), qPrintable(reopened.errorString()));
+}
+
+// A script may close cycles too: one beyond the locations and measurements would
+// size every layer and report of the assessment.
+void TestHostileProjectFile::cycleBeyondTheDataIsNotClosed()
+{
+    Result result;
+    result.addLocation(new Location(QPointF(1, 1), nullptr));
+    result.measureEnd(2147483647);
+    QCOMPARE(result.cycleCount(), 0);
+    result.measureEnd(1);
+    QCOMPARE(result.cycleCount(), 1);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "project.h"
 #include "site.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,7 @@ private slots:
     void tokenBeyondTheLimitIsRefused_data();
     void tokenBeyondTheLimitIsRefused();
     void drawingTheFileCannotHoldIsRefused();
+    void savingADrawingTakesNoCopyOfIt();
 
 private:
     QTemporaryDir m_dir;
@@ -144,9 +146,9 @@ void TestLargeProjectFile::tokenBeyondTheLimitIsRefused()
 
 // Noise does not compress: as PNG it takes more than the file holds, although
 // decoded it is far within the drawing limit.
-void TestLargeProjectFile::drawingTheFileCannotHoldIsRefused()
+static QImage noiseImage(int side)
 {
-    QImage noise(4800, 4800, QImage::Format_RGB888);
+    QImage noise(side, side, QImage::Format_RGB888);
     quint32 state = 12345;
     for (int y = 0; y < noise.height(); ++y) {
         uchar *line = noise.scanLine(y);
@@ -155,6 +157,12 @@ void TestLargeProjectFile::drawingTheFileCannotHoldIsRefused()
             line[x] = uchar(state >> 24);
         }
     }
+    return noise;
+}
+
+void TestLargeProjectFile::drawingTheFileCannotHoldIsRefused()
+{
+    const QImage noise = noiseImage(4800);
     QVERIFY(qint64(noise.sizeInBytes()) > maxDrawingPngBytes);
     const QString cause = QStringLiteral("more than the %1 MB a project file holds").arg(maxDrawingPngBytes / 1000000);
 
@@ -182,6 +190,30 @@ void TestLargeProjectFile::drawingTheFileCannotHoldIsRefused()
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), saved);
+}
+
+// The drawing's PNG is written from the copy kept since it was loaded, a piece at
+// a time: no second encoding, no text of four times its size.
+void TestLargeProjectFile::savingADrawingTakesNoCopyOfIt()
+{
+    const QString picture = m_dir.filePath(QStringLiteral("noise.png"));
+    QVERIFY(noiseImage(2000).save(picture, "PNG"));
+    const qint64 pngBytes = QFileInfo(picture).size();
+    Project project;
+    QVERIFY(project.create());
+    QVERIFY(project.sites().first()->areas().first()->loadDrawing(picture));
+    const QString fileName = m_dir.filePath(QStringLiteral("drawing.svProject"));
+    const double before = statusMiB("VmRSS:");
+    QVERIFY(resetPeakMemory());
+    QVERIFY2(project.save(fileName), qPrintable(project.errorString()));
+    const double peak = statusMiB("VmHWM:") - before;
+    QVERIFY2(peak < pngBytes / 4.0 / (1 << 20),
+             qPrintable(QStringLiteral("peak %1 MiB above the size before, PNG of %2 MiB")
+                            .arg(peak)
+                            .arg(pngBytes / double(1 << 20))));
+    Project reopened;
+    QVERIFY2(reopened.open(fileName), qPrintable(reopened.errorString()));
+    QCOMPARE(reopened.sites().first()->areas().first()->drawing().size(), QSize(2000, 2000));
 }
 
 QTEST_MAIN(TestLargeProjectFile)
