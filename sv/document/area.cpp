@@ -4,6 +4,7 @@
 #include "base/notice.h"
 #include "defaultdrawing.h"
 #include "drawingimage.h"
+#include "recordlimits.h"
 #include "result.h"
 #include "site.h"
 
@@ -41,6 +42,22 @@ bool isPositiveLength(qreal value, const char *what)
     return false;
 }
 
+// Writes the attribute `name` with `bytes` as hexadecimal digits into the start tag
+// the writer has open, a piece at a time: the writer takes an attribute only as one
+// text, four times the bytes. It writes straight through to its device and closes
+// a start tag only when something follows, so the pieces go to the device.
+void writeHexAttribute(QXmlStreamWriter &writer, const char *name, const QByteArray &bytes)
+{
+    QIODevice *device = writer.device();
+    if (!device) // a writer into a string
+        return writer.writeAttribute(QLatin1String(name), QString::fromLatin1(bytes.toHex()));
+    device->write(QByteArray(" ") + name + "=\"");
+    constexpr int piece = 1 << 16;
+    for (int at = 0; at < bytes.size(); at += piece)
+        device->write(QByteArray::fromRawData(bytes.constData() + at, qMin(piece, bytes.size() - at)).toHex());
+    device->write("\"");
+}
+
 } // namespace
 
 Area::Area(QObject *parent) : QObject(parent)
@@ -68,6 +85,7 @@ ResultList Area::results() const
 void Area::setDrawing(const QImage &drawing)
 {
     m_drawing = drawing;
+    m_png.clear();
     emit drawingChanged(m_drawing);
     emit changed();
 }
@@ -117,6 +135,7 @@ bool Area::setRadiusOfInfluence(qreal radius)
 void Area::setDefaultGrid()
 {
     m_drawing = defaultDrawing();
+    m_png.clear();
     setDrawingName(QStringLiteral("Default Grid"));
     emit drawingChanged(m_drawing);
     emit changed();
@@ -131,7 +150,10 @@ bool Area::loadDrawing(const QString &fileName, QString *refusal)
         why = QFileInfo::exists(fileName) ? QStringLiteral("it is not an image that can be read (%1)").arg(readError)
                                           : QStringLiteral("the file does not exist");
     }
-    if (image.isNull()) {
+    // Encoded once here: a drawing the project file cannot hold is refused now, not
+    // when the project is saved.
+    const QByteArray png = image.isNull() ? QByteArray() : drawingPng(image, &why);
+    if (png.isEmpty()) {
         if (refusal)
             *refusal = why;
         else
@@ -139,6 +161,7 @@ bool Area::loadDrawing(const QString &fileName, QString *refusal)
         return false;
     }
     m_drawing = image;
+    m_png = png;
     m_drawingPath = fileName;
     const QString name = QFileInfo(fileName).completeBaseName();
     if (name != m_drawingName) {
@@ -176,6 +199,14 @@ void Area::removeResult(Result *result)
     emit changed();
 }
 
+QString Area::drawingSaveRefusal() const
+{
+    QString refusal;
+    if (m_png.isEmpty())
+        m_png = drawingPng(m_drawing, &refusal);
+    return refusal;
+}
+
 void Area::save(QXmlStreamWriter &writer) const
 {
     writer.writeAttribute(QStringLiteral("id"), objectName());
@@ -189,7 +220,8 @@ void Area::save(QXmlStreamWriter &writer) const
                     [&](Result *result) { result->save(writer); });
 
     writer.writeStartElement(QStringLiteral("image"));
-    writer.writeAttribute(QStringLiteral("data"), pngHex(m_drawing));
+    drawingSaveRefusal();
+    writeHexAttribute(writer, "data", m_png);
     writer.writeEndElement();
 }
 
@@ -203,6 +235,10 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
         return;
     m_drawingPath = streamAttribute(reader, QLatin1String("drawing"));
     const QString drawingName = streamAttribute(reader, QLatin1String("name"));
+    refuseRead(reader, tooLongText(QStringLiteral("drawing name"), drawingName, maxNameLength));
+    refuseRead(reader, tooLongText(QStringLiteral("unit name"), m_unitName, maxNameLength));
+    if (reader.hasError())
+        return;
 
     // Only the first element of each kind counts.
     bool resultsRead = false;
@@ -234,9 +270,13 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
 void Area::readDrawing(const QString &pngHex, QXmlStreamReader &reader)
 {
     QString refusal;
-    QImage drawing = imageFromPngHex(pngHex, &refusal);
-    if (drawing.isNull() && refusal.isEmpty() && !m_drawingPath.isEmpty())
+    QByteArray png;
+    QImage drawing = imageFromPngHex(pngHex, &refusal, &png);
+    if (drawing.isNull() && refusal.isEmpty() && !m_drawingPath.isEmpty()) {
         drawing = readImageFile(m_drawingPath, &refusal);
+        if (!drawing.isNull())
+            png = drawingPng(drawing, &refusal);
+    }
     if (!refusal.isEmpty())
         return reader.raiseError(refusal);
     if (drawing.isNull()) {
@@ -245,6 +285,7 @@ void Area::readDrawing(const QString &pngHex, QXmlStreamReader &reader)
             Info() << "error loading image " << m_drawingPath;
     }
     m_drawing = drawing;
+    m_png = png;
     emit drawingChanged(m_drawing);
 }
 

@@ -46,7 +46,11 @@ public:
     // number above 0.
     static bool isUsableLength(qreal value);
 
+    // Why the drawing cannot be saved (its PNG is larger than a project file
+    // holds); empty when it can. Encodes the drawing when it has not been yet.
+    QString drawingSaveRefusal() const;
     // The drawing is embedded as PNG; the path is only the second source on reading.
+    // A drawing drawingSaveRefusal() refuses is written without data.
     void save(QXmlStreamWriter &writer) const;
     // Refuses (raises an error on the reader) a drawing larger than maxDrawingBytes
     // decoded, embedded PNG data cut short, a drawing path that names something
@@ -71,7 +75,8 @@ public slots:
     // Deletes the result later when it belongs to this area and is not running.
     void removeResult(Result *result);
     void setDefaultGrid();
-    // A file that is missing, no image or too large changes nothing; it is posted as
+    // A file that is missing, no image, cut short, too large decoded or as PNG
+    // (see drawingimage.h) changes nothing; it is posted as
     // an error notice, or told in `refusal` when the caller reports it itself.
     // A readable one always emits changed().
     bool loadDrawing(const QString &fileName, QString *refusal = nullptr);
@@ -86,6 +91,8 @@ private:
     void readDrawing(const QString &pngHex, QXmlStreamReader &reader);
 
     QImage m_drawing;
+    // The drawing as PNG: as it was read or loaded, else encoded when first saved.
+    mutable QByteArray m_png;
     QString m_drawingName = QStringLiteral("Default Grid");
     QString m_drawingPath;
     QString m_unitName = QStringLiteral("ft");

@@ -18,40 +18,152 @@ qint64 bytesPerPixel(QImage::Format format)
 
 } // namespace
 
-// Sets `refusal` when the PNG data is not whole: the decoder would give what it
-// has of the picture with no more than a warning.
+// Sets `refusal` when the image data is not whole: the decoders would give what
+// they have of the picture with no more than a warning.
 static bool refusedAsCutShort(QIODevice *device, QString *refusal)
 {
-    const QString cut = pngCutShort(device);
+    const QString cut = imageCutShort(device);
     if (!cut.isEmpty())
         *refusal = QStringLiteral("drawing refused: %1").arg(cut);
     return !cut.isEmpty();
 }
 
+namespace {
+
 QString pngCutShort(QIODevice *device)
 {
-    const qint64 start = device->pos();
-    const auto cutShort = [&](const QString &why) {
-        device->seek(start);
-        return why;
-    };
-    if (device->read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
-        return cutShort(QString()); // no PNG at all: the decoder refuses it
     for (;;) {
         const QByteArray header = device->read(8);
         if (header.size() < 8)
-            return cutShort(QStringLiteral("its PNG data is cut short (no end chunk)"));
+            return QStringLiteral("its PNG data is cut short (no end chunk)");
         const quint32 length = qFromBigEndian<quint32>(header.constData());
         const qint64 next = device->pos() + qint64(length) + 4;
         if (length > 0x7FFFFFFFu || next > device->size())
-            return cutShort(QStringLiteral("its PNG data is cut short (a chunk of %1 bytes runs past the end)")
-                                .arg(length));
-        if (header.mid(4) == "IEND") {
-            device->seek(start);
+            return QStringLiteral("its PNG data is cut short (a chunk of %1 bytes runs past the end)").arg(length);
+        if (header.mid(4) == "IEND")
             return QString();
-        }
         device->seek(next);
     }
+}
+
+// Uncompressed pixels only: run-length encoded ones have no size to check.
+QString bmpCutShort(QIODevice *device, qint64 start)
+{
+    const QByteArray header = device->read(14 + 40);
+    if (header.size() < 14 + 16)
+        return QStringLiteral("its BMP header is cut short");
+    const auto *bytes = reinterpret_cast<const uchar *>(header.constData());
+    const quint32 pixelsAt = qFromLittleEndian<quint32>(bytes + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 bits = 0;
+    quint32 compression = 0;
+    if (infoSize == 12) {
+        width = qFromLittleEndian<quint16>(bytes + 18);
+        height = qFromLittleEndian<quint16>(bytes + 20);
+        bits = qFromLittleEndian<quint16>(bytes + 24);
+    } else {
+        if (header.size() < 14 + 40)
+            return QStringLiteral("its BMP header is cut short");
+        width = qFromLittleEndian<qint32>(bytes + 18);
+        height = qAbs(qint64(qFromLittleEndian<qint32>(bytes + 22))); // negative: rows top-down
+        bits = qFromLittleEndian<quint16>(bytes + 28);
+        compression = qFromLittleEndian<quint32>(bytes + 30);
+    }
+    constexpr quint32 plain = 0, bitFields = 3, alphaBitFields = 6;
+    if (compression != plain && compression != bitFields && compression != alphaBitFields)
+        return QString();
+    // Sizes no decoder takes are left to it, and kept from overflowing here.
+    constexpr qint64 largest = 1 << 24;
+    if (width <= 0 || width > largest || height > largest || bits > 64)
+        return QString();
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    const qint64 needed = qint64(pixelsAt) + rowBytes * height;
+    if (start + needed > device->size())
+        return QStringLiteral("its BMP data is cut short (%1 x %2 pixels need %3 bytes, the file has %4)")
+            .arg(width)
+            .arg(height)
+            .arg(needed)
+            .arg(device->size() - start);
+    return QString();
+}
+
+// Skips a chain of GIF data sub-blocks; false when it runs past the end.
+bool skipGifSubBlocks(QIODevice *device)
+{
+    for (;;) {
+        const QByteArray size = device->read(1);
+        if (size.isEmpty())
+            return false;
+        if (size.at(0) == 0)
+            return true;
+        const qint64 next = device->pos() + uchar(size.at(0));
+        if (next > device->size())
+            return false;
+        device->seek(next);
+    }
+}
+
+// A colour table follows when the flags say so, of 2^(n+1) colours of three bytes.
+bool skipGifColourTable(QIODevice *device, uchar flags)
+{
+    if (!(flags & 0x80))
+        return true;
+    const qint64 next = device->pos() + 3 * (qint64(2) << (flags & 7));
+    return next <= device->size() && device->seek(next);
+}
+
+// The blocks up to the trailer; a file that ends between two blocks has all its
+// images whole and passes.
+QString gifCutShort(QIODevice *device)
+{
+    const QString cut = QStringLiteral("its GIF data is cut short");
+    const QByteArray screen = device->read(7);
+    if (screen.size() < 7 || !skipGifColourTable(device, uchar(screen.at(4))))
+        return cut;
+    for (;;) {
+        const QByteArray introducer = device->read(1);
+        if (introducer.isEmpty())
+            return QString();
+        switch (uchar(introducer.at(0))) {
+        case 0x3B: // trailer
+            return QString();
+        case 0x21: // extension: its label, then data sub-blocks
+            if (device->read(1).isEmpty() || !skipGifSubBlocks(device))
+                return cut;
+            break;
+        case 0x2C: { // image: descriptor, colour table, code size, data sub-blocks
+            const QByteArray descriptor = device->read(9);
+            if (descriptor.size() < 9 || !skipGifColourTable(device, uchar(descriptor.at(8)))
+                || device->read(1).isEmpty() || !skipGifSubBlocks(device))
+                return cut;
+            break;
+        }
+        default:
+            return QString(); // not GIF as written: the decoder judges it
+        }
+    }
+}
+
+} // namespace
+
+QString imageCutShort(QIODevice *device)
+{
+    const qint64 start = device->pos();
+    const QByteArray signature = device->peek(8);
+    QString cut;
+    if (signature == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
+        device->seek(start + 8);
+        cut = pngCutShort(device);
+    } else if (signature.startsWith("BM")) {
+        cut = bmpCutShort(device, start);
+    } else if (signature.startsWith("GIF87a") || signature.startsWith("GIF89a")) {
+        device->seek(start + 6);
+        cut = gifCutShort(device);
+    }
+    device->seek(start);
+    return cut;
 }
 
 QImage readLimitedImage(QImageReader &reader, QString *refusal)
@@ -94,24 +206,33 @@ QImage readImageFile(const QString &fileName, QString *refusal, QString *readErr
     return image;
 }
 
-QString pngHex(const QImage &image)
+QByteArray drawingPng(const QImage &image, QString *refusal)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return QString::fromLatin1(png.toHex());
+    if (png.size() <= maxDrawingPngBytes)
+        return png;
+    *refusal = QStringLiteral("drawing takes %1 MB as PNG, more than the %2 MB a project file holds")
+                   .arg(png.size() / 1000000)
+                   .arg(maxDrawingPngBytes / 1000000);
+    return QByteArray();
 }
 
-QImage imageFromPngHex(const QString &hex, QString *refusal)
+QImage imageFromPngHex(const QString &hex, QString *refusal, QByteArray *png)
 {
+    png->clear();
     if (hex.isEmpty())
         return QImage();
-    QByteArray png = QByteArray::fromHex(hex.toLatin1());
-    QBuffer buffer(&png);
+    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     if (refusedAsCutShort(&buffer, refusal))
         return QImage();
     QImageReader reader(&buffer, "PNG");
-    return readLimitedImage(reader, refusal);
+    const QImage image = readLimitedImage(reader, refusal);
+    if (!image.isNull())
+        *png = bytes;
+    return image;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/xmlstream.h"
+
 #include <QImage>
 #include <QString>
 
@@ -13,19 +15,27 @@ class QIODevice;
 // (139 million pixels) fits at 32 bits a pixel.
 constexpr qint64 maxDrawingBytes = 600000000;
 
+// The most bytes of PNG a drawing may take: the project file embeds it as
+// hexadecimal digits in one attribute, which must fit the reader's longest token.
+constexpr qint64 maxDrawingPngBytes = (maxXmlTokenBytes - 64) / 2;
+
 // The image, or a null image with `refusal` telling why when it would take more
 // than maxDrawingBytes decoded (pixels times bytes a pixel, told by the header
-// before any pixel is read) or when its PNG data is cut short.
+// before any pixel is read).
 QImage readLimitedImage(QImageReader &reader, QString *refusal);
-// The same for a file; a path that exists but is no regular file (a FIFO, a
-// device) is refused: reading it could block for ever. A file that cannot be
-// read gives a null image, no refusal and the reader's error in readError.
+// The same for a file, also refused when its PNG, BMP or GIF data is cut short; a
+// path that exists but is no regular file (a FIFO, a device) is refused: reading it
+// could block for ever. A file that cannot be read gives a null image, no refusal
+// and the reader's error in readError.
 QImage readImageFile(const QString &fileName, QString *refusal, QString *readError = nullptr);
-// The drawing as the project file embeds it: PNG as hexadecimal digits.
-QString pngHex(const QImage &image);
-QImage imageFromPngHex(const QString &hex, QString *refusal);
 
-// Why the PNG data from the device's position on is not whole (a chunk runs past
-// the end, or the end chunk is missing), else an empty text, also for data that is
-// no PNG at all. The device is back at its position after.
-QString pngCutShort(QIODevice *device);
+// The drawing as the project file embeds it: PNG, refused (empty, with `refusal`)
+// when larger than maxDrawingPngBytes.
+QByteArray drawingPng(const QImage &image, QString *refusal);
+// The image of embedded PNG data (hexadecimal digits), with the PNG bytes in `png`.
+QImage imageFromPngHex(const QString &hex, QString *refusal, QByteArray *png);
+
+// Why the PNG, BMP or GIF data from the device's position on is not whole (it
+// ends before the pixels its header announces), else an empty text, also for
+// data of other formats. The device is back at its position after.
+QString imageCutShort(QIODevice *device);

@@ -2,9 +2,11 @@
 
 #include "base/xmlstream.h"
 #include "base/trace.h"
+#include "area.h"
 #include "config.h"
 #include "devicerecord.h"
 #include "projectfile.h"
+#include "recordlimits.h"
 #include "site.h"
 
 #include <QCoreApplication>
@@ -218,6 +220,17 @@ void Project::writeDocument(QXmlStreamWriter &writer) const
 
 bool Project::write(const QString &fileName)
 {
+    // Refused before the file is touched: what is written must read back.
+    for (Site *site : sites()) {
+        for (Area *area : site->areas()) {
+            const QString refusal = area->drawingSaveRefusal();
+            if (!refusal.isEmpty()) {
+                m_error = QStringLiteral("the drawing \"%1\" cannot be saved: %2").arg(area->drawingName(), refusal);
+                SV_TRACE_WARNING << "could not write" << fileName << ":" << m_error;
+                return false;
+            }
+        }
+    }
     if (writeProjectFile(fileName, [this](QXmlStreamWriter &writer) { writeDocument(writer); }, &m_error))
         return true;
     SV_TRACE_WARNING << "could not write" << fileName << ":" << m_error;
@@ -242,6 +255,7 @@ void Project::readDocument(QXmlStreamReader &reader)
     bool configsRead = false;
     bool devicesRead = false;
     QList<QPair<DeviceRecord *, QString>> associations;
+    QHash<DeviceRecord::Role, int> recordsOfRole;
     forEachChildElement(reader, [&] {
         const QStringRef tag = reader.qualifiedName();
         if (tag == QLatin1String("sites") && !sitesRead) {
@@ -260,6 +274,7 @@ void Project::readDocument(QXmlStreamReader &reader)
                     Config *config = createConfig();
                     config->parse(item, version);
                     m_configNames.skipPast(config->objectName());
+                    refuseRead(reader, configRefusal(*config));
                 });
             });
             return true;
@@ -270,6 +285,13 @@ void Project::readDocument(QXmlStreamReader &reader)
                 readDomRecord(reader, [&](const QDomElement &item) {
                     DeviceRecord *device = createDevice();
                     device->parse(item, version);
+                    refuseRead(reader, deviceRecordRefusal(*device));
+                    const DeviceRecord::Role role = device->role();
+                    const DeviceRoleLimit limit = deviceRoleLimit(role);
+                    if (++recordsOfRole[role] > limit.limit)
+                        refuseRead(reader, QStringLiteral("more than %1 %2, the most a project holds")
+                                                 .arg(limit.limit)
+                                                 .arg(QLatin1String(limit.text)));
                     const QString assoc = item.attribute(QStringLiteral("assoc"));
                     if (!assoc.isEmpty())
                         associations.append({device, assoc});

@@ -23,7 +23,8 @@ bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStre
 // streamed: memory does not grow with its size. Bytes that are not valid UTF-8 are
 // taken as Windows-1252, the encoding of older files; a declared encoding is not
 // followed. Refused: what is not a regular file, text that is not well-formed XML,
-// a document type declaration (and with it every entity declaration), elements
+// a document type declaration (and with it every entity declaration), a NUL byte
+// (the file is never read as UTF-16 or UTF-32), elements
 // nested deeper than maxXmlNesting, a token longer than maxXmlTokenBytes.
 bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
                      QString *error);

@@ -68,6 +68,16 @@ bool ProjectTextDevice::fill()
         m_first = false;
         blankDeclaredEncoding();
     }
+    // Valid UTF-8 may still hold NUL bytes, which XML never allows: at the start of
+    // the text they would make the reader take it for UTF-16 or UTF-32.
+    const int nul = m_block.indexOf('\0');
+    if (nul >= 0) {
+        m_error = QStringLiteral("a NUL byte at byte %1: a project file is UTF-8 or Windows-1252 text")
+                      .arg(m_offset + nul);
+        m_ended = true;
+        m_block.clear();
+        return false;
+    }
     if (!checkTokens(m_block.constData(), m_block.size())) {
         m_ended = true;
         m_block.clear();
@@ -152,6 +162,13 @@ bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
                 m_state = State::Comment;
             } else if (m_markupStart == "![CDATA[") {
                 m_state = State::CData;
+            } else if (m_markupStart.startsWith('!') && !QByteArray("!--").startsWith(m_markupStart)
+                       && !QByteArray("![CDATA[").startsWith(m_markupStart)) {
+                // A document type declaration: its internal subset would be read whole
+                // before the reader could refuse it.
+                m_error = QStringLiteral("a document type declaration at byte %1 is not accepted in a project file")
+                              .arg(m_offset + (p - data) - m_tokenBytes);
+                return false;
             } else if (!QByteArray("!--").startsWith(m_markupStart)
                        && !QByteArray("![CDATA[").startsWith(m_markupStart)) {
                 m_state = State::Tag;

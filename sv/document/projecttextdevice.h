@@ -9,7 +9,9 @@
 // reader never follows it. A token (an element's start tag with all its
 // attributes, a text, a comment, a CDATA section, a processing instruction) longer
 // than `maxTokenBytes` ends the text with an error (see tokenError()): the reader
-// would otherwise hold it whole in memory, whatever its size.
+// would otherwise hold it whole in memory, whatever its size. So do a document type
+// declaration, at its first bytes, and a NUL byte, which would make the reader
+// decode the text as UTF-16 or UTF-32.
 class ProjectTextDevice : public QIODevice
 {
 public:

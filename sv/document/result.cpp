@@ -6,6 +6,7 @@
 #include "base/trace.h"
 #include "clientresult.h"
 #include "config.h"
+#include "recordlimits.h"
 #include "station.h"
 
 #include <QSet>
@@ -231,10 +232,23 @@ void Result::addEcosystemDevice(const QString &device)
         m_ecosystemDevices.append(device);
 }
 
+// Every cycle has its location, and a cycle without any measurement is rare: a
+// cycle number beyond both counts is no cycle that was measured. Views, reports and
+// layers hold one row for each cycle up to the highest, so it would size them at will.
+int Result::cycleLimit() const
+{
+    return m_locations.size() + m_measurements.size();
+}
+
 void Result::measureStart(int) {}
 
 void Result::measureEnd(int cycle)
 {
+    if (cycle > cycleLimit()) {
+        SV_TRACE_WARNING << objectName() << "cycle" << cycle << "beyond" << m_locations.size() << "locations and"
+                         << m_measurements.size() << "measurements not closed";
+        return;
+    }
     m_cycleCount = qMax(m_cycleCount, cycle);
     emit measured(cycle);
     emit changed();
@@ -313,6 +327,9 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
     setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
     resultNames.skipPast(objectName());
     m_name = streamAttribute(reader, QLatin1String("name"), m_name);
+    refuseRead(reader, tooLongText(QStringLiteral("assessment name"), m_name, maxNameLength));
+    if (reader.hasError())
+        return;
     emit changed();
     m_time = parseTime(streamAttribute(reader, QLatin1String("time"), m_name));
 
@@ -332,13 +349,19 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
             return false;
         listsRead.insert(tag);
         if (tag == QLatin1String("config")) {
-            readDomRecord(reader, [&](QDomElement &item) { m_config->parse(item, version); });
+            readDomRecord(reader, [&](QDomElement &item) {
+                m_config->parse(item, version);
+                refuseRead(reader, configRefusal(*m_config));
+            });
         } else if (tag == QLatin1String("stations")) {
             forEachStreamItem(reader, [&] {
                 readDomRecord(reader, [&](const QDomElement &item) {
                     auto *station = new Station;
                     station->parse(item, version);
                     stations.append(station);
+                    refuseRead(reader,
+                               tooLongText(QStringLiteral("station name"), station->name(), maxStationNameLength));
+                    refuseRead(reader, tooLongText(QStringLiteral("station SSID"), station->ssid(), maxNameLength));
                 });
             });
         } else if (tag == QLatin1String("aps")) {
@@ -347,6 +370,8 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
                     AccessPoint accessPoint;
                     accessPoint.parse(item, version);
                     accessPoints.append(accessPoint);
+                    refuseRead(reader,
+                               tooLongText(QStringLiteral("access point SSID"), accessPoint.ssid(), maxNameLength));
                 });
             });
         } else if (tag == QLatin1String("locations")) {
@@ -395,6 +420,16 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
     }
     if (m_measurements.size() > firstRead)
         emit measurementsUpdated();
+    if (m_cycleCount > cycleLimit()) {
+        reader.raiseError(QStringLiteral("assessment \"%1\" has a measurement of cycle %2, beyond its %3 "
+                                         "locations and %4 measurements")
+                              .arg(m_name)
+                              .arg(m_cycleCount)
+                              .arg(m_locations.size())
+                              .arg(m_measurements.size()));
+        m_cycleCount = 0;
+        return;
+    }
 
     for (const QString &group : qAsConst(groups))
         addEcosystemGroup(group);

@@ -127,6 +127,7 @@ public slots:
     void surveyEnd();
 
 private:
+    int cycleLimit() const;
     void adoptMeasurement(Measurement *measurement);
     void indexMeasurement(Measurement *measurement);
 

@@ -1,10 +1,15 @@
 // Large and hostile project files: read as a stream, with or without an XML
 // declaration, in memory that does not grow with the file; a single token beyond
-// the limit is refused with its cause named.
+// the limit is refused with its cause named. What the writer would write beyond it
+// is refused before it is written.
+#include "area.h"
 #include "base/xmlstream.h"
 #include "config.h"
+#include "drawingimage.h"
 #include "project.h"
+#include "site.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +22,8 @@ private slots:
     void declaredLargeFileOpensInBoundedMemory();
     void tokenBeyondTheLimitIsRefused_data();
     void tokenBeyondTheLimitIsRefused();
+    void drawingTheFileCannotHoldIsRefused();
+    void savingADrawingTakesNoCopyOfIt();
 
 private:
     QTemporaryDir m_dir;
@@ -137,5 +144,77 @@ void TestLargeProjectFile::tokenBeyondTheLimitIsRefused()
     QFile::remove(fileName);
 }
 
-QTEST_GUILESS_MAIN(TestLargeProjectFile)
+// Noise does not compress: as PNG it takes more than the file holds, although
+// decoded it is far within the drawing limit.
+static QImage noiseImage(int side)
+{
+    QImage noise(side, side, QImage::Format_RGB888);
+    quint32 state = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        uchar *line = noise.scanLine(y);
+        for (int x = 0; x < noise.bytesPerLine(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = uchar(state >> 24);
+        }
+    }
+    return noise;
+}
+
+void TestLargeProjectFile::drawingTheFileCannotHoldIsRefused()
+{
+    const QImage noise = noiseImage(4800);
+    QVERIFY(qint64(noise.sizeInBytes()) > maxDrawingPngBytes);
+    const QString cause = QStringLiteral("more than the %1 MB a project file holds").arg(maxDrawingPngBytes / 1000000);
+
+    const QString picture = m_dir.filePath(QStringLiteral("noise.bmp"));
+    QVERIFY(noise.save(picture, "BMP"));
+    Area area;
+    QString refusal;
+    QVERIFY(!area.loadDrawing(picture, &refusal));
+    QVERIFY2(refusal.contains(cause), qPrintable(refusal));
+    QCOMPARE(area.drawingName(), QStringLiteral("Default Grid"));
+    QFile::remove(picture);
+
+    // A drawing set by a script is refused when saving, before the file is touched.
+    const QString fileName = m_dir.filePath(QStringLiteral("noise.svProject"));
+    Project project;
+    QVERIFY(project.create());
+    QVERIFY(project.save(fileName));
+    const QByteArray saved = [&] {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    project.sites().first()->areas().first()->setDrawing(noise);
+    QVERIFY(!project.save(fileName));
+    QVERIFY2(project.errorString().contains(cause), qPrintable(project.errorString()));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+}
+
+// The drawing's PNG is written from the copy kept since it was loaded, a piece at
+// a time: no second encoding, no text of four times its size.
+void TestLargeProjectFile::savingADrawingTakesNoCopyOfIt()
+{
+    const QString picture = m_dir.filePath(QStringLiteral("noise.png"));
+    QVERIFY(noiseImage(2000).save(picture, "PNG"));
+    const qint64 pngBytes = QFileInfo(picture).size();
+    Project project;
+    QVERIFY(project.create());
+    QVERIFY(project.sites().first()->areas().first()->loadDrawing(picture));
+    const QString fileName = m_dir.filePath(QStringLiteral("drawing.svProject"));
+    const double before = statusMiB("VmRSS:");
+    QVERIFY(resetPeakMemory());
+    QVERIFY2(project.save(fileName), qPrintable(project.errorString()));
+    const double peak = statusMiB("VmHWM:") - before;
+    QVERIFY2(peak < pngBytes / 4.0 / (1 << 20),
+             qPrintable(QStringLiteral("peak %1 MiB above the size before, PNG of %2 MiB")
+                            .arg(peak)
+                            .arg(pngBytes / double(1 << 20))));
+    Project reopened;
+    QVERIFY2(reopened.open(fileName), qPrintable(reopened.errorString()));
+    QCOMPARE(reopened.sites().first()->areas().first()->drawing().size(), QSize(2000, 2000));
+}
+
+QTEST_MAIN(TestLargeProjectFile)
 #include "tst_largeprojectfile.moc"

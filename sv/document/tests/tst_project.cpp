@@ -483,12 +483,15 @@ void TestProject::encodingOfLargeFiles()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
 
-    const QByteArray start = "<project><configs><config name=\"";
-    const QByteArray padding(offset - start.size(), 'a');
-    writeFile(path("large.svProject"), start + padding + bytes + "\" testedBy=\"x\"/></configs></project>");
+    // The padding goes in a comment: a name that long would be refused.
+    const QByteArray start = "<project><!--";
+    const QByteArray middle = "--><configs><config name=\"";
+    const QByteArray padding(offset - start.size() - middle.size(), 'a');
+    writeFile(path("large.svProject"),
+              start + padding + middle + bytes + "\" testedBy=\"x\"/></configs></project>");
     Project project;
     QVERIFY2(project.open(path("large.svProject")), qPrintable(project.errorString()));
-    QCOMPARE(project.firstConfig()->alias(), QString::fromLatin1(padding) + text);
+    QCOMPARE(project.firstConfig()->alias(), text);
     QCOMPARE(project.firstConfig()->testedBy(), QStringLiteral("x"));
 }
 
@@ -571,7 +574,8 @@ void TestProject::deviceOrderIsCreationOrder()
 {
     Project project;
     QStringList created;
-    for (int i = 0; i < 12; ++i)
+    // As many as a project holds of one role.
+    for (int i = 0; i < 10; ++i)
         created << project.createDevice()->objectName();
     QCOMPARE(objectNames(project.devices()), created);
     QVERIFY(project.save(path("order.svProject")));

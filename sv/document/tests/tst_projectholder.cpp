@@ -274,7 +274,7 @@ void TestProjectHolder::hostileFilesAreRefused_data()
                              << "elements nested more than 256 deep";
     QTest::newRow("entities") << QByteArray("<!DOCTYPE project [<!ENTITY a \"aaaaaaaaaaaaaaaa\">]>"
                                             "<project id=\"&a;&a;&a;&a;\"/>")
-                              << "document type declarations are not accepted";
+                              << "a document type declaration at byte 0 is not accepted";
     const QByteArray area = "<project><sites><site><areas><area id=\"area1\" drawing=\"%1\">"
                             "<results/><image data=\"%2\"/></area></areas></site></sites></project>";
     QTest::newRow("embedded drawing too large")

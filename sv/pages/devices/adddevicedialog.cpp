@@ -1,11 +1,10 @@
 #include "adddevicedialog.h"
 
-#include "hostport.h"
-
 #include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/devicerecord.h"
+#include "document/hostport.h"
 #include "document/project.h"
 
 #include <QComboBox>

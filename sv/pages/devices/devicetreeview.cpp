@@ -2,12 +2,12 @@
 
 #include "adddevicedialog.h"
 #include "devicemodel.h"
-#include "hostport.h"
 
 #include "app/devicebridge.h"
 #include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
+#include "document/hostport.h"
 #include "document/project.h"
 #include "itemeditors/comboboxdelegate.h"
 #include "itemeditors/lineeditdelegate.h"

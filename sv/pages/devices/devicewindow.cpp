@@ -9,6 +9,7 @@
 #include "app/repobridge.h"
 #include "base/notice.h"
 #include "document/project.h"
+#include "document/recordlimits.h"
 #include "pagekit/themeicon.h"
 
 #include <QDockWidget>
@@ -17,20 +18,13 @@
 
 namespace {
 
-struct Kind
-{
-    DeviceRecord::Role role;
-    const char *text;
-    int limit;
-};
-
-Kind kindOf(const QString &type)
+DeviceRecord::Role roleOf(const QString &type)
 {
     if (type == QLatin1String("Stationary") || type == QLatin1String("QN4807"))
-        return {DeviceRecord::Stationary, "Stationary Servers", 4};
+        return DeviceRecord::Stationary;
     if (type == QLatin1String("Mobile"))
-        return {DeviceRecord::Survey, "Mobile Clients", 10};
-    return {DeviceRecord::Ecosystem, "Stationary Clients", 4};
+        return DeviceRecord::Survey;
+    return DeviceRecord::Ecosystem;
 }
 
 QToolButton *dockButton(const QString &text, const QString &icon, const char *objectName, QWidget *parent)
@@ -134,20 +128,21 @@ void DeviceWindow::addAgent(const QString &type, const QString &nickname, const 
     Project *project = Model::instance() ? Model::instance()->project() : nullptr;
     if (!project)
         return;
-    const Kind kind = kindOf(type);
-    if (m_model->devicesByRole(kind.role).size() >= kind.limit) {
+    const DeviceRecord::Role role = roleOf(type);
+    const DeviceRoleLimit kind = deviceRoleLimit(role);
+    if (m_model->devicesByRole(role).size() >= kind.limit) {
         StrongError() << "The maximum number of " << kind.text << " supported is " << kind.limit << ".";
         return;
     }
     QString server = fixedEndpoint;
     const DeviceRecordList stationary = project->stationaryDevices();
-    if (server.isEmpty() && kind.role != DeviceRecord::Stationary && !stationary.isEmpty())
+    if (server.isEmpty() && role != DeviceRecord::Stationary && !stationary.isEmpty())
         server = stationary.first()->alias();
 
     auto *bridge = qobject_cast<DeviceBridge *>(project->createDevice());
     if (!bridge)
         return;
-    bridge->setRole(kind.role);
+    bridge->setRole(role);
     bridge->setAlias(nickname);
     bridge->setAddress(address);
     bridge->setService(port);
@@ -156,8 +151,8 @@ void DeviceWindow::addAgent(const QString &type, const QString &nickname, const 
         for (DeviceBridge *candidate : m_model->devicesByRole(DeviceRecord::Stationary)) {
             if (candidate->alias() != server)
                 continue;
-            if (kind.role == DeviceRecord::Survey
-                || (kind.role == DeviceRecord::Ecosystem && candidate->hasEcosystemCapability()))
+            if (role == DeviceRecord::Survey
+                || (role == DeviceRecord::Ecosystem && candidate->hasEcosystemCapability()))
                 bridge->setAssociatedDevice(candidate);
             break;
         }

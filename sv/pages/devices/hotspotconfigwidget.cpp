@@ -1,6 +1,5 @@
 #include "hotspotconfigwidget.h"
 
-#include "hostport.h"
 #include "hotspotdevicemodel.h"
 #include "hotspotdeviceview.h"
 
@@ -9,6 +8,7 @@
 #include "base/notice.h"
 #include "base/trace.h"
 #include "document/config.h"
+#include "document/hostport.h"
 #include "document/project.h"
 
 #include <QGridLayout>

@@ -1,0 +1,297 @@
+// Project files that hold what no editor of the program produces: refused with the
+// cause named before anything sizes itself by them. Values at the editors' limits
+// still open.
+#include "area.h"
+#include "location.h"
+#include "project.h"
+#include "result.h"
+#include "site.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestHostileProjectFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refused_data();
+    void refused();
+    void accepted_data();
+    void accepted();
+    void cycleBeyondTheDataIsNotClosed();
+    void drawingsCutShortAreRefused_data();
+    void drawingsCutShortAreRefused();
+
+private:
+    QString write(const QByteArray &bytes);
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+QByteArray projectOf(const QByteArray &sites, const QByteArray &configs, const QByteArray &devices)
+{
+    return "<project><sites>" + sites + "</sites><configs>" + configs + "</configs><devices>" + devices
+           + "</devices></project>";
+}
+
+// An assessment of one location and one measurement of the given cycle.
+QByteArray assessment(const QByteArray &cycle, const QByteArray &name = "walk")
+{
+    return "<site><areas><area><results><result name=\"" + name
+           + "\"><locations><location x=\"1\" y=\"1\"/></locations><measurements><measurement cycle=\"" + cycle
+           + "\" metric=\"Signal Strength\" client=\"A\" value=\"-50\" units=\"RSSI\"/></measurements>"
+             "</result></results></area></areas></site>";
+}
+
+QByteArray withSites(const QByteArray &sites)
+{
+    return projectOf(sites, QByteArray(), QByteArray());
+}
+
+QByteArray withConfig(const QByteArray &content, const QByteArray &attributes = QByteArray())
+{
+    return projectOf(QByteArray(), "<config " + attributes + ">" + content + "</config>", QByteArray());
+}
+
+QByteArray trafficSla(const QByteArray &attribute)
+{
+    return withConfig("<trafficSlas><trafficSla hostType=\"Laptop\" dscp=\"0\" packetSize=\"1460\" " + attribute
+                      + "/></trafficSlas>");
+}
+
+QByteArray signalSla(const QByteArray &attribute)
+{
+    return withConfig("<signalSla " + attribute + "/>");
+}
+
+QByteArray ecosystem(const QByteArray &attributes)
+{
+    return withConfig("<ecosystems><ecosystem name=\"Generic\"><detail hosttype=\"VoFi\" network=\"Open\" "
+                      + attributes + "/></ecosystem></ecosystems>");
+}
+
+QByteArray device(const QByteArray &name, const QByteArray &address, const QByteArray &role = "Survey")
+{
+    return "<device name=\"" + name + "\" address=\"" + address + "\" service=\"18100\" role=\"" + role + "\"/>";
+}
+
+QByteArray withDevices(const QByteArray &devices)
+{
+    return projectOf(QByteArray(), QByteArray(), devices);
+}
+
+// `count` records of the role, named apart.
+QByteArray devicesOf(int count, const QByteArray &role)
+{
+    QByteArray records;
+    for (int i = 0; i < count; ++i)
+        records += device(role + QByteArray::number(i), "10.0.0.1", role);
+    return records;
+}
+
+} // namespace
+
+QString TestHostileProjectFile::write(const QByteArray &bytes)
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("case.svProject"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return fileName;
+}
+
+void TestHostileProjectFile::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
+
+    // A cycle number sized every row of an assessment's layers and reports.
+    QTest::newRow("cycle 1000000") << withSites(assessment("1000000"))
+                                   << "has a measurement of cycle 1000000, beyond its 1 locations and 1 measurements";
+    QTest::newRow("cycle 2147483647") << withSites(assessment("2147483647")) << "cycle 2147483647, beyond";
+
+    // Markup that walked around the token limit.
+    QTest::newRow("document type") << QByteArray("<!DOCTYPE project [<!-- a --><!-- b -->]><project/>")
+                                   << "a document type declaration at byte 0 is not accepted";
+    QTest::newRow("UTF-16LE without mark") << QByteArray("<\0p\0r\0o\0j\0e\0c\0t\0/\0>\0", 20)
+                                           << "a NUL byte at byte 1";
+
+    // Texts far longer than the editors take.
+    QTest::newRow("assessment name") << withSites(assessment("1", QByteArray(257, 'a')))
+                                     << "assessment name of 257 characters is longer than 256";
+    QTest::newRow("access point SSID")
+        << withSites("<site><areas><area><results><result><aps><access_point bssid=\"00:11:22:33:44:55\" ssid=\""
+                     + QByteArray(257, 's') + "\"/></aps></result></results></area></areas></site>")
+        << "access point SSID of 257 characters is longer than 256";
+    QTest::newRow("device name") << withDevices(device(QByteArray(65, 'd'), "10.0.0.1"))
+                                 << "device name of 65 characters is longer than 64";
+    QTest::newRow("configuration name") << withConfig(QByteArray(), "name=\"" + QByteArray(257, 'c') + "\"")
+                                        << "configuration name of 257 characters is longer than 256";
+    QTest::newRow("network SSID") << withConfig("<networks><network name=\"n\" ssid=\"" + QByteArray(33, 's')
+                                                + "\"/></networks>")
+                                  << "is longer than 32 bytes";
+    QTest::newRow("drawing name") << withSites("<site><areas><area name=\"" + QByteArray(257, 'n')
+                                               + "\"/></areas></site>")
+                                  << "drawing name of 257 characters";
+
+    // Numbers the editors refuse.
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *cause;
+    } numbers[] = {
+        {"minRate nan", trafficSla("minRate=\"nan\""), "traffic SLA minRate \"nan\" is not a number from 0.01 to 500"},
+        {"targetRate inf", trafficSla("targetRate=\"inf\""), "traffic SLA targetRate \"inf\""},
+        {"minMos -inf", trafficSla("minMos=\"-inf\""), "traffic SLA minMos \"-inf\" is not a number from 1 to 4.2"},
+        {"minRfSignal NaN", signalSla("minRfSignal=\"NaN\""), "signal SLA minRfSignal \"NaN\""},
+        {"targetRfSignal 1e999", signalSla("targetRfSignal=\"1e999\""), "signal SLA targetRfSignal \"1e999\""},
+        {"power nan", ecosystem("power=\"nan\" targetClient=\"1\""),
+         "ecosystem power \"nan\" is not a number from 0 to 14"},
+        {"targetClient -5", ecosystem("power=\"14\" targetClient=\"-5\""),
+         "ecosystem targetClient \"-5\" is not a number from 0 to 64"},
+        {"dscp 999", withConfig("<trafficSlas><trafficSla dscp=\"999\" packetSize=\"1460\"/></trafficSlas>"),
+         "traffic SLA dscp \"999\" is not a number from 0 to 63"},
+        {"packetSize -1460", trafficSla("packetSize=\"-1460\"").replace("packetSize=\"1460\" ", ""),
+         "traffic SLA packetSize \"-1460\" is not a number from 56 to 1472"},
+        {"text for a number", trafficSla("minLoss=\"lots\""), "traffic SLA minLoss \"lots\""},
+    };
+    for (const auto &number : numbers)
+        QTest::newRow(number.name) << number.bytes << QString::fromLatin1(number.cause);
+
+    // Device records the Devices page would not have made.
+    QTest::newRow("address ::::") << withDevices(device("a", "::::")) << "device \"a\" has the address \"::::\"";
+    QTest::newRow("address 999.999.999.999") << withDevices(device("a", "999.999.999.999"))
+                                             << "has the address \"999.999.999.999\"";
+    QTest::newRow("address of 70000 characters") << withDevices(device("a", QByteArray(70000, 'h')))
+                                                 << "which is neither a host name nor an IPv4 address";
+    QTest::newRow("address with a port") << withDevices(device("a", "10.0.0.1:80")) << "\"10.0.0.1:80\"";
+    QTest::newRow("11 mobile clients") << withDevices(devicesOf(11, "Survey"))
+                                       << "more than 10 Mobile Clients, the most a project holds";
+    QTest::newRow("5 stationary servers") << withDevices(devicesOf(5, "Stationary"))
+                                          << "more than 4 Stationary Servers";
+    QTest::newRow("5 stationary clients") << withDevices(devicesOf(5, "Ecosystem")) << "more than 4 Stationary Clients";
+}
+
+void TestHostileProjectFile::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+    const QString fileName = write(bytes);
+    QVERIFY(!fileName.isEmpty());
+    Project project;
+    QVERIFY(!project.open(fileName));
+    QVERIFY2(project.errorString().contains(cause), qPrintable(project.errorString()));
+}
+
+void TestHostileProjectFile::accepted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("cycle of the last measurement") << withSites(assessment("2"));
+    QTest::newRow("names at the limits") << projectOf(assessment("1", QByteArray(256, 'a')),
+                                                      "<config name=\"" + QByteArray(256, 'c') + "\"/>",
+                                                      device(QByteArray(64, 'd'), "10.0.0.1"));
+    QTest::newRow("numbers at the limits")
+        << withConfig("<trafficSlas><trafficSla dscp=\"63\" packetSize=\"56\" minRate=\"0.01\" targetRate=\"500\" "
+                      "minMos=\"1\" targetMos=\"4.2\" minLoss=\"\"/></trafficSlas>"
+                      "<signalSla minRfSignal=\"-100\" targetRfSignal=\"0\"/>"
+                      "<ecosystems><ecosystem name=\"Generic\"><detail power=\"0\" targetClient=\"64\"/>"
+                      "</ecosystem></ecosystems>");
+    QTest::newRow("addresses the dialog takes")
+        << withDevices(device("a", "") + device("b", "host.example") + device("c", QByteArray(63, 'h'))
+                       + device("d", "192.168.1.2", "Stationary"));
+    QTest::newRow("devices at the limits") << withDevices(devicesOf(10, "Survey") + devicesOf(4, "Stationary")
+                                                          + devicesOf(4, "Ecosystem"));
+}
+
+void TestHostileProjectFile::accepted()
+{
+    QFETCH(QByteArray, bytes);
+    const QString fileName = write(bytes);
+    Project project;
+    QVERIFY2(project.open(fileName), qPrintable(project.errorString()));
+    QVERIFY2(project.save(fileName), qPrintable(project.errorString()));
+    Project reopened;
+    QVERIFY2(reopened.open(fileName), qPrintable(reopened.errorString()));
+}
+
+// A script may close cycles too: one beyond the locations and measurements would
+// size every layer and report of the assessment.
+void TestHostileProjectFile::cycleBeyondTheDataIsNotClosed()
+{
+    Result result;
+    result.addLocation(new Location(QPointF(1, 1), nullptr));
+    result.measureEnd(2147483647);
+    QCOMPARE(result.cycleCount(), 0);
+    result.measureEnd(1);
+    QCOMPARE(result.cycleCount(), 1);
+}
+
+namespace {
+
+QByteArray littleEndian(qint64 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A BMP of 32 bits a pixel whose header announces `width` x `height` pixels
+// (negative: rows top-down), followed by `body` bytes of pixels.
+QByteArray bmp(qint32 width, qint32 height, int body)
+{
+    const QByteArray info = littleEndian(40, 4) + littleEndian(width, 4) + littleEndian(height, 4)
+                            + littleEndian(1, 2) + littleEndian(32, 2) + QByteArray(24, '\0');
+    const QByteArray pixels(body, '\x7f');
+    return "BM" + littleEndian(54 + body, 4) + QByteArray(4, '\0') + littleEndian(54, 4) + info + pixels;
+}
+
+// A GIF of `width` x `height` pixels in two colours whose one block of image data
+// holds `data` bytes; `whole` ends the data and the file as a GIF ends.
+QByteArray gif(int width, int height, const QByteArray &data, bool whole)
+{
+    QByteArray bytes = "GIF89a" + littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\x80\0\0", 3)
+                       + QByteArray("\0\0\0\xff\xff\xff", 6) + "\x2c" + QByteArray(4, '\0') + littleEndian(width, 2)
+                       + littleEndian(height, 2) + QByteArray("\0\x02", 2) + char(whole ? data.size() : 255) + data;
+    if (whole)
+        bytes += QByteArray("\0\x3b", 2);
+    return bytes;
+}
+
+} // namespace
+
+void TestHostileProjectFile::drawingsCutShortAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause"); // empty: the drawing loads
+
+    QTest::newRow("BMP of 12000 x 12000 with 100 bytes")
+        << bmp(12000, 12000, 100) << "its BMP data is cut short (12000 x 12000 pixels need 576000054 bytes";
+    QTest::newRow("top-down BMP cut short") << bmp(100, -100, 100) << "its BMP data is cut short (100 x 100";
+    QTest::newRow("whole BMP") << bmp(2, -2, 16) << QString();
+    QTest::newRow("GIF cut short") << gif(1000, 1000, QByteArray(10, 'x'), false) << "its GIF data is cut short";
+    QTest::newRow("whole GIF") << gif(1, 1, QByteArray("\x44\x01", 2), true) << QString();
+}
+
+void TestHostileProjectFile::drawingsCutShortAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+    const QString fileName = write(bytes);
+    Area area;
+    QString refusal;
+    QCOMPARE(area.loadDrawing(fileName, &refusal), cause.isEmpty());
+    QVERIFY2(refusal.contains(cause), qPrintable(refusal));
+    if (cause.isEmpty())
+        QVERIFY(!area.drawing().isNull());
+    else
+        QCOMPARE(area.drawingName(), QStringLiteral("Default Grid"));
+}
+
+QTEST_MAIN(TestHostileProjectFile)
+#include "tst_hostileprojectfile.moc"
