@@ -44,5 +44,9 @@ void LineEditDelegate::textChanged(const QString &text)
 
 void LineEditDelegate::editingFinished()
 {
+    // A line edit ends its editing on Return and again when it loses the focus: each
+    // editor reports its text once.
+    if (auto *edit = qobject_cast<QLineEdit *>(sender()))
+        disconnect(edit, &QLineEdit::editingFinished, this, &LineEditDelegate::editingFinished);
     emit onTextChanged(m_text);
 }

@@ -1,5 +1,6 @@
 #include "slaspinboxdelegate.h"
 
+#include "aftereditorevent.h"
 #include "slaspinbox.h"
 
 namespace {
@@ -57,7 +58,7 @@ void SlaSpinBoxDelegate::editingFinished()
     SpinBoxDelegate::editingFinished();
     if (m_invalidPending) {
         m_invalidPending = false;
-        emit invalidInput();
+        afterEditorEvent(this, [this] { emit invalidInput(); });
     }
 }
 
@@ -97,6 +98,6 @@ void SlaDoubleSpinBoxDelegate::editingFinished()
     DoubleSpinBoxDelegate::editingFinished();
     if (m_invalidPending) {
         m_invalidPending = false;
-        emit invalidInput();
+        afterEditorEvent(this, [this] { emit invalidInput(); });
     }
 }

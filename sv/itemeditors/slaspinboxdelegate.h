@@ -6,7 +6,8 @@
 // Editors for the cells of an SLA pair: the value in minimumColumn must stay at or
 // below the value in targetColumn of the same row. Each editor's range is narrowed,
 // when it opens, by the paired cell; a number typed outside it is refused and
-// reported once through invalidInput() after editing ends.
+// reported once through invalidInput() after editing ends, when the view has closed
+// the editor: the view may answer with a modal box.
 class SlaSpinBoxDelegate : public SpinBoxDelegate
 {
     Q_OBJECT

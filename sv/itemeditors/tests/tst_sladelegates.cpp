@@ -136,6 +136,9 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         // The focus leaving afterwards ends the edit once more.
         emit editor->editingFinished();
+        // Reported once the editor's events are over: the view may answer with a box.
+        QCOMPARE(refused.count(), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(refused.count(), 1);
         QCOMPARE(static_cast<QSpinBox *>(editor)->value(), -80);
     }

@@ -9,6 +9,7 @@
 #include "document/config.h"
 #include "document/hostport.h"
 #include "document/project.h"
+#include "itemeditors/aftereditorevent.h"
 #include "itemeditors/comboboxdelegate.h"
 #include "itemeditors/lineeditdelegate.h"
 #include "itemeditors/listdelegate.h"
@@ -133,13 +134,10 @@ void DeviceTreeView::removeSelected()
 void DeviceTreeView::setCurrentCell(int column, const QString &text)
 {
     const QPersistentModelIndex index = currentIndex().siblingAtColumn(column);
-    QMetaObject::invokeMethod(
-        this,
-        [this, index, text] {
-            if (QStandardItem *item = m_model->itemFromIndex(index))
-                item->setText(text);
-        },
-        Qt::QueuedConnection);
+    afterEditorEvent(this, [this, index, text] {
+        if (QStandardItem *item = m_model->itemFromIndex(index))
+            item->setText(text);
+    });
 }
 
 // ---- preparing and committing edits
@@ -174,8 +172,8 @@ void DeviceTreeView::onNameChanged(const QString &name)
     if (Project *project = currentProject()) {
         for (DeviceRecord *other : project->devices()) {
             if (other != bridge && other->alias().compare(name, Qt::CaseInsensitive) == 0) {
-                emit duplicateDeviceName(name);
                 setCurrentCell(DeviceModel::NicknameColumn, bridge->alias());
+                afterEditorEvent(this, [this, name] { emit duplicateDeviceName(name); });
                 return;
             }
         }
@@ -200,12 +198,12 @@ void DeviceTreeView::onAddressChanged(const QString &text)
         return;
     const HostPort address = HostPort::parse(text);
     if (!address.ok || address.host.isEmpty()) {
-        if (!address.ok)
-            StrongError() << address.error;
         QString shown = bridge->address();
         if (bridge->service() != DeviceModel::defaultService(bridge->role()))
             shown += QLatin1Char(':') + bridge->service();
         setCurrentCell(DeviceModel::AddressColumn, shown);
+        if (!address.ok)
+            afterEditorEvent(this, [error = address.error] { StrongError() << error; });
         return;
     }
     bridge->setAddress(address.host);

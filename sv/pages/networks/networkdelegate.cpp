@@ -3,6 +3,7 @@
 #include "document/config.h"
 #include "document/network.h"
 #include "editnetworkdialog.h"
+#include "itemeditors/aftereditorevent.h"
 #include "managenetworkdialog.h"
 #include "networkprofiles.h"
 #include "newnetworkdialog.h"
@@ -35,12 +36,16 @@ void NetworkDelegate::currentIndexChanged(const QString &value)
     // A refill never lands on a dialog entry; this is a second guard against nesting.
     if (!box || m_inFlow)
         return;
+    // The editor stays open from here; the dialog runs once the combo box's own key
+    // or mouse event has returned.
     m_inFlow = true;
-    if (value == NetworkProfiles::newEntry())
-        createProfile(box);
-    else
-        manageProfiles(box);
-    m_inFlow = false;
+    afterEditorEvent(this, [this, guard = QPointer<QComboBox>(box), value] {
+        if (guard && value == NetworkProfiles::newEntry())
+            createProfile(guard);
+        else if (guard)
+            manageProfiles(guard);
+        m_inFlow = false;
+    });
 }
 
 void NetworkDelegate::createProfile(QComboBox *box)

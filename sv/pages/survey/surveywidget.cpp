@@ -2,6 +2,7 @@
 
 #include "app/model.h"
 #include "app/survey.h"
+#include "base/notice.h"
 #include "document/element.h"
 #include "document/feedback.h"
 #include "document/location.h"
@@ -114,7 +115,8 @@ void SurveyWidget::resizeItems()
 
 void SurveyWidget::movedTo(const QPoint &position)
 {
-    if (!scene())
+    // While a cycle runs the circle marks where its result goes.
+    if (!scene() || m_marking)
         return;
     m_cursorCircle->setPos(mapToScene(position));
     if (m_surveying)
@@ -123,7 +125,8 @@ void SurveyWidget::movedTo(const QPoint &position)
 
 void SurveyWidget::leaveEvent(QEvent *event)
 {
-    m_cursorCircle->hide();
+    if (!m_marking)
+        m_cursorCircle->hide();
     AreaWidget::leaveEvent(event);
 }
 
@@ -132,8 +135,13 @@ void SurveyWidget::mouseReleased(QMouseEvent *event)
     Survey *control = survey();
     if (event->button() != Qt::LeftButton || !control || !control->isActive() || !scene())
         return;
+    if (control->isMeasuring()) {
+        Warning() << "A measurement is running: click the next location when it has finished.";
+        return;
+    }
     // The survey takes the location only when it starts a cycle with it.
-    auto *location = new Location(mapToScene(event->pos()), nullptr);
+    const QPointF spot = mapToScene(event->pos());
+    auto *location = new Location(spot, nullptr);
     const int cycle = control->cycle();
     control->measure(location);
     if (control->cycle() == cycle) {
@@ -141,6 +149,8 @@ void SurveyWidget::mouseReleased(QMouseEvent *event)
         return;
     }
     setCursor(Qt::WaitCursor);
+    m_marking = true;
+    m_cursorCircle->setPos(spot);
     const QColor grey(128, 128, 128, 128);
     m_cursorCircle->setBrush(grey);
     m_cursorCircle->setPen(QPen(grey));
@@ -149,6 +159,7 @@ void SurveyWidget::mouseReleased(QMouseEvent *event)
 void SurveyWidget::measured(int)
 {
     QApplication::beep();
+    m_marking = false;
     setCursor(Qt::CrossCursor);
     m_cursorCircle->setBrush(Qt::NoBrush);
     m_cursorCircle->setPen(QPen(Qt::black));
@@ -162,6 +173,7 @@ void SurveyWidget::surveyStarted()
 void SurveyWidget::surveyStopped()
 {
     m_surveying = false;
+    m_marking = false;
     m_cursorCircle->hide();
     // A cycle the finish cut short never reports back.
     setCursor(Qt::CrossCursor);

@@ -55,4 +55,6 @@ private:
     int m_elementCount = 0;
     QList<QGraphicsEllipseItem *> m_elementItems;
     bool m_surveying = false;
+    // The cursor circle stays at the location of the cycle this view started.
+    bool m_marking = false;
 };

@@ -365,8 +365,10 @@ private slots:
                 button(edit, "&Update")->click();
             });
         });
+        // The dialogs come once the combo box's own event has returned.
         box->setCurrentIndex(box->findText("<New...>"));
-        QVERIFY(edited);
+        QVERIFY(!edited);
+        QTRY_VERIFY(edited);
         QVERIFY(config()->network("Theatre"));
         // The editor is still open on the new profile, which was reported.
         QVERIFY(view.findChild<QComboBox *>() == box);
@@ -391,7 +393,7 @@ private slots:
         DialogCounter dialogs;
         dialogs.cancelNext();
         box->setCurrentIndex(box->findText("<Manage...>"));
-        QCOMPARE(dialogs.shown, 1);
+        QTRY_COMPARE(dialogs.shown, 1);
         QCOMPARE(box->currentText(), QStringLiteral("Annex"));
         QCOMPARE(values.count(), 1);
         QCOMPARE(values.first().at(0).toString(), QStringLiteral("Annex"));
@@ -419,7 +421,7 @@ private slots:
             DialogCounter dialogs;
             dialogs.cancelNext();
             box->setCurrentIndex(box->findText(entry));
-            QCOMPARE(dialogs.shown, 1);
+            QTRY_COMPARE(dialogs.shown, 1);
             // A second dialog would have come up by now.
             QTest::qWait(200);
             QVERIFY(!QApplication::activeModalWidget());

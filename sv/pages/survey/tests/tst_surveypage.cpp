@@ -4,6 +4,7 @@
 #include "app/devicebridge.h"
 #include "app/model.h"
 #include "app/survey.h"
+#include "base/notice.h"
 #include "document/element.h"
 #include "document/feedback.h"
 #include "document/measurement.h"
@@ -213,16 +214,32 @@ private slots:
             QCOMPARE(view()->locationItems().size(), cycle);
             QCOMPARE(view()->locationItems().last()->pos(), spot);
             QCOMPARE(view()->locationItems().last()->rect(), QRectF(-50, -50, 100, 100));
-            // A click while measuring adds no cycle and keeps the wait cursor.
+            // Elsewhere while measuring: the grey circle stays where the result goes;
+            // the click adds no cycle, keeps the wait cursor and says why.
+            QVERIFY(survey()->isMeasuring());
+            QMouseEvent away(QEvent::MouseMove, QPointF(40, 40), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view()->viewport(), &away);
+            QCOMPARE(view()->cursorCircle()->pos(), spot);
+            QSignalSpy notices(m_model->notifications(), &Notifications::notify);
             click({40, 40});
+            QCOMPARE(notices.count(), 1);
+            QCOMPARE(notices.first().first().value<Notice>().message(),
+                     QStringLiteral("A measurement is running: click the next location when it has finished."));
             QCOMPARE(survey()->cycle(), cycle);
             QCOMPARE(result->locations().size(), cycle);
             QCOMPARE(view()->cursor().shape(), Qt::WaitCursor);
+            QCOMPARE(view()->cursorCircle()->pos(), spot);
+            QCOMPARE(view()->cursorCircle()->brush().color(), QColor(128, 128, 128, 128));
+            QVERIFY(view()->cursorCircle()->isVisible());
 
             QTRY_COMPARE_WITH_TIMEOUT(measured.count(), cycle, 120000);
             QCOMPARE(view()->cursor().shape(), Qt::CrossCursor);
             QCOMPARE(view()->cursorCircle()->brush().style(), Qt::NoBrush);
             QCOMPARE(view()->cursorCircle()->pen().color(), QColor(Qt::black));
+            QCOMPARE(result->locations().last()->point(), spot);
+            // Free again, the circle follows the mouse.
+            QApplication::sendEvent(view()->viewport(), &away);
+            QCOMPARE(view()->cursorCircle()->pos(), view()->mapToScene(40, 40));
             QTRY_COMPARE(view()->elementItems().size(), cycle);
             QCOMPARE(view()->elementItems().last()->pos(), spot);
             compareDots(50);
