@@ -79,50 +79,33 @@ void Ecosystem::onDeviceReady(EcoDevice *device, EcoDevice *assocDevice)
         deliver(EcoPairSetup());
 }
 
-void Ecosystem::startPair(EcoDevice *device, EcoDevice *assocDevice, const EcoPairSetup &setup)
+// One machine of a pair, driving `device`; a detaching device stops it.
+Ecosystem::StateMachine *Ecosystem::newMachine(const QSharedPointer<Bindings> &bindings, const EcoPairSetup &setup,
+                                    const QString &name, EcoDevice *device)
 {
-    QSharedPointer<Bindings> bindings(new Bindings, &QObject::deleteLater);
-    const QString name = machineName(device->alias());
-
-    auto *first = new StateMachine(bindings, setup, m_flowNumbers, this);
-    first->setObjectName(name);
-    bindings->setValue(first->flowNumberVariable(), QVariantHash());
-    connect(first, &StateMachine::connectedClientCountQueryDone, this, &Ecosystem::onConnectedClientCountQueryDone);
-    connect(first, &StateMachine::trafficLoadQueryDone, this, &Ecosystem::onTrafficLoadQueryDone);
-
-    auto *second = new StateMachine(bindings, setup, m_flowNumbers, this);
-    second->setObjectName(name);
-    bindings->setValue(second->flowNumberVariable(), QVariantHash());
-
-    const QPointer<StateMachine> firstGuard(first);
-    const QPointer<StateMachine> secondGuard(second);
-    // A machine that ends stops its partner, so that no machine waits for ever for
-    // a partner that failed early; an Ethernet side that ends without its own
-    // clean-up releases the WiFi clean-up.
-    auto endsPair = [bindings](const QPointer<StateMachine> &other, const QString &endedType) {
-        if (endedType == QLatin1String("Ethernet") && !bindings->value(QStringLiteral("EthernetCleanUpDone")).toBool())
-            bindings->setValue(QStringLiteral("EthernetCleanUpDone"), true);
-        if (other && other->current())
-            other->stop();
-    };
-
-    first->setDeviceType(device->deviceType());
-    first->setDeviceAlias(device->alias());
-    first->setDevice(device);
+    auto *machine = new StateMachine(bindings, setup, m_flowNumbers, this);
+    machine->setObjectName(name);
+    bindings->setValue(machine->flowNumberVariable(), QVariantHash());
+    machine->setDeviceType(device->deviceType());
+    machine->setDeviceAlias(device->alias());
+    machine->setDevice(device);
     connect(device, &EcoDevice::detaching, this, &Ecosystem::onDeviceDetaching);
-    connect(device, &EcoDevice::detaching, first, &StateMachine::onDeviceDetaching);
-    connect(first, &QObject::destroyed, device, &EcoDevice::detach);
+    connect(device, &EcoDevice::detaching, machine, &StateMachine::onDeviceDetaching);
+    return machine;
+}
 
-    second->setDeviceType(assocDevice->deviceType());
-    second->setDeviceAlias(assocDevice->alias());
-    second->setDevice(assocDevice);
-    connect(assocDevice, &EcoDevice::detaching, this, &Ecosystem::onDeviceDetaching);
-    connect(assocDevice, &EcoDevice::detaching, second, &StateMachine::onDeviceDetaching);
+// A machine that ends stops its partner, so that no machine waits for ever for a
+// partner that failed early; an Ethernet side that ends without its own clean-up
+// releases the WiFi clean-up. A session lost without detaching() (a dropped console,
+// a deleted device) stops the pair as a detach does.
+void Ecosystem::tiePair(const QSharedPointer<Bindings> &bindings, StateMachine *first, EcoDevice *device,
+                        StateMachine *second, EcoDevice *assocDevice)
+{
     connect(device, &EcoDevice::detaching, second, &StateMachine::onDeviceDetaching);
     connect(assocDevice, &EcoDevice::detaching, first, &StateMachine::onDeviceDetaching);
 
-    // A session lost without detaching() (a dropped console, a deleted device)
-    // stops the pair as a detach does.
+    const QPointer<StateMachine> firstGuard(first);
+    const QPointer<StateMachine> secondGuard(second);
     const QSharedPointer<bool> detachSeen(new bool(false));
     for (EcoDevice *pairDevice : {device, assocDevice}) {
         const QString alias = pairDevice->alias();
@@ -143,41 +126,61 @@ void Ecosystem::startPair(EcoDevice *device, EcoDevice *assocDevice, const EcoPa
         });
         connect(pairDevice, &QObject::destroyed, this, lost);
     }
-    connect(first, &StateMachine::cleanUpBegun, this, [secondGuard] {
-        if (secondGuard && secondGuard->current())
-            secondGuard->stop();
-    });
-    connect(second, &StateMachine::cleanUpBegun, this, [firstGuard] {
-        if (firstGuard && firstGuard->current())
-            firstGuard->stop();
-    });
+
+    auto stops = [](const QPointer<StateMachine> &other) {
+        if (other && other->current())
+            other->stop();
+    };
+    connect(first, &StateMachine::cleanUpBegun, this, [stops, secondGuard] { stops(secondGuard); });
+    connect(second, &StateMachine::cleanUpBegun, this, [stops, firstGuard] { stops(firstGuard); });
+    auto endsPair = [bindings, stops](const QPointer<StateMachine> &other, const QString &endedType) {
+        if (endedType == QLatin1String("Ethernet") && !bindings->value(QStringLiteral("EthernetCleanUpDone")).toBool())
+            bindings->setValue(QStringLiteral("EthernetCleanUpDone"), true);
+        stops(other);
+    };
     const QString firstType = first->deviceType();
     const QString secondType = second->deviceType();
     connect(first, &QObject::destroyed, this, [endsPair, secondGuard, firstType] { endsPair(secondGuard, firstType); });
     connect(second, &QObject::destroyed, this, [endsPair, firstGuard, secondType] { endsPair(firstGuard, secondType); });
+}
 
-    first->start(device->protocol());
-    second->start(assocDevice->protocol());
-    SV_TRACE_DEBUG << objectName() << "***** STARTING ***** ecosystem traffic for: " << device->alias() << " & "
-                   << assocDevice->alias();
-
+// The pair's targets: the total client count, and the count and power per host type.
+static void bindTargets(Bindings *bindings, const EcoPairSetup &setup)
+{
     int total = 0;
     QVariantHash counts;
     QVariantHash powers;
     for (const EcoDetailRow &row : setup.details) {
         bool ok = false;
         const int count = row.targetClient.trimmed().toInt(&ok);
-        if (!ok)
-            continue;
-        total += count;
-        if (count > 0)
-            counts.insert(row.hostType, count);
-    }
-    for (const EcoDetailRow &row : setup.details)
+        if (ok) {
+            total += count;
+            if (count > 0)
+                counts.insert(row.hostType, count);
+        }
         powers.insert(row.hostType, row.power);
+    }
     bindings->setValue(QStringLiteral("targetClient"), total);
     bindings->setValue(QStringLiteral("HostTypeClientCountHash"), counts);
     bindings->setValue(QStringLiteral("HostTypePowerHash"), powers);
+}
+
+void Ecosystem::startPair(EcoDevice *device, EcoDevice *assocDevice, const EcoPairSetup &setup)
+{
+    QSharedPointer<Bindings> bindings(new Bindings, &QObject::deleteLater);
+    const QString name = machineName(device->alias());
+    StateMachine *first = newMachine(bindings, setup, name, device);
+    connect(first, &StateMachine::connectedClientCountQueryDone, this, &Ecosystem::onConnectedClientCountQueryDone);
+    connect(first, &StateMachine::trafficLoadQueryDone, this, &Ecosystem::onTrafficLoadQueryDone);
+    connect(first, &QObject::destroyed, device, &EcoDevice::detach);
+    StateMachine *second = newMachine(bindings, setup, name, assocDevice);
+    tiePair(bindings, first, device, second, assocDevice);
+
+    first->start(device->protocol());
+    second->start(assocDevice->protocol());
+    SV_TRACE_DEBUG << objectName() << "***** STARTING ***** ecosystem traffic for: " << device->alias() << " & "
+                   << assocDevice->alias();
+    bindTargets(bindings.data(), setup);
 }
 
 bool Ecosystem::isRunning(StateMachine *machine)
@@ -212,7 +215,11 @@ void Ecosystem::onDeviceDetaching()
         disconnect(device, SIGNAL(detaching()), this, SLOT(onDeviceDetaching()));
 }
 
-void Ecosystem::queryConnectedClientCount()
+// One round of a query: every running state machine is asked, the round named by a
+// serial kept under `binding` + "Query"; `unanswered` reports the round empty-handed
+// for each machine that cannot ask, or once when none runs.
+void Ecosystem::askRunningMachines(const QString &binding, const QString &query,
+                                   const std::function<void(quint32)> &unanswered)
 {
     const quint32 serial = ++m_querySerial;
     bool noneAsked = true;
@@ -220,38 +227,30 @@ void Ecosystem::queryConnectedClientCount()
         if (!isRunning(machine))
             continue;
         noneAsked = false;
-        machine->bindings()->remove(QStringLiteral("ConnectedClientCount"));
-        machine->bindings()->setValue(QStringLiteral("ConnectedClientCountQuery"), serial);
-        if (!machine->handleQuery(QStringLiteral("get ConnectedClientCount"))) {
-            emit connectedClientCountQueryDone(QVariantHash());
-            emit connectedClientCountAnswered(serial, QVariantHash());
-        }
+        machine->bindings()->remove(binding);
+        machine->bindings()->setValue(binding + QStringLiteral("Query"), serial);
+        if (!machine->handleQuery(query))
+            unanswered(serial);
     }
-    if (noneAsked) {
-        emit connectedClientCountQueryDone(QVariantHash());
-        emit connectedClientCountAnswered(serial, QVariantHash());
-    }
+    if (noneAsked)
+        unanswered(serial);
+}
+
+void Ecosystem::queryConnectedClientCount()
+{
+    askRunningMachines(QStringLiteral("ConnectedClientCount"), QStringLiteral("get ConnectedClientCount"),
+                       [this](quint32 serial) {
+                           emit connectedClientCountQueryDone(QVariantHash());
+                           emit connectedClientCountAnswered(serial, QVariantHash());
+                       });
 }
 
 void Ecosystem::queryTrafficLoad()
 {
-    const quint32 serial = ++m_querySerial;
-    bool noneAsked = true;
-    for (StateMachine *machine : machines()) {
-        if (!isRunning(machine))
-            continue;
-        noneAsked = false;
-        machine->bindings()->remove(QStringLiteral("WiFiTrafficLoad"));
-        machine->bindings()->setValue(QStringLiteral("WiFiTrafficLoadQuery"), serial);
-        if (!machine->handleQuery(QStringLiteral("get TrafficLoad"))) {
-            emit trafficLoadQueryDone(QVariant());
-            emit trafficLoadAnswered(serial, QVariant());
-        }
-    }
-    if (noneAsked) {
+    askRunningMachines(QStringLiteral("WiFiTrafficLoad"), QStringLiteral("get TrafficLoad"), [this](quint32 serial) {
         emit trafficLoadQueryDone(QVariant());
         emit trafficLoadAnswered(serial, QVariant());
-    }
+    });
 }
 
 void Ecosystem::onConnectedClientCountQueryDone()

@@ -63,6 +63,12 @@ private:
     QList<StateMachine *> machines() const;
     bool drives(EcoDevice *device) const;
     void startPair(EcoDevice *device, EcoDevice *assocDevice, const EcoPairSetup &setup);
+    StateMachine *newMachine(const QSharedPointer<Bindings> &bindings, const EcoPairSetup &setup,
+                             const QString &name, EcoDevice *device);
+    void tiePair(const QSharedPointer<Bindings> &bindings, StateMachine *first, EcoDevice *device,
+                 StateMachine *second, EcoDevice *assocDevice);
+    void askRunningMachines(const QString &binding, const QString &query,
+                            const std::function<void(quint32)> &unanswered);
     static bool isRunning(StateMachine *machine);
 
     SetupSource m_setupSource;

@@ -76,6 +76,30 @@ QScriptValue availableExtensions(QScriptContext *, QScriptEngine *engine)
     return qScriptValueFromSequence(engine, engine->availableExtensions());
 }
 
+// A named child, found when read, so that one created or deleted later reads right.
+QScriptValue namedChild(QScriptContext *context, QScriptEngine *engine)
+{
+    QObject *parent = objectOf(context->thisObject());
+    const QString name = context->callee().data().toString();
+    QObject *child = parent ? parent->findChild<QObject *>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return child ? wrapObject(engine, child) : engine->undefinedValue();
+}
+
+// The model root's services answer to their object names ("sv.defaults",
+// "sv.repobridge1"), as children do on the engine's own wrappers; ours exclude
+// children, so that every object a script reaches comes through wrapObject().
+void addNamedChildren(QScriptEngine *engine, QScriptValue wrapper, const QObject *object)
+{
+    for (const QObject *child : object->children()) {
+        const QString name = child->objectName();
+        if (name.isEmpty() || wrapper.property(name).isValid())
+            continue;
+        QScriptValue getter = engine->newFunction(namedChild);
+        getter.setData(name);
+        wrapper.setProperty(name, getter, QScriptValue::PropertyGetter);
+    }
+}
+
 } // namespace
 
 void addScriptGlobals(QScriptEngine *engine, QObject *model)
@@ -99,5 +123,7 @@ void addScriptGlobals(QScriptEngine *engine, QObject *model)
     app.setProperty(QStringLiteral("availableExtensions"), engine->newFunction(availableExtensions),
                     QScriptValue::PropertyGetter);
     global.setProperty(QStringLiteral("svApp"), app, QScriptValue::ReadOnly);
-    global.setProperty(QStringLiteral("sv"), wrapObject(engine, model), QScriptValue::ReadOnly);
+    QScriptValue sv = wrapObject(engine, model);
+    addNamedChildren(engine, sv, model);
+    global.setProperty(QStringLiteral("sv"), sv, QScriptValue::ReadOnly);
 }

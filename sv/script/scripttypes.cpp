@@ -49,9 +49,12 @@
 #include "report/analysis.h"
 #include "survey/mockdata.h"
 
+#include <QMetaEnum>
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QSet>
+
+#include <type_traits>
 
 namespace {
 
@@ -154,11 +157,25 @@ QScriptValue construct(QScriptContext *context, QScriptEngine *engine)
     return wrapper;
 }
 
+// The engine shows a class's own enumerations on its constructor; those it takes
+// from a gadget base (the device states) are set on it the same way.
+void addEnumerators(QScriptValue constructor, const QMetaObject *meta)
+{
+    for (int i = meta->enumeratorOffset(); i < meta->enumeratorCount(); ++i) {
+        const QMetaEnum enumerator = meta->enumerator(i);
+        for (int k = 0; k < enumerator.keyCount(); ++k)
+            constructor.setProperty(QString::fromLatin1(enumerator.key(k)), enumerator.value(k),
+                                    QScriptValue::ReadOnly | QScriptValue::Undeletable);
+    }
+}
+
 template <class T>
 void addConstructor(QScriptEngine *engine)
 {
     const QMetaObject *meta = &T::staticMetaObject;
-    const QScriptValue constructor = engine->newQMetaObject(meta, engine->newFunction(construct<T>));
+    QScriptValue constructor = engine->newQMetaObject(meta, engine->newFunction(construct<T>));
+    if constexpr (std::is_base_of_v<DeviceStates, T>)
+        addEnumerators(constructor, &DeviceStates::staticMetaObject);
     // What is made offers what every other object offers (the checked deleteLater()).
     constructor.property(QStringLiteral("prototype")).setPrototype(objectPrototype(engine));
     engine->globalObject().setProperty(QString::fromLatin1(meta->className()), constructor);

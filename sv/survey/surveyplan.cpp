@@ -62,6 +62,15 @@ struct Build
     Surveyor *surveyor = nullptr;
     Config *config = nullptr;
     SequentialCommand *main = nullptr;
+    // The passes of the main sequence, in the order they run.
+    SequentialCommand *ecosystem = new SequentialCommand;
+    ParallelCommand *scanners = new ParallelCommand;
+    ParallelCommand *connectors = new ParallelCommand;
+    ParallelCommand *snrs = new ParallelCommand;
+    ParallelCommand *setup = new ParallelCommand;
+    ParallelCommand *measuring = new ParallelCommand;
+    SequentialCommand *speedTests = new SequentialCommand;
+    ParallelCommand *phys = new ParallelCommand;
     QSet<Device *> devices;
     QList<Client *> trafficClients;
     bool notConnected = false;
@@ -201,143 +210,124 @@ Command *buildAssessment(const SurveyStart &start, Surveyor *surveyor)
     return buildSurveyPlan(start, surveyor);
 }
 
-Command *buildSurveyPlan(const SurveyStart &start, Surveyor *surveyor)
+namespace {
+
+// Scans, connection and SNR checks and PHY-rate reads on every survey interface.
+void addWirelessChecks(Build &build, const SurveyLists &lists, ClientStateMonitor &monitor)
 {
-    auto *result = qobject_cast<Result *>(start.result.data());
-    if (!result || !surveyor->manager())
-        return nullptr;
-    Build build;
-    build.result = result;
-    build.surveyor = surveyor;
-    build.config = qobject_cast<Config *>(start.planConfig.data());
-
-    const QStringList steps = configuredSteps();
-    ClientStateMonitor monitor;
-    QObject::connect(&monitor, &ClientStateMonitor::addStation, result, &Result::addStation);
-    auto *root = new ParallelCommand;
-    build.main = new SequentialCommand;
-    auto *ecosystem = new SequentialCommand;
-    auto *scanners = new ParallelCommand;
-    auto *connectors = new ParallelCommand;
-    auto *snrs = new ParallelCommand;
-    auto *setup = new ParallelCommand;
-    auto *measuring = new ParallelCommand;
-    auto *speedTests = new SequentialCommand;
-    auto *phys = new ParallelCommand;
-    const SurveyLists lists = surveyor->manager()->surveyLists();
-
-    if (steps.contains(QLatin1String("scan"))) {
-        for (Client *client : lists.surveyWirelessPerDevice()) {
-            ClientReference *reference = build.makeReference(client);
-            monitor.addClient(client);
-            auto *scanner = clientTask<Scanner>("adding scanner for", reference);
-            QObject::connect(scanner, &Scanner::addMeasurements, result, &Result::addMeasurements);
-            QObject::connect(scanner, &Scanner::addAccessPoint, result, &Result::addAccessPoint);
-            scanners->append(scanner);
-            if (client->l3Status() == AmbClient::Connected && isMacAddressText(client->bssid())) {
-                auto *connector = clientTask<Connector>("adding connector for", reference);
-                QObject::connect(connector, &Connector::addMeasurement, result, &Result::addMeasurement);
-                connector->setReconnect(false);
-                connectors->append(connector);
-                auto *snr = clientTask<SnrInfo>("adding SNR info for", reference);
-                QObject::connect(snr, &SnrInfo::addMeasurement, result, &Result::addMeasurement);
-                snrs->append(snr);
-            } else {
-                build.notConnected = true;
-            }
-            auto *phy = clientTask<PhyRate>("adding PHY rate for", reference);
-            QObject::connect(phy, &PhyRate::addMeasurement, result, &Result::addMeasurement);
-            phys->append(phy);
-            if (!build.trafficClients.contains(client))
-                build.trafficClients.append(client);
+    for (Client *client : lists.surveyWirelessPerDevice()) {
+        ClientReference *reference = build.makeReference(client);
+        monitor.addClient(client);
+        auto *scanner = clientTask<Scanner>("adding scanner for", reference);
+        QObject::connect(scanner, &Scanner::addMeasurements, build.result, &Result::addMeasurements);
+        QObject::connect(scanner, &Scanner::addAccessPoint, build.result, &Result::addAccessPoint);
+        build.scanners->append(scanner);
+        if (client->l3Status() == AmbClient::Connected && isMacAddressText(client->bssid())) {
+            auto *connector = clientTask<Connector>("adding connector for", reference);
+            QObject::connect(connector, &Connector::addMeasurement, build.result, &Result::addMeasurement);
+            connector->setReconnect(false);
+            build.connectors->append(connector);
+            auto *snr = clientTask<SnrInfo>("adding SNR info for", reference);
+            QObject::connect(snr, &SnrInfo::addMeasurement, build.result, &Result::addMeasurement);
+            build.snrs->append(snr);
+        } else {
+            build.notConnected = true;
         }
+        auto *phy = clientTask<PhyRate>("adding PHY rate for", reference);
+        QObject::connect(phy, &PhyRate::addMeasurement, build.result, &Result::addMeasurement);
+        build.phys->append(phy);
+        if (!build.trafficClients.contains(client))
+            build.trafficClients.append(client);
     }
+}
 
-    if (lists.firstConnectedStationary() && !build.notConnected) {
-        for (Client *s : lists.connectedSurveyPerDevice()) {
-            auto *partnerDevice = qobject_cast<Device *>(s->device()->associatedDevice());
-            if (!partnerDevice)
-                continue;
-            // The server's first connected interface, or the one at the address its agent is
-            // reached at: an agent bound to one address of a multi-homed host sends from that
-            // address only, so traffic aimed at another of its interfaces finds nobody.
-            Client *t = nullptr;
-            const QHostAddress reachedAt(partnerDevice->address());
-            for (Client *candidate : partnerDevice->findChildren<Client *>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (candidate->l3Status() != AmbClient::Connected)
-                    continue;
-                if (!t)
-                    t = candidate;
-                if (!reachedAt.isNull() && candidate->ipAddress() == reachedAt) {
-                    t = candidate;
-                    break;
-                }
-            }
-            if (!t)
-                continue;
-            ClientReference *survey = build.referenceOf(s);
-            ClientReference *stationary = build.referenceOf(t);
-            if (!survey)
-                survey = build.makeReference(s);
-            if (!stationary)
-                stationary = build.makeReference(t);
-            if (!build.trafficClients.contains(s))
-                build.trafficClients.append(s);
-            if (!build.trafficClients.contains(t))
-                build.trafficClients.prepend(t);
-            monitor.addClient(s);
-
-            const QString hostType = s->device()->profile();
-            const QList<TrafficSla *> slas =
-                build.config ? build.config->trafficSlasForHostType(hostType) : QList<TrafficSla *>();
-            if (slas.isEmpty())
-                continue;
-            QString hostTemplate = slas.first()->hostTemplate();
-            if (hostTemplate.isNull())
-                hostTemplate = hostType;
-            if (hostTemplate != QLatin1String("Laptop") && hostTemplate != QLatin1String("Smartphone")) {
-                setup->append(createSlaTraffic(slas, survey, stationary, result));
-                continue;
-            }
-            QList<TrafficSla *> kept;
-            for (TrafficSla *sla : slas) {
-                if (!sla->enabled())
-                    continue;
-                if (!sla->optional()) {
-                    kept << sla;
-                    continue;
-                }
-                Traffic *speedTest = nullptr;
-                if (sla->protocol() == QLatin1String("UDP"))
-                    speedTest = trafficTask<UdpSpeedTraffic>("creating UDP speed test traffic", survey, stationary,
-                                                             result, sla->flowSpec(false));
-                else if (sla->protocol() == QLatin1String("TCP"))
-                    speedTest = trafficTask<TcpSpeedTraffic>("creating TCP speed test traffic", survey, stationary,
-                                                             result, sla->flowSpec(false));
-                if (!speedTest)
-                    continue;
-                auto *setUp = new SequentialCommand;
-                setUp->append(speedTest);
-                setUp->append(new Sleep(settleMsecs, setUp));
-                auto *run = new ParallelCommand;
-                run->append(flowCommand<StartFlowCommand>("adding flow starter for", t));
-                run->append(flowCommand<StartFlowCommand>("adding flow starter for", s));
-                run->append(speedTest);
-                speedTests->append(setUp);
-                speedTests->append(run);
-            }
-            setup->append(createSlaTraffic(kept, survey, stationary, result));
-        }
+// The server's first connected interface, or the one at the address its agent is
+// reached at: an agent bound to one address of a multi-homed host sends from that
+// address only, so traffic aimed at another of its interfaces finds nobody.
+Client *serverInterfaceOf(Device *server)
+{
+    Client *chosen = nullptr;
+    const QHostAddress reachedAt(server->address());
+    for (Client *candidate : server->findChildren<Client *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (candidate->l3Status() != AmbClient::Connected)
+            continue;
+        if (!chosen)
+            chosen = candidate;
+        if (!reachedAt.isNull() && candidate->ipAddress() == reachedAt)
+            return candidate;
     }
+    return chosen;
+}
 
-    if (!setup->children().isEmpty()) {
-        for (Client *client : qAsConst(build.trafficClients))
-            measuring->append(flowCommand<StartFlowCommand>("adding flow starter for", client));
-        measuring->append(setup->children());
+// An optional SLA of a laptop or smartphone runs as a speed test of its own, after
+// the measured traffic: set up and settle, then start both ends and measure.
+void addSpeedTest(Build &build, TrafficSla *sla, Client *s, Client *t, ClientReference *survey,
+                  ClientReference *stationary)
+{
+    Traffic *speedTest = nullptr;
+    if (sla->protocol() == QLatin1String("UDP"))
+        speedTest = trafficTask<UdpSpeedTraffic>("creating UDP speed test traffic", survey, stationary, build.result,
+                                                 sla->flowSpec(false));
+    else if (sla->protocol() == QLatin1String("TCP"))
+        speedTest = trafficTask<TcpSpeedTraffic>("creating TCP speed test traffic", survey, stationary, build.result,
+                                                 sla->flowSpec(false));
+    if (!speedTest)
+        return;
+    auto *setUp = new SequentialCommand;
+    setUp->append(speedTest);
+    setUp->append(new Sleep(settleMsecs, setUp));
+    auto *run = new ParallelCommand;
+    run->append(flowCommand<StartFlowCommand>("adding flow starter for", t));
+    run->append(flowCommand<StartFlowCommand>("adding flow starter for", s));
+    run->append(speedTest);
+    build.speedTests->append(setUp);
+    build.speedTests->append(run);
+}
+
+// The traffic of the SLAs of the survey interface's host type, between it and the
+// interface of its stationary server.
+void addTraffic(Build &build, Client *s, Client *t, ClientStateMonitor &monitor)
+{
+    ClientReference *survey = build.referenceOf(s);
+    ClientReference *stationary = build.referenceOf(t);
+    if (!survey)
+        survey = build.makeReference(s);
+    if (!stationary)
+        stationary = build.makeReference(t);
+    if (!build.trafficClients.contains(s))
+        build.trafficClients.append(s);
+    if (!build.trafficClients.contains(t))
+        build.trafficClients.prepend(t);
+    monitor.addClient(s);
+
+    const QString hostType = s->device()->profile();
+    const QList<TrafficSla *> slas =
+        build.config ? build.config->trafficSlasForHostType(hostType) : QList<TrafficSla *>();
+    if (slas.isEmpty())
+        return;
+    QString hostTemplate = slas.first()->hostTemplate();
+    if (hostTemplate.isNull())
+        hostTemplate = hostType;
+    if (hostTemplate != QLatin1String("Laptop") && hostTemplate != QLatin1String("Smartphone")) {
+        build.setup->append(createSlaTraffic(slas, survey, stationary, build.result));
+        return;
     }
+    QList<TrafficSla *> kept;
+    for (TrafficSla *sla : slas) {
+        if (!sla->enabled())
+            continue;
+        if (sla->optional())
+            addSpeedTest(build, sla, s, t, survey, stationary);
+        else
+            kept << sla;
+    }
+    build.setup->append(createSlaTraffic(kept, survey, stationary, build.result));
+}
 
-    monitor.addStations();
-
+// Before the passes: a resync of every agent, then the destruction of the flows
+// every traffic interface may still hold from an earlier cycle.
+void addPreparation(Build &build)
+{
     if (!build.devices.isEmpty()) {
         auto *resyncs = new ParallelCommand;
         for (Device *device : qAsConst(build.devices))
@@ -348,32 +338,65 @@ Command *buildSurveyPlan(const SurveyStart &start, Surveyor *surveyor)
         auto *destroyers = new ParallelCommand;
         for (Client *client : qAsConst(build.trafficClients)) {
             Device *device = client->device();
-            QObject::disconnect(device, nullptr, surveyor, nullptr);
-            QObject::connect(device, &QObject::destroyed, surveyor, &Surveyor::onDeviceDestroyed);
+            QObject::disconnect(device, nullptr, build.surveyor, nullptr);
+            QObject::connect(device, &QObject::destroyed, build.surveyor, &Surveyor::onDeviceDestroyed);
             destroyers->append(flowCommand<DestroyFlowCommand>("adding flow destroyer for", client));
         }
         build.main->append(destroyers);
     }
+}
 
+} // namespace
+
+Command *buildSurveyPlan(const SurveyStart &start, Surveyor *surveyor)
+{
+    auto *result = qobject_cast<Result *>(start.result.data());
+    if (!result || !surveyor->manager())
+        return nullptr;
+    Build build;
+    build.result = result;
+    build.surveyor = surveyor;
+    build.config = qobject_cast<Config *>(start.planConfig.data());
+    build.main = new SequentialCommand;
+
+    ClientStateMonitor monitor;
+    QObject::connect(&monitor, &ClientStateMonitor::addStation, result, &Result::addStation);
+    const SurveyLists lists = surveyor->manager()->surveyLists();
+    if (configuredSteps().contains(QLatin1String("scan")))
+        addWirelessChecks(build, lists, monitor);
+    if (lists.firstConnectedStationary() && !build.notConnected) {
+        for (Client *s : lists.connectedSurveyPerDevice()) {
+            auto *server = qobject_cast<Device *>(s->device()->associatedDevice());
+            if (Client *t = server ? serverInterfaceOf(server) : nullptr)
+                addTraffic(build, s, t, monitor);
+        }
+    }
+    if (!build.setup->children().isEmpty()) {
+        for (Client *client : qAsConst(build.trafficClients))
+            build.measuring->append(flowCommand<StartFlowCommand>("adding flow starter for", client));
+        build.measuring->append(build.setup->children());
+    }
+    monitor.addStations();
+
+    addPreparation(build);
     // The ecosystem queries plug in here.
     if (ecosystemTaskMaker())
-        ecosystem->append(ecosystemTaskMaker()(result));
-
-    appendUnlessEmpty(build.main, ecosystem);
-    appendUnlessEmpty(build.main, scanners);
-    appendUnlessEmpty(build.main, connectors);
-    appendUnlessEmpty(build.main, snrs);
-    if (appendUnlessEmpty(build.main, setup))
+        build.ecosystem->append(ecosystemTaskMaker()(result));
+    appendUnlessEmpty(build.main, build.ecosystem);
+    appendUnlessEmpty(build.main, build.scanners);
+    appendUnlessEmpty(build.main, build.connectors);
+    appendUnlessEmpty(build.main, build.snrs);
+    if (appendUnlessEmpty(build.main, build.setup))
         build.main->append(new Sleep(settleMsecs, build.main));
-    appendUnlessEmpty(build.main, measuring);
-    appendUnlessEmpty(build.main, speedTests);
-    appendUnlessEmpty(build.main, phys);
+    appendUnlessEmpty(build.main, build.measuring);
+    appendUnlessEmpty(build.main, build.speedTests);
+    appendUnlessEmpty(build.main, build.phys);
 
     if (build.main->children().isEmpty()) {
         delete build.main;
-        delete root;
         return nullptr;
     }
+    auto *root = new ParallelCommand;
     root->append(build.main);
     return root;
 }

@@ -102,23 +102,37 @@ void DeviceWindow::addSitrovaWifis(const EndptArxEntryValues &list)
     addEndpoints(QStringLiteral("QT4807"), list);
 }
 
+// Devices pair by name, so an imported name must be as unique as a typed one (case aside).
+static bool deviceNameTaken(const Project *project, const QString &name)
+{
+    for (DeviceRecord *record : project ? project->devices() : DeviceRecordList()) {
+        if (record->alias().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Agents on one machine register under its one host name: a taken name gets the first
+// free "name (n)" rather than losing the endpoint.
+static QString freeDeviceName(const Project *project, const QString &name)
+{
+    QString free = name;
+    for (int n = 2; deviceNameTaken(project, free); ++n)
+        free = QStringLiteral("%1 (%2)").arg(name).arg(n);
+    return free;
+}
+
 void DeviceWindow::addEndpoints(const QString &type, const EndptArxEntryValues &list)
 {
     Project *project = Model::instance() ? Model::instance()->project() : nullptr;
     for (const EndptArxEntry &entry : list) {
-        const QString name = entry.bindingTag();
-        // Devices pair by name: an imported name must be as unique as a typed one.
-        bool taken = false;
-        for (DeviceRecord *record : project ? project->devices() : DeviceRecordList()) {
-            if (record->alias().compare(name, Qt::CaseInsensitive) == 0)
-                taken = true;
-        }
-        if (taken) {
-            onDuplicateDeviceName(name);
-            continue;
-        }
+        const QString tag = entry.bindingTag();
+        const QString name = freeDeviceName(project, tag);
         const EndptAddrPort pair = entry.publicAddrPort();
         addAgent(type, name, pair.address().toString(), QString::number(pair.port()), QString(), QString());
+        if (name != tag && deviceNameTaken(project, name))
+            Warning() << "Device name '" << tag << "' already used: the agent at " << pair.address().toString()
+                      << ":" << pair.port() << " was added as '" << name << "'.";
     }
 }
 

@@ -13,9 +13,11 @@
 #include "app/clientbridge.h"
 #include "app/devicebridge.h"
 #include "app/model.h"
+#include "app/repobridge.h"
 #include "base/notice.h"
 #include "document/accesspoint.h"
 #include "document/area.h"
+#include "document/defaults.h"
 #include "document/element.h"
 #include "document/location.h"
 #include "document/measurement.h"
@@ -117,6 +119,7 @@ private slots:
     void otherThreadCallsRunInThatThread();
     void otherThreadSignalsReachScriptFunctions();
     void workerObjectsAreProxies();
+    void modelServicesByName();
     void workerChildrenByName_data();
     void workerChildrenByName();
     void modelRootDevicesAndTheirSlots();
@@ -453,9 +456,21 @@ void TestScriptEngine::constructorParentAndOwnership()
     // The class's enum values are visible on the constructor.
     QCOMPARE(eval(QStringLiteral("Quantity.Percent")).toInt32(), int(Quantity::Percent));
     QCOMPARE(eval(QStringLiteral("AmbClient.Connected")).toInt32(), int(AmbClient::Connected));
+    // Also those a class takes from the device states it shares.
+    QCOMPARE(eval(QStringLiteral("[Device.Detached, Device.Active, Device.Reserved, Device.Stationary]"))
+                 .toVariant()
+                 .toList(),
+             (QVariantList{int(Device::Detached), int(Device::Active), int(Device::Reserved), int(Device::Stationary)}));
+    QCOMPARE(eval(QStringLiteral("Device.Reserved = 9; Device.Reserved")).toInt32(), int(Device::Reserved));
 
     Result parent;
     m_script->engine()->globalObject().setProperty(QStringLiteral("owner"), m_script->engine()->newQObject(&parent));
+    for (const char *name : {"Quantity", "Location", "Measurement", "AccessPoint"}) {
+        QObject *made = eval(QStringLiteral("new %1(owner)").arg(QLatin1String(name))).toQObject();
+        QVERIFY2(made && made->parent() == &parent, name);
+        QObject *called = eval(QStringLiteral("%1(sv.project)").arg(QLatin1String(name))).toQObject();
+        QVERIFY2(called && called->parent() == m_model->project(), name);
+    }
     QPointer<QObject> child = eval(QStringLiteral("var c = new Location(owner); c")).toQObject();
     QVERIFY(child);
     QCOMPARE(child->parent(), &parent);
@@ -692,6 +707,21 @@ void TestScriptEngine::workerObjectsAreProxies()
 
 // The worker's children are members of their parent's proxy, by object name, and
 // proxies themselves; anything else is no member.
+void TestScriptEngine::modelServicesByName()
+{
+    QVERIFY(eval(QStringLiteral("sv.defaults")).toQObject() == m_model->defaults());
+    QVERIFY(eval(QStringLiteral("sv.%1").arg(m_model->repoBridge()->objectName())).toQObject() == m_model->repoBridge());
+    QVERIFY(m_model->repoBridge()->objectName().startsWith(QLatin1String("repobridge")));
+    QCOMPARE(eval(QStringLiteral("sv.defaults.objectName")).toString(), QStringLiteral("defaults"));
+    // What already answers by its property keeps doing so.
+    QVERIFY(eval(QStringLiteral("sv.survey")).toQObject() == m_model->survey());
+    QVERIFY(eval(QStringLiteral("sv.noSuchService")).isUndefined());
+    // Reached by name, still not deletable by scripts.
+    QVERIFY(eval(QStringLiteral("try { sv.defaults.deleteLater(); 'deleted' } catch (e) { e.message }"))
+                .toString()
+                .startsWith(QLatin1String("deleteLater(): ")));
+}
+
 void TestScriptEngine::workerChildrenByName_data()
 {
     QTest::addColumn<QString>("path");

@@ -287,19 +287,31 @@ private slots:
         QVERIFY(!record("far three"));
     }
 
-    void importedNamesMustBeUnique()
+    void importedNamesThatAreTakenGetAFreeOne()
     {
         DeviceWindow window;
+        // Two agents on one machine register under its host name; "SERVER" is taken
+        // by the project's own server (names compare without case).
         m_model->repoBridge()->onCreateFixedDeviceFromEndpt(
             {endpoint("SERVER", "192.0.2.1", 18100), endpoint("lab", "192.0.2.2", 18100)});
         m_model->repoBridge()->onCreateEcosystemDeviceFromEndpt(
             {endpoint("Lab", "192.0.2.3", 5000), endpoint("console", "192.0.2.4", 5000)});
-        QCOMPARE(m_notices, QStringList({"Device name 'SERVER' already used. Please use a different one.",
-                                         "Device name 'Lab' already used. Please use a different one."}));
+        m_model->repoBridge()->onCreateMobileDeviceFromEndpt(
+            {endpoint("laptop", "192.0.2.5", 18100), endpoint("laptop", "192.0.2.5", 18101),
+             endpoint("laptop", "192.0.2.5", 18102)});
+        QCOMPARE(m_notices,
+                 QStringList({"Device name 'SERVER' already used: the agent at 192.0.2.1:18100 was added as 'SERVER (2)'.",
+                              "Device name 'Lab' already used: the agent at 192.0.2.3:5000 was added as 'Lab (2)'.",
+                              "Device name 'laptop' already used: the agent at 192.0.2.5:18101 was added as 'laptop (2)'.",
+                              "Device name 'laptop' already used: the agent at 192.0.2.5:18102 was added as 'laptop (3)'."}));
+        QCOMPARE(record("SERVER (2)")->role(), DeviceRecord::Stationary);
+        QCOMPARE(record("SERVER (2)")->address(), QStringLiteral("192.0.2.1"));
         QCOMPARE(record("lab")->role(), DeviceRecord::Stationary);
-        QCOMPARE(record("console")->role(), DeviceRecord::Ecosystem);
+        QCOMPARE(record("Lab (2)")->role(), DeviceRecord::Ecosystem);
         QCOMPARE(record("console")->profile(), QStringLiteral("Generic"));
-        QCOMPARE(m_model->project()->devices().size(), 4);
+        QCOMPARE(record("laptop (3)")->service(), QStringLiteral("18102"));
+        QCOMPARE(record("laptop (3)")->role(), DeviceRecord::Survey);
+        QCOMPARE(m_model->project()->devices().size(), 9);
     }
 
     void removalIsGuarded()

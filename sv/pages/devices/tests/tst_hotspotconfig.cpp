@@ -223,10 +223,11 @@ private slots:
         QVERIFY(page.model()->item(0, 3)->isEditable());
         QVERIFY(!page.model()->item(0, 0)->isEditable());
 
-        // Both are mobile agents by default; pairing is by name, so the second one's
-        // name is refused on the Agents & Devices page.
+        // Both are mobile agents by default; pairing is by name, so the second one,
+        // on the same machine, gets a free name of its own.
         QTest::mouseClick(button(page, "ExportButton"), Qt::LeftButton);
-        QCOMPARE(messages(), QStringList({"Device name '" + host + "' already used. Please use a different one.",
+        QCOMPARE(messages(), QStringList({"Device name '" + host + "' already used: the agent at " + publics.last()
+                                              + " was added as '" + host + " (2)'.",
                                           "Agents exported to Agents & Devices page."}));
         QCOMPARE(m_notices.last().category(), QStringLiteral("HotspotConfig/ExportDevices"));
         QVERIFY(m_notices.last().isOnce());
@@ -236,7 +237,10 @@ private slots:
         QCOMPARE(agent->role(), DeviceRecord::Survey);
         QCOMPARE(agent->address() + ':' + agent->service(), publics.first());
         QCOMPARE(agent->associatedDevice(), devicesNamed("Server").first());
-        QCOMPARE(devices.model()->mobileClientGroup()->rowCount(), 2);
+        const DeviceRecordList second = devicesNamed(host + " (2)");
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.first()->address() + ':' + second.first()->service(), publics.last());
+        QCOMPARE(devices.model()->mobileClientGroup()->rowCount(), 3);
 
         // The imported record reaches its agent.
         agent->setAssociatedDevice(nullptr);
