@@ -9,7 +9,6 @@
 // SV_BENCH_NO_LIBREOFFICE=1 leaves LibreOffice out (it takes minutes at 10,000 cycles).
 
 #include "document/area.h"
-#include "document/result.h"
 #include "heatmap/heatvorn.h"
 #include "heatmapfixture.h"
 #include "report/report.h"
@@ -24,45 +23,8 @@
 #include <QTextDocumentWriter>
 #include <QTextStream>
 
-#include <cmath>
 
 namespace {
-
-Result *assessment(Area *area, int cycles)
-{
-    Result *r = Fixture::result(area);
-    const QString ap1 = QStringLiteral("00:11:22:33:44:01");
-    const QString ap2 = QStringLiteral("00:11:22:33:44:02");
-    r->addStation(Fixture::station(QStringLiteral("laptop-1"), QStringLiteral("Laptop"), QStringLiteral("Ward"), ap1));
-    r->addStation(Fixture::station(QStringLiteral("scanner-1"), QStringLiteral("Scanner"), QStringLiteral("Ward"), ap2));
-    r->addAccessPoint(Fixture::accessPoint(QStringLiteral("Ward"), ap1, 1));
-    r->addAccessPoint(Fixture::accessPoint(QStringLiteral("Ward"), ap2, 6));
-    r->addEcosystemGroup(QStringLiteral("Laptop_1"));
-    r->addEcosystemDevice(QStringLiteral("QT4807 ward"));
-    const QSize size = area->drawing().size();
-    for (int i = 0; i < cycles; ++i) {
-        // A walk that covers the drawing row by row.
-        const int columns = int(std::ceil(std::sqrt(double(cycles))));
-        const QPointF at(20 + (size.width() - 40) * double(i % columns) / columns,
-                         20 + (size.height() - 40) * double(i / columns) / columns);
-        MeasurementValues values;
-        for (const QString &client : {QStringLiteral("laptop-1"), QStringLiteral("scanner-1")}) {
-            const QString used = i % 7 < 4 ? ap1 : ap2;
-            values << Fixture::measurement(client, QStringLiteral("Used Bssid"), Quantity(1, Quantity::None), QString(), used)
-                   << Fixture::measurement(client, QStringLiteral("Signal Strength"), Quantity(-40 - i % 40, Quantity::RSSI), used, used)
-                   << Fixture::measurement(client, QStringLiteral("PHY Rate"), Quantity(1e6 * (10 + i % 60), Quantity::BitsPerSecond))
-                   << Fixture::measurement(client, QStringLiteral("Upstream Data Goodput"), Quantity(1000.0 * (i % 50), Quantity::BitsPerSecond))
-                   << Fixture::measurement(client, QStringLiteral("Downstream Data Packet Loss"), Quantity(0.1 * (i % 9), Quantity::Percent))
-                   << Fixture::measurement(client, QStringLiteral("Upstream Data Packet Loss"), Quantity(0.1 * (i % 5), Quantity::Percent));
-        }
-        Measurement count = Fixture::measurement(QString(), QStringLiteral("Ecosystem Connected Client Count"), Quantity(3 + i % 3, Quantity::None));
-        count.setTag(QStringLiteral("grouping"), QStringLiteral("Laptop_1"));
-        count.setTag(QStringLiteral("ecosystem device"), QStringLiteral("QT4807 ward"));
-        values << count;
-        Fixture::addCycle(r, at, values);
-    }
-    return r;
-}
 
 // The peak resident memory since the last reset, in MiB (the kernel's VmHWM).
 long peakMiB()
@@ -140,7 +102,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             HeatVorn heatVorn;
-            heatVorn.generate(assessment(area, cycles));
+            heatVorn.generate(Fixture::walkAssessment(area, cycles));
             tree = timer.restart();
             QTextDocument *document = report.generate(&heatVorn, true);
             full = timer.restart();

@@ -1,8 +1,10 @@
 // The agent's status path against a raw UDP round trip, both over loopback in one run: a
 // status request (control word 0x80) to an unreserved daskel with four interfaces (the
 // machine's own, filled up with simulated ones), and a plain echo of the same datagram sizes
-// (60 bytes out, 540 back) by a thread of this program. Prints both and their ratio; the goal
-// is a status round trip of at most three raw ones. Never fails.
+// (60 bytes out, 540 back) by a thread of this program. The two take turns request by request,
+// so that both meet the same load; the interface count printed is the one the agent's answers
+// carry. Prints both and their ratio; the goal is a status round trip of at most three raw
+// ones. Never fails.
 //
 //   build/bin/bench_status_path [round trips]      (default 5000; daskel is taken from beside it)
 #include <algorithm>
@@ -30,6 +32,7 @@ constexpr int REQUEST_LEN = 60;   // header and trailer of a status request
 constexpr int ANSWER_LEN = 540;   // the status answer
 constexpr int WARM_UP = 200;
 constexpr int WANTED_INTERFACES = 4;
+constexpr uint8_t STATUS_ANSWER = 129;  // low byte of the answer's control word
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,8 +75,8 @@ uint16_t local_port(int s)
     return ntohs(a.sin_port);
 }
 
-// One request and its answer; false when none came within a second.
-bool round_trip(int s, uint16_t port, const std::vector<uint8_t> &request)
+// One request and its answer (into `answer`); false when none came within a second.
+bool round_trip(int s, uint16_t port, const std::vector<uint8_t> &request, std::vector<uint8_t> &answer)
 {
     sockaddr_in to = {};
     to.sin_family = AF_INET;
@@ -83,8 +86,19 @@ bool round_trip(int s, uint16_t port, const std::vector<uint8_t> &request)
     pollfd p = {s, POLLIN, 0};
     if (poll(&p, 1, 1000) != 1)
         return false;
-    uint8_t buf[4096];
-    return recv(s, buf, sizeof buf, 0) > 0;
+    answer.resize(4096);
+    const ssize_t n = recv(s, answer.data(), answer.size(), 0);
+    answer.resize(n > 0 ? size_t(n) : 0);
+    return n > 0;
+}
+
+// The time of one round trip in microseconds, or -1 when no answer came.
+double timed_round_trip(int s, uint16_t port, const std::vector<uint8_t> &request, std::vector<uint8_t> &answer)
+{
+    const auto start = Clock::now();
+    if (!round_trip(s, port, request, answer))
+        return -1;
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 struct Figures {
@@ -93,31 +107,45 @@ struct Figures {
     int lost = 0;
 };
 
-template <typename Request>
-Figures measure(int s, uint16_t port, int count, Request request)
+Figures figures_of(const std::vector<double> &times)
 {
-    for (int i = 0; i < WARM_UP; ++i)
-        round_trip(s, port, request(i));
-    std::vector<double> times;
     Figures f;
-    for (int i = 0; i < count; ++i) {
-        const std::vector<uint8_t> r = request(WARM_UP + i);
-        const auto start = Clock::now();
-        if (!round_trip(s, port, r)) {
+    std::vector<double> kept;
+    for (double t : times) {
+        if (t < 0)
             ++f.lost;
-            continue;
-        }
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        else
+            kept.push_back(t);
     }
-    if (times.empty())
+    if (kept.empty())
         return f;
-    std::sort(times.begin(), times.end());
-    f.median_us = times[times.size() / 2];
+    std::sort(kept.begin(), kept.end());
+    f.median_us = kept[kept.size() / 2];
     double sum = 0;
-    for (double t : times)
+    for (double t : kept)
         sum += t;
-    f.mean_us = sum / double(times.size());
+    f.mean_us = sum / double(kept.size());
     return f;
+}
+
+// The interface count of a status answer (a 32-bit word at offset 464), or -1 when the
+// datagram is not a status answer.
+int interfaces_in(const std::vector<uint8_t> &answer)
+{
+    if (answer.size() != size_t(ANSWER_LEN) || answer[31] != STATUS_ANSWER)
+        return -1;
+    const uint8_t *p = &answer[464];
+    return int(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+}
+
+// The CPU time the process has used so far in nanoseconds (the scheduler's own count), or
+// -1 when the system does not say.
+double cpu_ns(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = -1;
+    in >> ns;
+    return in ? ns : -1;
 }
 
 int real_interfaces()
@@ -157,18 +185,6 @@ std::string program_folder()
         return ".";
     std::string path(buf, size_t(n));
     return path.substr(0, path.rfind('/'));
-}
-
-int interfaces_reported(const std::string &log)
-{
-    std::ifstream in(log);
-    std::string line;
-    int count = -1;
-    const std::string key = "Total number of interfaces = ";
-    while (std::getline(in, line))
-        if (size_t at = line.find(key); at != std::string::npos)
-            count = std::atoi(line.c_str() + at + key.size());
-    return count;
 }
 
 } // namespace
@@ -219,19 +235,37 @@ int main(int argc, char **argv)
         }
     });
 
-    int client = udp_socket(0);
+    // A socket for each peer, so that a late answer of one is never taken for the other's.
+    int to_agent = udp_socket(0);
+    int to_echo = udp_socket(0);
+    std::vector<uint8_t> answer;
     bool up = false;
     for (int i = 0; i < 50 && !up; ++i)
-        up = round_trip(client, agent_port, status_request(1));
+        up = round_trip(to_agent, agent_port, status_request(1), answer);
     if (!up) {
         std::printf("bench_status_path: the agent did not answer (its log: %s)\n", log.c_str());
     } else {
-        auto status = [](int i) { return status_request(uint32_t(i + 2)); };
-        auto plain = [](int) { return std::vector<uint8_t>(REQUEST_LEN, 0); };
-        const Figures raw = measure(client, echo_port, count, plain);
-        const Figures agent_figures = measure(client, agent_port, count, status);
-        const int interfaces = interfaces_reported(log);
-        std::printf("%u processors; %d round trips each over loopback (60 bytes out, 540 back)\n",
+        // The two take turns request by request, so that both meet the same load.
+        const std::vector<uint8_t> plain(REQUEST_LEN, 0);
+        std::vector<double> raw_times, agent_times;
+        int interfaces = -1;
+        double agent_cpu_start = -1;
+        for (int i = 0; i < WARM_UP + count; ++i) {
+            if (i == WARM_UP)
+                agent_cpu_start = cpu_ns(agent);
+            const double raw = timed_round_trip(to_echo, echo_port, plain, answer);
+            const double status = timed_round_trip(to_agent, agent_port, status_request(uint32_t(i + 2)), answer);
+            if (status >= 0)
+                interfaces = interfaces_in(answer);
+            if (i < WARM_UP)
+                continue;
+            raw_times.push_back(raw);
+            agent_times.push_back(status);
+        }
+        const double agent_cpu_end = cpu_ns(agent);
+        const Figures raw = figures_of(raw_times);
+        const Figures agent_figures = figures_of(agent_times);
+        std::printf("%u processors; %d round trips each over loopback (60 bytes out, 540 back), taking turns\n",
                     std::thread::hardware_concurrency(), count);
         std::printf("%-44s %10s %10s %6s\n", "", "median µs", "mean µs", "lost");
         std::printf("%-44s %10.1f %10.1f %6d\n", "raw UDP round trip (echo thread)", raw.median_us, raw.mean_us,
@@ -241,6 +275,10 @@ int main(int argc, char **argv)
                     agent_figures.lost);
         std::printf("ratio status / raw (median): %.2f   (goal: at most 3)\n",
                     raw.median_us > 0 ? agent_figures.median_us / raw.median_us : 0.0);
+        // What the load of the machine does not change: the agent's own work per request.
+        if (agent_cpu_start >= 0 && agent_cpu_end >= 0)
+            std::printf("agent CPU time per status request: %.1f µs\n",
+                        (agent_cpu_end - agent_cpu_start) / 1000.0 / count);
     }
     stop = true;
     echoer.join();

@@ -29,7 +29,9 @@ if_change &amb_next_change_slot(if_entry &e)
 
 void amb_zero_if_table()
 {
-    memset(amb_if_table, 0, sizeof amb_if_table);
+    // The whole table is some 260 KiB, and a free agent clears it on every status request.
+    const uint32_t used = amb_num_ifs < uint32_t(AMB_IF_TABLE_SIZE) ? amb_num_ifs + 1 : uint32_t(AMB_IF_TABLE_SIZE);
+    memset(amb_if_table, 0, used * sizeof amb_if_table[0]);
 }
 
 addr_record amb_ipv4_record(uint32_t addr_net)

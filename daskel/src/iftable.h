@@ -133,6 +133,8 @@ if_change &amb_newest_change(if_entry &e);
 // The slot the next change record goes into: a fresh ring fills slots 0 to 7, then each
 // new record replaces the oldest.
 if_change &amb_next_change_slot(if_entry &e);
+// Clears the entries in use (0 to the interface count); those above it are never written
+// while unused, so they stay as cleared (an entry is cleared again when it is appended).
 void amb_zero_if_table();
 addr_record amb_ipv4_record(uint32_t addr_net);
 uint32_t amb_record_ipv4(const addr_record &r);

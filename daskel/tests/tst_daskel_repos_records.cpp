@@ -55,8 +55,8 @@ private slots:
     void cleanupTestCase()
     {
         fd_list[0].socket = 0;
+        amb_zero_if_table();  // the entries in use, so before the count goes
         amb_num_ifs = 0;
-        amb_zero_if_table();
     }
 
     void atMostEightInTableOrder()

@@ -27,6 +27,13 @@ public:
     static void print(QPrinter *printer, QTextDocument *document);
     static void printPage(int page, int pageCount, QPainter *painter, QTextDocument *document, const QRectF &body);
 
+signals:
+    // While a report is written: how far it has come, in steps of the steps it is expected
+    // to take. Sent at most every 50 ms and between steps, never while a map is painted or
+    // a layer is held, so a receiver may let the window process its events here; the
+    // assessment may gain cycles then, which the report leaves for the next one.
+    void progressed(int done, int total);
+
 public slots:
     QTextDocument *generate(HeatVorn *heatVorn, bool fullReport);
     QTextDocument *generate(HeatVorn *heatVorn);

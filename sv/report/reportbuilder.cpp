@@ -11,7 +11,8 @@
 #include <QUrl>
 
 ReportBuilder::ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig)
-    : m_document(new QTextDocument(report)), m_cursor(m_document), m_heatVorn(heatVorn), m_firstConfig(firstConfig)
+    : m_report(report), m_document(new QTextDocument(report)), m_cursor(m_document), m_heatVorn(heatVorn),
+      m_firstConfig(firstConfig)
 {
     // Nobody edits a report: an undo stack would only hold a copy of every change.
     m_document->setUndoRedoEnabled(false);
@@ -21,6 +22,8 @@ QTextDocument *ReportBuilder::build(bool fullReport)
 {
     m_fullReport = fullReport;
     Result *result = m_heatVorn ? m_heatVorn->result() : nullptr;
+    m_steps = expectedSteps();
+    tellProgress();
     if (fullReport) {
         setUpFormats();
         writeTitle();
@@ -32,7 +35,42 @@ QTextDocument *ReportBuilder::build(bool fullReport)
         writeClientReport();
     if (result && !result->ecosystemGroups().isEmpty())
         writeEcosystemReport();
+    m_stepsDone = m_steps;
+    tellProgress();
     return m_document;
+}
+
+int ReportBuilder::expectedSteps() const
+{
+    Result *result = m_heatVorn ? m_heatVorn->result() : nullptr;
+    if (!result)
+        return 1;
+    // Per client three RF maps with two tables, and a map and a table per metric it measured;
+    // a map per ecosystem group and the two traffic maps.
+    int steps = 1;
+    for (const QString &client : result->clients())
+        steps += 5 + 2 * result->metrics(client).size();
+    if (!result->ecosystemGroups().isEmpty())
+        steps += result->ecosystemGroups().size() + 2;
+    return steps;
+}
+
+void ReportBuilder::stepDone()
+{
+    m_stepsDone = qMin(m_stepsDone + 1, m_steps - 1);
+    tellProgress();
+}
+
+void ReportBuilder::tick()
+{
+    if (m_sinceProgress.elapsed() >= 50)
+        tellProgress();
+}
+
+void ReportBuilder::tellProgress()
+{
+    emit m_report->progressed(m_stepsDone, m_steps);
+    m_sinceProgress.start();
 }
 
 QString ReportBuilder::resourceName(const QString &tag)
@@ -134,6 +172,7 @@ void ReportBuilder::writeCells(const QStringList &cells)
         m_cursor.insertText(cell);
         m_cursor.movePosition(QTextCursor::NextCell);
     }
+    tick();
 }
 
 void ReportBuilder::leaveTable()
@@ -141,6 +180,7 @@ void ReportBuilder::leaveTable()
     m_cursor.endEditBlock();
     m_cursor = QTextCursor(m_document);
     m_cursor.movePosition(QTextCursor::End);
+    stepDone();
 }
 
 void ReportBuilder::addPicture(const QString &tag, const QImage &picture)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -28,6 +29,14 @@ public:
     static int mapWidth(const QSize &size, bool fixedWidth);
 
 private:
+    // The steps (maps and tables) the report is expected to take.
+    int expectedSteps() const;
+    // One map or table is done.
+    void stepDone();
+    // Tells the report how far it has come when the last word is 50 ms old.
+    void tick();
+    void tellProgress();
+
     void setUpFormats();
     void pageBreak();
     // Takes back the last page break, which ends the document.
@@ -73,6 +82,11 @@ private:
     void writeClientCountSections();
     void writeTrafficSection(bool upstream);
     void renderEcosystemLayer(const QString &group, const QString &layerName, const QString &tag);
+
+    Report *m_report;
+    QElapsedTimer m_sinceProgress;
+    int m_stepsDone = 0;
+    int m_steps = 1;
 
     QTextDocument *m_document;
     QTextCursor m_cursor;

@@ -321,6 +321,7 @@ void ReportBuilder::renderLayer(const Client &c, const QString &metric, const QS
         return;
     }
     insertLayerImage(mapLayer, c.index + tag, false);
+    stepDone();
 }
 
 void ReportBuilder::metricTable(const Client &c, const QString &metric)
@@ -330,8 +331,10 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
     m_cursor.insertText(QStringLiteral("\n\n"));
     const QString title = video ? QStringLiteral("Video MDI (DF:MLR)")
                                 : (c.hostType == kPatientMonitor ? metric : metricDisplayName(metric));
+    // Cycles that come in while the report is written are left for the next one.
+    const int cycles = result->cycleCount();
     insertCycleTable({QStringLiteral("Meas. #"), QStringLiteral("Date/Time"), title, QStringLiteral("Outcome")},
-                     result->cycleCount());
+                     cycles);
     const QString dfName = MetricName::VideoDelayFactor;
     const QString mlrName = MetricName::VideoMediaLossRate;
     const MeasurementList list = result->clientMeasurements(c.name, video ? mlrName : metric, QString());
@@ -339,7 +342,7 @@ void ReportBuilder::metricTable(const Client &c, const QString &metric)
     const MetricConfig config = result->metricConfig(c.name, video ? mlrName : metric);
     const MetricConfig dfConfig = video ? result->metricConfig(c.name, dfName) : MetricConfig();
     const QString missing = QStringLiteral("<Missing>");
-    for (int cycle = 1; cycle <= result->cycleCount(); ++cycle) {
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
         QStringList cells{QString::number(cycle)};
         const Measurement *m = findElementByCycle(list, cycle);
         if (!video) {

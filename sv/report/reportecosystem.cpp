@@ -113,4 +113,5 @@ void ReportBuilder::renderEcosystemLayer(const QString &group, const QString &la
         return;
     }
     insertLayerImage(mapLayer, tag, true);
+    stepDone();
 }

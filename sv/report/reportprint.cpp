@@ -20,6 +20,30 @@ bool failed(const QPrinter *printer)
     return printer->printerState() == QPrinter::Aborted || printer->printerState() == QPrinter::Error;
 }
 
+// The decoration's pictures at one resolution, scaled once: the PDF engine writes a picture
+// into the file once however many pages draw it, but only when it is the same picture.
+struct Decoration
+{
+    int dpi = -1;
+    QImage firstLogo;  // page 1
+    QImage logo;       // every other page
+    QImage tested;
+};
+
+const Decoration &decorationAt(int dpi)
+{
+    thread_local Decoration made;
+    if (made.dpi != dpi) {
+        made.dpi = dpi;
+        const QImage logo(QStringLiteral(":/report/norvane.png"));
+        made.firstLogo = logo.isNull() ? QImage() : logo.scaledToHeight(dpi, Qt::SmoothTransformation);
+        made.logo = logo.isNull() ? QImage() : logo.scaledToHeight(qRound(dpi * 0.5), Qt::SmoothTransformation);
+        const QImage tested(QStringLiteral(":/report/testedby.png"));
+        made.tested = tested.isNull() ? QImage() : tested.scaledToHeight(qRound(dpi * 0.5), Qt::SmoothTransformation);
+    }
+    return made;
+}
+
 } // namespace
 
 void Report::print(QPrinter *printer, QTextDocument *document)
@@ -109,11 +133,10 @@ void Report::printPage(int page, int pageCount, QPainter *painter, QTextDocument
     painter->setFont(font);
     painter->setPen(QColor(QStringLiteral("gray")));
 
-    const QImage logo(QStringLiteral(":/report/norvane.png"));
-    if (!logo.isNull()) {
-        const int height = page == 1 ? dpi : qRound(dpi * 0.5);
-        painter->drawImage(QPoint(0, -dpi), logo.scaledToHeight(height, Qt::SmoothTransformation));
-    }
+    const Decoration &decoration = decorationAt(dpi);
+    const QImage &logo = page == 1 ? decoration.firstLogo : decoration.logo;
+    if (!logo.isNull())
+        painter->drawImage(QPoint(0, -dpi), logo);
     const QString created = QStringLiteral("Created: %1").arg(QDate::currentDate().toString(Qt::TextDate));
     const QString pages = QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
     const double baseline = footer + halfAscent;
@@ -121,11 +144,9 @@ void Report::printPage(int page, int pageCount, QPainter *painter, QTextDocument
     const double width = painter->fontMetrics().horizontalAdvance(pages);
     painter->drawText(QPointF(qRound((body.width() - width) * 0.5), qRound(baseline)), pages);
 
-    const QImage tested(QStringLiteral(":/report/testedby.png"));
-    if (!tested.isNull()) {
-        const QImage scaled = tested.scaledToHeight(qRound(dpi * 0.5), Qt::SmoothTransformation);
-        painter->drawImage(QPoint(qRound(body.width()) - scaled.width(), qRound(footer - scaled.height() * 0.5)),
-                           scaled);
-    }
+    const QImage &tested = decoration.tested;
+    if (!tested.isNull())
+        painter->drawImage(QPoint(qRound(body.width()) - tested.width(), qRound(footer - tested.height() * 0.5)),
+                           tested);
     painter->restore();
 }

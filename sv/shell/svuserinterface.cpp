@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTextDocument>
 #include <QToolBar>
@@ -223,7 +224,23 @@ void SvUserInterface::generateReport()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A large assessment takes a while: the window goes on painting and a dialog shows how
+    // far the report has come; nothing else can be done meanwhile.
+    QProgressDialog progress(QStringLiteral("Generating the report..."), QString(), 0, 1, m_mainWindow);
+    progress.setWindowTitle(QStringLiteral("Generate Report"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(true);
+    progress.setValue(0);
+    const QMetaObject::Connection working =
+        connect(model->report(), &Report::progressed, &progress, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     QTextDocument *report = model->report()->generate(heatVorn, true);
+    disconnect(working);
+    progress.reset();
     if (m_reportWindow)
         m_reportWindow->setReport(report);
     QApplication::restoreOverrideCursor();

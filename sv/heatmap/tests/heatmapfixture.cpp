@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include <cmath>
+
 namespace Fixture {
 
 Area *area(QObject *parent, const QSize &drawing, qreal radius)
@@ -71,6 +73,42 @@ void addCycle(Result *result, const QPointF &at, MeasurementValues measurements)
     }
     result->addMeasurements(measurements);
     result->measureEnd(cycle);
+}
+
+Result *walkAssessment(Area *area, int cycles)
+{
+    Result *r = result(area);
+    const QString ap1 = QStringLiteral("00:11:22:33:44:01");
+    const QString ap2 = QStringLiteral("00:11:22:33:44:02");
+    r->addStation(station(QStringLiteral("laptop-1"), QStringLiteral("Laptop"), QStringLiteral("Ward"), ap1));
+    r->addStation(station(QStringLiteral("scanner-1"), QStringLiteral("Scanner"), QStringLiteral("Ward"), ap2));
+    r->addAccessPoint(accessPoint(QStringLiteral("Ward"), ap1, 1));
+    r->addAccessPoint(accessPoint(QStringLiteral("Ward"), ap2, 6));
+    r->addEcosystemGroup(QStringLiteral("Laptop_1"));
+    r->addEcosystemDevice(QStringLiteral("QT4807 ward"));
+    const QSize size = area->drawing().size();
+    for (int i = 0; i < cycles; ++i) {
+        // A walk that covers the drawing row by row.
+        const int columns = int(std::ceil(std::sqrt(double(cycles))));
+        const QPointF at(20 + (size.width() - 40) * double(i % columns) / columns,
+                         20 + (size.height() - 40) * double(i / columns) / columns);
+        MeasurementValues values;
+        for (const QString &client : {QStringLiteral("laptop-1"), QStringLiteral("scanner-1")}) {
+            const QString used = i % 7 < 4 ? ap1 : ap2;
+            values << measurement(client, QStringLiteral("Used Bssid"), Quantity(1, Quantity::None), QString(), used)
+                   << measurement(client, QStringLiteral("Signal Strength"), Quantity(-40 - i % 40, Quantity::RSSI), used, used)
+                   << measurement(client, QStringLiteral("PHY Rate"), Quantity(1e6 * (10 + i % 60), Quantity::BitsPerSecond))
+                   << measurement(client, QStringLiteral("Upstream Data Goodput"), Quantity(1000.0 * (i % 50), Quantity::BitsPerSecond))
+                   << measurement(client, QStringLiteral("Downstream Data Packet Loss"), Quantity(0.1 * (i % 9), Quantity::Percent))
+                   << measurement(client, QStringLiteral("Upstream Data Packet Loss"), Quantity(0.1 * (i % 5), Quantity::Percent));
+        }
+        Measurement count = measurement(QString(), QStringLiteral("Ecosystem Connected Client Count"), Quantity(3 + i % 3, Quantity::None));
+        count.setTag(QStringLiteral("grouping"), QStringLiteral("Laptop_1"));
+        count.setTag(QStringLiteral("ecosystem device"), QStringLiteral("QT4807 ward"));
+        values << count;
+        addCycle(r, at, values);
+    }
+    return r;
 }
 
 Result *wardAssessment(Area *area)

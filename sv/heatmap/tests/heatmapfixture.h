@@ -39,6 +39,11 @@ void addCycle(Result *result, const QPointF &at, MeasurementValues measurements)
 // device with two client groups.
 Result *wardAssessment(Area *area);
 
+// An assessment of n cycles walked over the area's drawing row by row: a laptop and a
+// scanner with signal strength, used BSSID, PHY rate, goodput and loss, and an ecosystem
+// device's client count; the reports' size runs.
+Result *walkAssessment(Area *area, int cycles);
+
 // The sample project of examples/ (made by scripts/make-example.sh: about 30 cycles
 // walked over a ward with real agents), opened into the project; its one assessment,
 // or null when the file does not open.

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -70,6 +71,7 @@ private slots:
     void generateReportShowsTheFullReport();
     void aSecondReportReplacesTheFirst();
     void theSampleProjectReports();
+    void aLargeReportKeepsTheWindowPainting();
     void reportSavesAsPdfUnderTheNameAsChosen_data();
     void reportSavesAsPdfUnderTheNameAsChosen();
     void reportThatCannotBeSavedSaysSo();
@@ -240,6 +242,69 @@ void TestReportCommands::theSampleProjectReports()
     QVERIFY(text.contains(QStringLiteral("Laptop - ")));
     QVERIFY(text.contains(QStringLiteral(": Signal Strength\n")));
     QVERIFY(text.contains(QStringLiteral("Meas. #")));
+}
+
+void TestReportCommands::aLargeReportKeepsTheWindowPainting()
+{
+    // Some hundreds of cycles: the report takes a good while, its tables hundreds of rows.
+    const QString path = m_dir.filePath(QStringLiteral("walk.svProject"));
+    {
+        Project project;
+        Area *area = project.createSite()->createArea();
+        QImage drawing(QSize(800, 500), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::white);
+        area->setDrawing(drawing);
+        area->setDrawingScale(10.0);
+        area->setRadiusOfInfluence(10.0);
+        Fixture::walkAssessment(area, 400);
+        QVERIFY2(project.save(path), qPrintable(project.errorString()));
+    }
+    m_shell.reset();
+    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), path}));
+    selectAssessment();
+
+    // A heartbeat on the GUI thread, as the window's own painting and timers would run.
+    int beats = 0;
+    int dialogMaximum = -1;
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, [&] {
+        ++beats;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(widget); dialog && dialog->isVisible())
+                dialogMaximum = dialog->maximum();
+        }
+    });
+    int done = -1, total = -1, told = 0;
+    Report *report = m_shell->model->report();
+    const QMetaObject::Connection progress = connect(report, &Report::progressed, [&](int d, int t) {
+        QVERIFY(d <= t);
+        QVERIFY(d >= done);
+        done = d;
+        total = t;
+        ++told;
+    });
+    heartbeat.start(2);
+    action("generateReportAction")->trigger();
+    heartbeat.stop();
+    disconnect(progress);
+    QVERIFY(reportWindow()->isVisible());
+    QVERIFY2(beats >= 3, qPrintable(QString::number(beats)));
+    QVERIFY(told > 2);
+    QCOMPARE(done, total);
+    if (dialogMaximum != -1)
+        QCOMPARE(dialogMaximum, total);
+    QVERIFY(!QApplication::overrideCursor());
+
+    // The report is the one written without a pause: same text, same pictures.
+    QTextDocument *shown = reportWindow()->view()->document();
+    std::unique_ptr<QTextDocument> direct(report->generate(m_shell->model->analysis()->active(), true));
+    QCOMPARE(shown->toPlainText(), direct->toPlainText());
+    for (const char *tag : {"0sigstrength", "0phyrate", "1upTCP", "1downLoss"}) {
+        const QUrl name(QStringLiteral("report://") + QLatin1String(tag));
+        const QImage a = shown->resource(QTextDocument::ImageResource, name).value<QImage>();
+        QVERIFY2(!a.isNull(), tag);
+        QCOMPARE(a, direct->resource(QTextDocument::ImageResource, name).value<QImage>());
+    }
 }
 
 void TestReportCommands::reportSavesAsPdfUnderTheNameAsChosen_data()
