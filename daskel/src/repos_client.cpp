@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "repos_wire.h"
 #include "reservation.h"
+#include "request_log.h"
 #include "settings.h"
 #include "state.h"
 #include "timers.h"
@@ -41,6 +42,7 @@ uint32_t put_private_records(uint8_t *records)
 {
     if (amb_num_ifs == 0) {
         amb_OS_freeInterfaceTable();
+        AmbLogDetailScope details;  // the interface listing
         amb_OS_enumerateAllInterfaces();
     }
     if (amb_num_ifs == 0)

@@ -7,6 +7,7 @@
 #include "iflayer.h"
 #include "platform.h"
 #include "repos_client.h"
+#include "request_log.h"
 #include "state.h"
 #include "timers.h"
 #include "wifi_connect.h"
@@ -77,7 +78,12 @@ int amb_ctl_reserve(const amb_request &r)
     amb_broker_service = amb_get32(r.payload + 136);
     memcpy(&fd_list[r.index].peer, r.peer, 16);
 
-    if (!amb_OS_enumerateAllInterfaces()) {
+    int listed;
+    {
+        AmbLogDetailScope details;  // the interface listing
+        listed = amb_OS_enumerateAllInterfaces();
+    }
+    if (!listed) {
         amb_clear_reservation();
         memset(&fd_list[r.index].peer, 0, sizeof fd_list[r.index].peer);
         amb_answer(r, AMB_ERR_GENERAL);

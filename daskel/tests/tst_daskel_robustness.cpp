@@ -149,8 +149,9 @@ private slots:
         QCOMPARE(agent.stop(), 0);
     }
 
-    // The interface listing each status request of a free agent makes is a detail: in the
-    // log only when DASKEL_LOG_DETAIL=1. The listing at start is always there.
+    // The interface listing each status request of a free agent makes, and the one of a
+    // reservation, are details: in the log only when DASKEL_LOG_DETAIL=1. The listing at
+    // start is always there.
     void interfaceListingPerRequestIsADetail_data()
     {
         QTest::addColumn<QString>("detail");
@@ -179,9 +180,48 @@ private slots:
             QCOMPARE(client.exchange(request(0x80, tn), PORT + 4).bytes.size(), 540);
         QCOMPARE(agent.standardError().count(QStringLiteral("handle_pkt: CTL_CAP_REQ called \n")), 3);
         QCOMPARE(agent.standardError().count(listing) - atStart, listedPerRequest ? 3 : 0);
+        for (quint32 tn = 4; tn <= 8; tn += 2) {
+            QCOMPARE(client.exchange(request(0x82, tn, TOKEN, 0, reservePayload("flood")), PORT + 4).status, 0);
+            QCOMPARE(client.exchange(request(0x84, tn + 1), PORT + 4).status, 0);
+        }
+        QCOMPARE(agent.standardError().count(listing) - atStart, listedPerRequest ? 6 : 0);
         QCOMPARE(agent.standardError().count(QStringLiteral("amb_send_cap_resp_msg: numInterfaces = ")),
                  listedPerRequest ? 3 : 0);
         QCOMPARE(agent.stop(), 0);
+    }
+
+    // The log file is set aside as "<file>.old" once it passes its limit (DASKEL_LOG_LIMIT
+    // bytes here), so a flood of valid requests takes at most twice the limit on disk.
+    void theLogFileIsBoundedByRotation()
+    {
+        const qint64 limit = 4096;
+        Agent agent;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DASKEL_LOG_DETAIL"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("DASKEL_LOG_LIMIT"), QString::number(limit));
+        agent.process().setProcessEnvironment(environment);
+        const QString log = agent.workDir() + QStringLiteral("/agent.log");
+        QVERIFY(agent.start({"-a", QString::number(PORT + 5), "-L", log}));
+        UdpClient client;
+        QElapsedTimer clock;
+        clock.start();
+        quint32 tn = 0;
+        while (!QFile::exists(log + ".old") && clock.elapsed() < 30000)
+            QCOMPARE(client.exchange(request(0x80, ++tn), PORT + 5).bytes.size(), 540);
+        QVERIFY2(QFile::exists(log + ".old"), "the log was never set aside");
+        // Long enough for another turn past the limit.
+        for (const qint64 end = clock.elapsed() + 2500; clock.elapsed() < end;)
+            QCOMPARE(client.exchange(request(0x80, ++tn), PORT + 5).bytes.size(), 540);
+        QCOMPARE(agent.stop(), 0);
+        // A turn of the loop may write past the limit before the file is set aside: a
+        // request's lines at most.
+        const qint64 slack = 4096;
+        QVERIFY2(QFileInfo(log + ".old").size() >= limit && QFileInfo(log + ".old").size() < limit + slack,
+                 qPrintable(QString::number(QFileInfo(log + ".old").size())));
+        QVERIFY2(QFileInfo(log).size() < limit + slack, qPrintable(QString::number(QFileInfo(log).size())));
+        QFile current(log);
+        QVERIFY(current.open(QIODevice::ReadOnly));
+        QVERIFY(current.readLine().endsWith(": log continued from " + QFile::encodeName(log) + ".old\n"));
     }
 
     void oversizedDatagramIsDropped()

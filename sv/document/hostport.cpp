@@ -1,37 +1,62 @@
 #include "hostport.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace {
 
-bool isHostName(const QString &host)
+// Patterns anchor with \A and \z: "$" would also match before a final newline.
+
+QStringList labelsOf(const QString &host)
 {
-    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$"));
     QString name = host;
     if (name.endsWith(QLatin1Char('.')))
         name.chop(1);
-    if (name.isEmpty() || name.size() > 253)
+    return name.split(QLatin1Char('.'));
+}
+
+bool isHostName(const QString &host)
+{
+    static const QRegularExpression label(QStringLiteral("\\A[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?\\z"));
+    const QStringList labels = labelsOf(host);
+    if (labels.join(QLatin1Char('.')).size() > 253)
         return false;
-    for (const QString &part : name.split(QLatin1Char('.'))) {
+    for (const QString &part : labels) {
         if (!label.match(part).hasMatch())
             return false;
     }
     return true;
 }
 
-bool isDottedNumbers(const QString &host)
+// What a resolver would read as an address: a last label of digits, or labels that are
+// all numbers (decimal, octal or hexadecimal).
+bool looksNumeric(const QString &host)
 {
-    static const QRegularExpression numbers(QStringLiteral("^[0-9.]+$"));
-    return numbers.match(host).hasMatch();
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
+    static const QRegularExpression number(QStringLiteral("\\A(0[xX][0-9A-Fa-f]*|[0-9]+)\\z"));
+    const QStringList labels = labelsOf(host);
+    if (digits.match(labels.last()).hasMatch())
+        return true;
+    for (const QString &part : labels) {
+        if (!number.match(part).hasMatch())
+            return false;
+    }
+    return true;
 }
 
 bool isIpv4(const QString &host)
 {
-    static const QRegularExpression quad(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    QHostAddress address;
-    return quad.match(host).hasMatch() && address.setAddress(host)
-           && address.protocol() == QAbstractSocket::IPv4Protocol;
+    static const QRegularExpression quad(
+        QStringLiteral("\\A(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}\\z"));
+    return quad.match(host).hasMatch();
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return true;
+    }
+    return false;
 }
 
 HostPort refused(const QString &error)
@@ -45,6 +70,8 @@ HostPort refused(const QString &error)
 
 HostPort HostPort::parse(const QString &text)
 {
+    if (hasControlCharacter(text))
+        return refused(QStringLiteral("The address may not hold control characters."));
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1Char('[')) || trimmed.count(QLatin1Char(':')) > 1)
         return refused(QStringLiteral("\"%1\" is an IPv6 address. Please enter an IPv4 address or a host name, "
@@ -56,7 +83,7 @@ HostPort HostPort::parse(const QString &text)
     result.host = colon < 0 ? trimmed : trimmed.left(colon);
     if (colon >= 0) {
         result.port = trimmed.mid(colon + 1);
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+        static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,5}\\z"));
         const uint port = result.port.toUInt();
         if (!digits.match(result.port).hasMatch() || port == 0 || port > 65535)
             return refused(QStringLiteral("The port in \"%1\" is not a number from 1 to 65535.").arg(text));
@@ -65,7 +92,7 @@ HostPort HostPort::parse(const QString &text)
     if (result.host.isEmpty() && colon < 0)
         return refused(QStringLiteral("Please enter the address."));
     const bool validHost = result.host.isEmpty()
-                           || (isDottedNumbers(result.host) ? isIpv4(result.host) : isHostName(result.host));
+                           || (looksNumeric(result.host) ? isIpv4(result.host) : isHostName(result.host));
     if (!validHost)
         return refused(QStringLiteral("\"%1\" is neither a host name nor an IPv4 address.").arg(result.host));
     result.ok = true;

@@ -1,13 +1,10 @@
 #include "projectholder.h"
 
 #include "base/notice.h"
-#include "base/trace.h"
 #include "project.h"
 #include "projectfile.h"
 
 #include <QDir>
-
-static int traceLevel = 1;
 
 ProjectHolder::ProjectHolder(QObject *parent) : QObject(parent) {}
 
@@ -87,8 +84,7 @@ bool ProjectHolder::saveProject(const QString &fileName)
         return false;
     }
     if (!m_project->save(target)) {
-        SV_TRACE_WARNING << "save failed:" << m_project->errorString();
-        Error() << "Project was not saved (" << shownPath << ")";
+        Error() << "Project was not saved (" << shownPath << "): " << m_project->errorString();
         emit saveFailed();
         return false;
     }

@@ -55,7 +55,7 @@ void AreaWindow::watch(Area *area)
 
 void AreaWindow::dropScene(QObject *area)
 {
-    AreaScene *scene = m_scenes.take(static_cast<Area *>(area));
+    AreaScene *scene = m_scenes.take(area);
     if (!scene)
         return;
     if (m_widget && m_widget->scene() == scene)

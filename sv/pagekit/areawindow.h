@@ -40,7 +40,8 @@ protected:
 private:
     void dropScene(QObject *area);
 
-    QHash<Area *, AreaScene *> m_scenes;
+    // Keyed by the object, not the area: a dying area is no longer an Area.
+    QHash<const QObject *, AreaScene *> m_scenes;
     QPointer<Area> m_area;
     QPointer<AreaWidget> m_widget;
 };

@@ -108,6 +108,7 @@ void Script::reportToErrorOutput(const QScriptValue &result, const QStringList &
 {
     std::fprintf(stderr, "%s\nBacktrace:\n   %s\n", qPrintable(result.toString()),
                  qPrintable(backtrace.join(QLatin1String("\n   "))));
+    m_fileFailed = true;
     QCoreApplication::exit(1);
 }
 
@@ -115,9 +116,12 @@ void Script::onSignalHandlerException(const QScriptValue &exception)
 {
     const QStringList backtrace = m_engine->uncaughtExceptionBacktrace();
     m_engine->clearExceptions();
-    if (m_runsFile)
+    if (m_runsFile) {
         reportToErrorOutput(exception, backtrace);
-    else
+        // A handler called from the file's own code: the file goes no further.
+        if (m_engine->isEvaluating())
+            m_engine->abortEvaluation();
+    } else
         emit l_error(exception, backtrace);
 }
 

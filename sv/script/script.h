@@ -25,6 +25,9 @@ public:
 
     QScriptEngine *engine() const { return m_engine; }
     QScriptEngineDebugger *debugger() const { return m_debugger; }
+    // Whether a run file, or one of its signal handlers, left an exception uncaught: the
+    // run then fails, whatever exit code the script asks for afterwards.
+    bool fileFailed() const { return m_fileFailed; }
     // The console, once it has been shown.
     WindowListener *windowListener() const;
     // Creates the console on first use, shows it and focuses its input line.
@@ -61,4 +64,5 @@ private:
     // Set once a file has been run: errors of later signal handlers then end the
     // program as the file's own errors do.
     bool m_runsFile = false;
+    bool m_fileFailed = false;
 };

@@ -66,5 +66,6 @@ int runScript(const QString &file)
     script.engine()->globalObject().setProperty(QStringLiteral("print"), script.engine()->newFunction(printLine));
     // Inside the event loop, so that an error of the file can end it.
     QTimer::singleShot(0, &script, [&script, file] { script.processFile(file); });
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    return script.fileFailed() ? 1 : exitCode;
 }

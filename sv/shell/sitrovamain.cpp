@@ -40,13 +40,14 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     auto *ui = new UserInterface(arguments, window);
+    // Before start-up asks anything: a question's loop ends on a signal too.
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received, ui, &UserInterface::quitOnSignal);
     app.setUserInterface(ui);
     checkMinimumSystem();
     checkForUpgrade(showUpgradeDescription);
     if (hooks.started)
         hooks.started(ui);
-    TerminationSignals terminations;
-    QObject::connect(&terminations, &TerminationSignals::received, ui, &UserInterface::quitOnSignal);
     const int result = app.run();
     delete model;
     return result;

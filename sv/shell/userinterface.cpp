@@ -27,12 +27,18 @@ UserInterface::~UserInterface()
 void UserInterface::quitOnSignal(int signal)
 {
     SV_TRACE_DEBUG << "shutting down on signal" << signal;
+    m_quitting = true;
     Project *project = Model::instance()->project();
     if (project && project->isUnsaved()) {
         writeAutosave();
         m_keepAutosave = true;
     }
+    // Still starting (asking whether to recover a copy, which then stays for the next start).
+    if (!project)
+        m_keepAutosave = true;
+    // Ends a question's loop now, and the main loop once it runs.
     QCoreApplication::quit();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 QString UserInterface::recoveryQuestion(const QString &autosavePath)
@@ -64,6 +70,8 @@ void UserInterface::chooseStartupProject()
         const auto answer = QMessageBox::question(mainWindow(), QCoreApplication::applicationName(),
                                                   recoveryQuestion(autosavePath),
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (m_quitting)
+            return;
         if (answer == QMessageBox::Yes) {
             model->openAutosave(autosavePath);
             if (model->project())

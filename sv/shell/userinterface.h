@@ -27,4 +27,6 @@ protected:
 
 private:
     bool m_keepAutosave = false;
+    // A termination signal came: whatever start-up still asks is left unanswered.
+    bool m_quitting = false;
 };

@@ -1,14 +1,45 @@
 // The agent's two logs: the plain log (standard error and the log file) and the error log
-// (the log stream only, each line behind the local time).
+// (the log stream only, each line behind the local time). The -L file is bounded: once it
+// passes its size limit it becomes "<file>.old" (replacing the one before) and a new file
+// is begun, so the log takes at most twice the limit on disk.
 #include "../platform.h"
 #include "../request_log.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
-FILE *err_stream;  // standard error unless redirected
-FILE *log_file;    // the -L file, when open
+FILE *err_stream;       // standard error unless redirected
+FILE *log_file;         // the -L file, when open
+std::string log_path;   // its name
+
+constexpr long DEFAULT_LOG_LIMIT = 16L * 1024 * 1024;
+
+// The size at which the log file is set aside: DASKEL_LOG_LIMIT bytes when set to a
+// positive number.
+long log_limit()
+{
+    static const long limit = [] {
+        const char *value = getenv("DASKEL_LOG_LIMIT");
+        const long bytes = value ? strtol(value, nullptr, 10) : 0;
+        return bytes > 0 ? bytes : DEFAULT_LOG_LIMIT;
+    }();
+    return limit;
+}
+
+void rotate_log_if_full()
+{
+    if (!log_file || ftell(log_file) < log_limit())
+        return;
+    fclose(log_file);
+    const std::string old = log_path + ".old";
+    rename(log_path.c_str(), old.c_str());
+    log_file = fopen(log_path.c_str(), "w");
+    if (log_file)
+        amb_OS_log_error("log continued from %s\n", old.c_str());
+}
 
 // Standard error is buffered and flushed once per turn of the loop (and before every wait),
 // not once per line: a request that logs a few lines costs one write.
@@ -39,6 +70,7 @@ int amb_OS_open_log(const char *path)
         return -1;
     amb_OS_close_log();
     log_file = f;
+    log_path = path;
     return 0;
 }
 
@@ -89,6 +121,7 @@ int amb_OS_log_error(const char *format, ...)
 
 void amb_OS_flush_log()
 {
+    rotate_log_if_full();
     if (log_file)
         fflush(log_file);
     fflush(stderr_stream());

@@ -180,7 +180,10 @@ void TestProjectHolder::failedSaveNotifiesAndKeepsEverything()
 
     const QString target = path("blocker/other.svProject");
     holder.saveProject(target);
-    QCOMPARE(m_errors, QStringList{"Project was not saved (" + QDir::toNativeSeparators(target) + ")"});
+    // The reason comes from the file system, after the path.
+    QCOMPARE(m_errors.size(), 1);
+    const QString said = "Project was not saved (" + QDir::toNativeSeparators(target) + "): ";
+    QVERIFY2(m_errors.first().startsWith(said) && m_errors.first().size() > said.size(), qPrintable(m_errors.first()));
     QCOMPARE(holder.project()->fileName(), path("mine.svProject"));
     QVERIFY(holder.project()->isUnsaved());
     QVERIFY(holder.events.isEmpty());

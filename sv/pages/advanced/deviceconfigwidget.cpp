@@ -1,4 +1,5 @@
 #include "deviceconfigwidget.h"
+#include "boundednetworkaccess.h"
 
 #include "base/trace.h"
 
@@ -6,9 +7,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
@@ -27,13 +28,23 @@ bool isWebLink(const QUrl &url)
 
 DeviceConfigWidget::DeviceConfigWidget(QWidget *parent)
     : QWidget(parent), m_address(new QLineEdit(this)), m_view(new QWebView(this)),
-      m_network(new QNetworkAccessManager(this))
+      m_network(new BoundedNetworkAccess(defaultAnswerByteLimit, this)), m_probeTimer(new QTimer(this))
 {
+    m_view->page()->setNetworkAccessManager(m_network);
+    m_probeTimer->setSingleShot(true);
+    m_probeTimer->setTimerType(Qt::PreciseTimer);
+    m_probeTimer->setInterval(defaultProbeTimeLimit);
+    connect(m_probeTimer, &QTimer::timeout, this, [this] {
+        if (m_probe)
+            m_probe->abort();
+    });
     m_address->setObjectName(QStringLiteral("urlLineEdit"));
     m_address->setMaxLength(128);
     QWebSettings *settings = m_view->settings();
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::JavaEnabled, false);
+    // A page script runs in this thread and nothing here can stop one that never ends.
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Sitrova Device Address (IP or host name): "), this), 0, 0);
@@ -45,6 +56,26 @@ DeviceConfigWidget::DeviceConfigWidget(QWidget *parent)
     connect(m_view, &QWebView::linkClicked, this, &DeviceConfigWidget::onLinkClicked);
     connect(m_network, &QNetworkAccessManager::finished, this, &DeviceConfigWidget::onNetworkReply);
     showInstructions(QString(), false);
+}
+
+void DeviceConfigWidget::setProbeTimeLimit(int milliseconds)
+{
+    m_probeTimer->setInterval(milliseconds);
+}
+
+int DeviceConfigWidget::probeTimeLimit() const
+{
+    return m_probeTimer->interval();
+}
+
+void DeviceConfigWidget::setAnswerByteLimit(qint64 bytes)
+{
+    m_network->setByteLimit(bytes);
+}
+
+qint64 DeviceConfigWidget::answerByteLimit() const
+{
+    return m_network->byteLimit();
 }
 
 QString DeviceConfigWidget::instructionsPage(const QString &host, bool notFound)
@@ -94,9 +125,8 @@ void DeviceConfigWidget::onUrlChanged()
     // A text that makes no host is still named as typed.
     m_probeHost = url.host().isEmpty() ? typed : url.host();
     showInstructions(m_probeHost, false);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_probeTimeLimit);
-    m_probe = m_network->get(request);
+    m_probe = m_network->get(QNetworkRequest(url));
+    m_probeTimer->start();
 }
 
 void DeviceConfigWidget::onNetworkReply(QNetworkReply *reply)
@@ -105,6 +135,7 @@ void DeviceConfigWidget::onNetworkReply(QNetworkReply *reply)
     if (reply != m_probe)
         return;
     m_probe = nullptr;
+    m_probeTimer->stop();
     if (reply->error() != QNetworkReply::NoError) {
         SV_TRACE_DEBUG << "device probe of" << reply->url().toString(QUrl::RemoveUserInfo) << "failed:" << reply->errorString();
         showInstructions(m_probeHost, true);

@@ -4,16 +4,19 @@
 #include <QUrl>
 #include <QWidget>
 
+class BoundedNetworkAccess;
 class QLineEdit;
-class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 class QWebView;
 
 // The "Device Configuration" page: the engineer types the test device's address and
 // presses Enter; one HTTP request probes the device and, when it answers, its own web
 // pages are shown here. Until then a built-in page tells how to connect the device,
 // and after a failed probe that it was not found. Links to the device's "current"
-// pages open in the desktop's browser.
+// pages open in the desktop's browser. Whatever comes from the address is bounded: the
+// probe has one time limit as a whole, each answer (probe or page) a byte limit, and the
+// pages' scripts do not run.
 class DeviceConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -22,9 +25,15 @@ public:
 
     // The built-in page for a device host (empty: none typed yet).
     static QString instructionsPage(const QString &host, bool notFound);
-    // How long the probe may wait for the device before it counts as not found.
-    void setProbeTimeLimit(int milliseconds) { m_probeTimeLimit = milliseconds; }
-    int probeTimeLimit() const { return m_probeTimeLimit; }
+    // How long the whole probe may take before the device counts as not found.
+    void setProbeTimeLimit(int milliseconds);
+    int probeTimeLimit() const;
+    // How many bytes one answer of the device (the probe or a page) may bring.
+    void setAnswerByteLimit(qint64 bytes);
+    qint64 answerByteLimit() const;
+
+    static constexpr int defaultProbeTimeLimit = 10000;
+    static constexpr qint64 defaultAnswerByteLimit = 16 * 1024 * 1024;
 
 private slots:
     void onUrlChanged();
@@ -36,9 +45,9 @@ private:
 
     QLineEdit *m_address;
     QWebView *m_view;
-    QNetworkAccessManager *m_network;
+    BoundedNetworkAccess *m_network;
     // The probe whose answer is awaited; answers to earlier ones are dropped.
     QPointer<QNetworkReply> m_probe;
+    QTimer *m_probeTimer;
     QString m_probeHost;
-    int m_probeTimeLimit = 10000;
 };

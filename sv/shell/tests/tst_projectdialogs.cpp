@@ -107,7 +107,8 @@ void TestProjectDialogs::saveToAnUnwritablePlaceKeepsProjectAndAutosave()
     QCOMPARE(notices.count(), 1);
     const Notice shown = notices.at(0).at(0).value<Notice>();
     QVERIFY(shown.types().testFlag(Notice::Error));
-    QCOMPARE(shown.message(), QStringLiteral("Project was not saved (%1)").arg(QDir::toNativeSeparators(target)));
+    const QString said = QStringLiteral("Project was not saved (%1): ").arg(QDir::toNativeSeparators(target));
+    QVERIFY2(shown.message().startsWith(said) && shown.message().size() > said.size(), qPrintable(shown.message()));
 }
 
 void TestProjectDialogs::closeWhoseSaveFailsKeepsTheWindowOpen()

@@ -243,6 +243,11 @@ void TestScriptCommandLine::failuresExitWithOne_data()
     QTest::newRow("exception in a handler")
         << QByteArray("sv.projectChanged.connect(function () { throw new Error('late'); });\nsv.createProject();\n")
         << QStringList{"Error: late", "Backtrace:"};
+    // ... and the script neither goes on nor asks its way out of the failure.
+    QTest::newRow("exception in a handler, then an exit with 0")
+        << QByteArray("sv.projectChanged.connect(function () { throw new Error('late'); });\nsv.createProject();\n"
+                      "print('went on');\nsvApp.exit(0);\n")
+        << QStringList{"Error: late", "Backtrace:"};
     QTest::newRow("unreadable file") << QByteArray() << QStringList{"ERROR: unable to open file %1"};
     // Without a window the notices that explain a refusal go to the error output.
     QTest::newRow("assessment refused")
@@ -261,6 +266,7 @@ void TestScriptCommandLine::failuresExitWithOne()
         path = writeScript(QStringLiteral("failing.js"), script);
     QVERIFY(run({QStringLiteral("--script"), path}));
     QCOMPARE(m_exitCode, 1);
+    QVERIFY2(!m_output.contains("went on"), m_output);
     const QStringList errors = QString::fromLocal8Bit(m_errors).split(QLatin1Char('\n'));
     for (QString &line : expected)
         line = line.contains(QLatin1String("%1")) ? line.arg(path) : line;

@@ -32,6 +32,7 @@ private slots:
     void autosaveFolderIsTheUsersOwn();
     void stopSignalShutsDownAsQuitting_data();
     void stopSignalShutsDownAsQuitting();
+    void stopSignalAtTheRecoveryQuestionEndsEverything();
     void killedProgramLeavesNoLauncherOrAgent_data();
     void killedProgramLeavesNoLauncherOrAgent();
 
@@ -294,6 +295,52 @@ void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent()
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(agent), 30000);
     // The next start finds the agent's port free.
     QTRY_VERIFY_WITH_TIMEOUT(!isUdpPortHeld(port), 10000);
+    QFile::remove(autosaveFilePath());
+}
+
+// The recovery question runs a loop of its own; a stop signal ends it and the program,
+// with its launcher and agent, and leaves the copy for the next start.
+void TestSitrovaProcess::stopSignalAtTheRecoveryQuestionEndsEverything()
+{
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        port = probe.localPort();
+    }
+    QFile::remove(autosaveFilePath());
+    QProcess crashing;
+    crashing.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_crashing_run"), QStringList());
+    QVERIFY(crashing.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += crashing.readAllStandardOutput()).contains("edited"), 60000);
+    crashing.kill();
+    QVERIFY(crashing.waitForFinished());
+    QVERIFY(QFile::exists(autosaveFilePath()));
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SV_TEST_AGENT_PORT"), QString::number(port));
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_launching_run"), QStringList());
+    QVERIFY(run.waitForStarted());
+    // The agent is started before the question is asked.
+    qint64 launcher = 0;
+    qint64 agent = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((launcher = childOf(run.processId())) != 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((agent = childOf(launcher)) != 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(isUdpPortHeld(port), 30000);
+    QTest::qWait(1000);
+    QVERIFY(!(output = run.readAllStandardOutput()).contains("started"));
+
+    QCOMPARE(::kill(pid_t(run.processId()), SIGTERM), 0);
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(launcher), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(agent), 30000);
+    Project copy;
+    QVERIFY(copy.openAutosave(autosaveFilePath()));
+    QCOMPARE(copy.firstConfig()->siteLocation(), QStringLiteral("Ward 7 after the edit"));
     QFile::remove(autosaveFilePath());
 }
 

@@ -1,5 +1,7 @@
 // The test device's web configuration page against a small HTTP server on loopback:
-// a device that answers, one that says 404, a closed port and one that never answers.
+// a device that answers, one that says 404, a closed port and one that never answers;
+// and hostile ones: an endless answer, a drip of one byte at a time, a page script
+// that would never end.
 #include "pages/advanced/deviceconfigwidget.h"
 #include "testcontroller.h"
 
@@ -7,18 +9,21 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebView>
 
 namespace {
 
-// Answers every request with one fixed reply, or not at all; records the paths asked.
+// Answers each request with the next reply of its list (the last one repeats), or not
+// at all; records the paths asked and the bytes of answer sent.
 class DeviceServer : public QTcpServer
 {
 public:
-    enum Answer { Status, NotFound, Silent };
-    explicit DeviceServer(Answer answer) : m_answer(answer)
+    enum Answer { Status, NotFound, Silent, Endless, Drip, ScriptLoop };
+    explicit DeviceServer(Answer answer) : DeviceServer(QList<Answer>{answer}) {}
+    explicit DeviceServer(const QList<Answer> &answers) : m_answers(answers)
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
@@ -30,6 +35,22 @@ public:
     }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
     QStringList paths;
+    qint64 bytesSent = 0;
+
+    // Waits until the peer takes no more of an endless answer; false when it goes on
+    // taking it for the whole time.
+    bool waitUntilNoLongerRead(int timeoutMs = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 seen = -1; clock.elapsed() < timeoutMs;) {
+            if (bytesSent == seen)
+                return true;
+            seen = bytesSent;
+            QTest::qWait(500);
+        }
+        return false;
+    }
 
 private:
     void serve(QTcpSocket *socket)
@@ -39,23 +60,63 @@ private:
             return;
         paths << QString::fromLatin1(m_request.split(' ').value(1));
         m_request.clear();
-        if (m_answer == Silent)
+        const Answer answer = m_answers.value(paths.size() - 1, m_answers.last());
+        switch (answer) {
+        case Silent:
             return;
+        case Endless:
+            return sendEndlessly(socket);
+        case Drip:
+            return drip(socket);
+        default:
+            break;
+        }
         const QByteArray body =
-            m_answer == Status
-                ? "<html><head><title>Device Status</title></head><body style='margin:0'>"
-                  "<a id='current' href='/current/clients.html' style='display:block;height:40px'>clients</a>"
-                  "<a id='config' href='/config/radio.html' style='display:block;height:40px'>radio</a>"
-                  "<a id='file' href='file:///etc/current' style='display:block;height:40px'>file</a>"
-                  "</body></html>"
-                : "<html><body>not here</body></html>";
-        socket->write((m_answer == Status ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") +
+            answer == Status ? "<html><head><title>Device Status</title></head><body style='margin:0'>"
+                               "<a id='current' href='/current/clients.html' style='display:block;height:40px'>clients</a>"
+                               "<a id='config' href='/config/radio.html' style='display:block;height:40px'>radio</a>"
+                               "<a id='file' href='file:///etc/current' style='display:block;height:40px'>file</a>"
+                               "</body></html>"
+            : answer == ScriptLoop ? "<html><head><script>while(true){}</script><title>After the loop</title></head>"
+                                     "<body><script>document.title += ', still running'</script></body></html>"
+                                   : "<html><body>not here</body></html>";
+        socket->write((answer == NotFound ? "HTTP/1.0 404 Not Found\r\n" : "HTTP/1.0 200 OK\r\n") +
                       QByteArray("Content-Type: text/html\r\nContent-Length: ") + QByteArray::number(body.size()) +
                       "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
-    Answer m_answer;
+    // A body without end, written as fast as the peer takes it.
+    void sendEndlessly(QTcpSocket *socket)
+    {
+        socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>");
+        const QByteArray chunk(64 * 1024, 'x');
+        auto more = [this, socket, chunk] {
+            if (socket->bytesToWrite() < 4 * chunk.size()) {
+                socket->write(chunk);
+                bytesSent += chunk.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    // A complete answer, one byte at a time.
+    void drip(QTcpSocket *socket)
+    {
+        auto *left = new QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(100, 'x'));
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket, left, timer] {
+            socket->write(left->left(1));
+            left->remove(0, 1);
+            if (left->isEmpty())
+                timer->stop();
+        });
+        connect(socket, &QObject::destroyed, [left] { delete left; });
+        timer->start(100);
+    }
+
+    QList<Answer> m_answers;
     QByteArray m_request;
 };
 
@@ -223,12 +284,75 @@ private slots:
         QTRY_COMPARE(page.findChild<QWebView *>()->title(), QStringLiteral("Device Status"));
     }
 
-    void pluginsAndJavaAreOff()
+    void anEndlessOrDrippingProbeEndsAsNotFoundWithinItsLimits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("endless") << int(DeviceServer::Endless);
+        QTest::newRow("one byte every 100 ms") << int(DeviceServer::Drip);
+    }
+
+    void anEndlessOrDrippingProbeEndsAsNotFoundWithinItsLimits()
+    {
+        QFETCH(int, answer);
+        DeviceServer device{DeviceServer::Answer(answer)};
+        DeviceConfigWidget page;
+        QCOMPARE(page.probeTimeLimit(), DeviceConfigWidget::defaultProbeTimeLimit);
+        QCOMPARE(page.answerByteLimit(), DeviceConfigWidget::defaultAnswerByteLimit);
+        page.setProbeTimeLimit(1500);
+        page.setAnswerByteLimit(1024 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        enter(page, device.address());
+        // Each drip starts the transfer's own idle timer again: only a limit on the
+        // whole probe ends it.
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(page).contains("Sitrova device at 127.0.0.1 not found."), 20000);
+        QVERIFY(clock.elapsed() < 8000);
+        QVERIFY(device.waitUntilNoLongerRead());
+        // The limit, and what the sockets of both sides hold besides.
+        QVERIFY2(device.bytesSent < 32 * 1024 * 1024, QByteArray::number(device.bytesSent));
+        if (answer == DeviceServer::Drip)
+            QVERIFY2(clock.elapsed() >= 1500, QByteArray::number(clock.elapsed()));
+    }
+
+    void anEndlessPageIsCutAtTheByteLimit()
+    {
+        DeviceServer device({DeviceServer::Status, DeviceServer::Endless});
+        DeviceConfigWidget page;
+        page.setAnswerByteLimit(1024 * 1024);
+        enter(page, device.address());
+        QTRY_COMPARE(device.paths.size(), 2);
+        QTRY_VERIFY(device.bytesSent > 0);
+        QVERIFY(device.waitUntilNoLongerRead());
+        // The limit, and what the sockets of both sides hold besides.
+        // What the page has read is reported every 300 ms at most: more may pass, but
+        // it ends.
+        QVERIFY2(device.bytesSent < 1024 * 1024 * 1024, QByteArray::number(device.bytesSent));
+    }
+
+    void aPageScriptThatNeverEndsDoesNotRun()
+    {
+        DeviceServer device({DeviceServer::Status, DeviceServer::ScriptLoop});
+        DeviceConfigWidget page;
+        auto *view = page.findChild<QWebView *>();
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(50);
+        enter(page, device.address());
+        // The page is shown, and the program goes on.
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("After the loop"), 20000);
+        QVERIFY(device.paths.size() == 2);
+        const int seen = ticks;
+        QTRY_VERIFY(ticks > seen);
+    }
+
+    void pluginsJavaAndScriptsAreOff()
     {
         DeviceConfigWidget page;
         QWebSettings *settings = page.findChild<QWebView *>()->settings();
         QVERIFY(!settings->testAttribute(QWebSettings::PluginsEnabled));
         QVERIFY(!settings->testAttribute(QWebSettings::JavaEnabled));
+        QVERIFY(!settings->testAttribute(QWebSettings::JavascriptEnabled));
     }
 };
 
