@@ -1,6 +1,6 @@
 // The one strict reader of typed host[:port] texts, as a table of what it takes and
 // what it refuses.
-#include "pages/devices/hostport.h"
+#include "hostport.h"
 
 #include <QtTest>
 
