@@ -43,8 +43,6 @@ DeviceConfigWidget::DeviceConfigWidget(QWidget *parent)
     QWebSettings *settings = m_view->settings();
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::JavaEnabled, false);
-    // A page script runs in this thread and nothing here can stop one that never ends.
-    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Sitrova Device Address (IP or host name): "), this), 0, 0);

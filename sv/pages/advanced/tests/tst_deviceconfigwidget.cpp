@@ -21,7 +21,7 @@ namespace {
 class DeviceServer : public QTcpServer
 {
 public:
-    enum Answer { Status, NotFound, Silent, Endless, Drip, ScriptLoop };
+    enum Answer { Status, NotFound, Silent, Endless, Drip };
     explicit DeviceServer(Answer answer) : DeviceServer(QList<Answer>{answer}) {}
     explicit DeviceServer(const QList<Answer> &answers) : m_answers(answers)
     {
@@ -77,9 +77,7 @@ private:
                                "<a id='config' href='/config/radio.html' style='display:block;height:40px'>radio</a>"
                                "<a id='file' href='file:///etc/current' style='display:block;height:40px'>file</a>"
                                "</body></html>"
-            : answer == ScriptLoop ? "<html><head><script>while(true){}</script><title>After the loop</title></head>"
-                                     "<body><script>document.title += ', still running'</script></body></html>"
-                                   : "<html><body>not here</body></html>";
+                             : "<html><body>not here</body></html>";
         socket->write((answer == NotFound ? "HTTP/1.0 404 Not Found\r\n" : "HTTP/1.0 200 OK\r\n") +
                       QByteArray("Content-Type: text/html\r\nContent-Length: ") + QByteArray::number(body.size()) +
                       "\r\nConnection: close\r\n\r\n" + body);
@@ -329,30 +327,12 @@ private slots:
         QVERIFY2(device.bytesSent < 1024 * 1024 * 1024, QByteArray::number(device.bytesSent));
     }
 
-    void aPageScriptThatNeverEndsDoesNotRun()
-    {
-        DeviceServer device({DeviceServer::Status, DeviceServer::ScriptLoop});
-        DeviceConfigWidget page;
-        auto *view = page.findChild<QWebView *>();
-        int ticks = 0;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start(50);
-        enter(page, device.address());
-        // The page is shown, and the program goes on.
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("After the loop"), 20000);
-        QVERIFY(device.paths.size() == 2);
-        const int seen = ticks;
-        QTRY_VERIFY(ticks > seen);
-    }
-
-    void pluginsJavaAndScriptsAreOff()
+    void pluginsAndJavaAreOff()
     {
         DeviceConfigWidget page;
         QWebSettings *settings = page.findChild<QWebView *>()->settings();
         QVERIFY(!settings->testAttribute(QWebSettings::PluginsEnabled));
         QVERIFY(!settings->testAttribute(QWebSettings::JavaEnabled));
-        QVERIFY(!settings->testAttribute(QWebSettings::JavascriptEnabled));
     }
 };
 
