@@ -35,6 +35,7 @@ int wlan_error(int err)
     case -ENXIO: return WLAN_ERR_NOT_FOUND;
     case -EOPNOTSUPP: return WLAN_ERR_NOT_SUPPORTED;
     case -EINVAL: return WLAN_ERR_INVALID_PARAMETER;
+    case -ETIMEDOUT: return WLAN_ERR_TIMEOUT;
     default: return WLAN_ERR_GEN_FAILURE;
     }
 }
@@ -128,14 +129,17 @@ std::string nm_choose_access_point(const std::vector<NmAccessPoint> &aps, const 
 
 LinuxWlanBackend::LinuxWlanBackend(int nm_timeout_ms) : nm_(nm_timeout_ms) {}
 
+// The client is generic netlink; nl80211 itself may come later, with a driver loaded later.
 int LinuxWlanBackend::openClient()
 {
-    if (nl_.open())
-        return WLAN_OK;
-    if (!told_no_nl80211_)
-        amb_log("WLAN: the kernel has no nl80211 interface: every interface is wired\n");
-    told_no_nl80211_ = true;
-    return WLAN_ERR_INVALID_HANDLE;
+    if (!nl_.open())
+        return WLAN_ERR_INVALID_HANDLE;
+    if (!nl_.hasNl80211() && !told_no_nl80211_) {
+        amb_log("WLAN: the kernel has no nl80211 interface (yet): every interface is wired until a WiFi "
+                "driver is loaded\n");
+        told_no_nl80211_ = true;
+    }
+    return WLAN_OK;
 }
 
 int LinuxWlanBackend::enumInterfaces(std::vector<std::string> &names)
@@ -201,12 +205,11 @@ int LinuxWlanBackend::station(const std::string &name, NlStation &out)
         err = wlan_error(nl_.stations(i.ifindex, list));
     if (err != WLAN_OK)
         return err;
-    for (const NlStation &s : list)
-        if (s.mac == bss.bssid) {
-            out = s;
-            return WLAN_OK;
-        }
-    return WLAN_ERR_INVALID_STATE;
+    const NlStation *ap = nl_station_of(list, bss);
+    if (!ap)
+        return WLAN_ERR_INVALID_STATE;
+    out = *ap;
+    return WLAN_OK;
 }
 
 bool LinuxWlanBackend::nmAvailable()
