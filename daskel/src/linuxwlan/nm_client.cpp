@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -208,6 +209,71 @@ bool parse_bssid(const std::string &text, std::vector<unsigned char> &out)
         return false;
     out.assign(b, b + 6);
     return true;
+}
+
+using Reply = std::unique_ptr<DBusMessage, void (*)(DBusMessage *)>;
+
+// Copies the values of one setting (a{sv}), but those a held copy sets itself.
+void copy_setting_values(const std::string &setting, DBusMessageIter *values, DBusMessageIter *out)
+{
+    DBusMessageIter e;
+    dbus_message_iter_recurse(values, &e);
+    for (; is_type(&e, DBUS_TYPE_DICT_ENTRY); dbus_message_iter_next(&e)) {
+        DBusMessageIter kv;
+        dbus_message_iter_recurse(&e, &kv);
+        std::string key;
+        read_string(&kv, key);
+        const bool own = (setting == "connection" &&
+                          (key == "uuid" || key == "id" || key == "autoconnect" || key == "timestamp")) ||
+                         (setting == "802-11-wireless" && (key == "bssid" || key == "seen-bssids"));
+        if (!own)
+            copy_value(&e, out);
+    }
+}
+
+// The settings of a held copy (a{sa{sv}}): every setting as saved with its secrets, the
+// BSSID set, a name and UUID of its own, never connected automatically.
+void append_held_settings(DBusMessageIter *args, DBusMessage *settings, const std::map<std::string, Reply> &secrets,
+                          const std::string &id, const std::string &uuid, const std::vector<unsigned char> &bssid)
+{
+    DBusMessageIter all, it, setting;
+    dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sa{sv}}", &all);
+    const bool any = settings_of(settings, it);
+    if (any)
+        dbus_message_iter_recurse(&it, &setting);
+    for (; any && is_type(&setting, DBUS_TYPE_DICT_ENTRY); dbus_message_iter_next(&setting)) {
+        DBusMessageIter entry, out_entry, out_values;
+        dbus_message_iter_recurse(&setting, &entry);
+        std::string name;
+        read_string(&entry, name);
+        dbus_message_iter_next(&entry);
+        const char *n = name.c_str();
+        dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &out_entry);
+        dbus_message_iter_append_basic(&out_entry, DBUS_TYPE_STRING, &n);
+        dbus_message_iter_open_container(&out_entry, DBUS_TYPE_ARRAY, "{sv}", &out_values);
+        if (is_type(&entry, DBUS_TYPE_ARRAY))
+            copy_setting_values(name, &entry, &out_values);
+        auto secret = secrets.find(name);
+        DBusMessageIter held;
+        if (secret != secrets.end() && settings_of(secret->second.get(), held))
+            for_each_entry(&held, [&](const std::string &setting_name, DBusMessageIter *v) {
+                if (setting_name == name && is_type(v, DBUS_TYPE_ARRAY))
+                    copy_setting_values(name, v, &out_values);
+            });
+        if (name == "connection") {
+            const char *u = uuid.c_str();
+            const char *i = id.c_str();
+            dbus_bool_t no = FALSE;
+            append_entry(&out_values, "uuid", DBUS_TYPE_STRING, &u);
+            append_entry(&out_values, "id", DBUS_TYPE_STRING, &i);
+            append_entry(&out_values, "autoconnect", DBUS_TYPE_BOOLEAN, &no);
+        } else if (name == "802-11-wireless") {
+            append_bytes_entry(&out_values, "bssid", bssid);
+        }
+        dbus_message_iter_close_container(&out_entry, &out_values);
+        dbus_message_iter_close_container(&all, &out_entry);
+    }
+    dbus_message_iter_close_container(args, &all);
 }
 
 // A settings answer read as a profile; wifi tells whether it is a WiFi connection.
@@ -534,13 +600,13 @@ NmResult NmClient::activateHeld(const NmProfile &saved, const std::string &devic
         return NmResult::Failed;
     }
     NmResult r;
-    DBusMessage *settings = call(method(saved.path, NM_CONNECTION_IFACE, "GetSettings"), r);
+    Reply settings(call(method(saved.path, NM_CONNECTION_IFACE, "GetSettings"), r), dbus_message_unref);
     if (!settings)
         return r;
     // The secrets of the settings that hold them; a connection without them has none.
-    std::map<std::string, DBusMessage *> secrets;
+    std::map<std::string, Reply> secrets;
     DBusMessageIter it;
-    if (settings_of(settings, it))
+    if (settings_of(settings.get(), it))
         for_each_entry(&it, [&](const std::string &name, DBusMessageIter *) {
             if (name != "802-11-wireless-security" && name != "802-1x")
                 return;
@@ -549,90 +615,25 @@ NmResult NmClient::activateHeld(const NmProfile &saved, const std::string &devic
             dbus_message_append_args(ask, DBUS_TYPE_STRING, &n, DBUS_TYPE_INVALID);
             NmResult got;
             if (DBusMessage *answer = call(ask, got))
-                secrets[name] = answer;
+                secrets.emplace(name, Reply(answer, dbus_message_unref));
             else if (got == NmResult::Denied || got == NmResult::NoAnswer || got == NmResult::NoBus)
                 r = got;
         });
-    if (r != NmResult::Ok) {
-        dbus_message_unref(settings);
-        for (auto &s : secrets)
-            dbus_message_unref(s.second);
+    if (r != NmResult::Ok)
         return r;
-    }
 
-    // The copy: every setting as saved, with its secrets, the BSSID held, a name of its own.
     DBusMessage *ask = method(NM_PATH, NM_IFACE, "AddAndActivateConnection2");
-    DBusMessageIter args, all;
+    DBusMessageIter args, options;
     dbus_message_iter_init_append(ask, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sa{sv}}", &all);
-    settings_of(settings, it);
-    DBusMessageIter setting_it;
-    dbus_message_iter_recurse(&it, &setting_it);
-    for (; is_type(&setting_it, DBUS_TYPE_DICT_ENTRY); dbus_message_iter_next(&setting_it)) {
-        DBusMessageIter entry, out_entry, values, out_values;
-        dbus_message_iter_recurse(&setting_it, &entry);
-        std::string name;
-        read_string(&entry, name);
-        dbus_message_iter_next(&entry);
-        const char *n = name.c_str();
-        dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &out_entry);
-        dbus_message_iter_append_basic(&out_entry, DBUS_TYPE_STRING, &n);
-        dbus_message_iter_open_container(&out_entry, DBUS_TYPE_ARRAY, "{sv}", &out_values);
-        auto copy_entries = [&](DBusMessageIter *dict, bool skip_own) {
-            DBusMessageIter e;
-            dbus_message_iter_recurse(dict, &e);
-            for (; is_type(&e, DBUS_TYPE_DICT_ENTRY); dbus_message_iter_next(&e)) {
-                DBusMessageIter kv;
-                dbus_message_iter_recurse(&e, &kv);
-                std::string key;
-                read_string(&kv, key);
-                const bool own = (name == "connection" &&
-                                  (key == "uuid" || key == "id" || key == "autoconnect" || key == "timestamp")) ||
-                                 (name == "802-11-wireless" && (key == "bssid" || key == "seen-bssids"));
-                if (!(skip_own && own))
-                    copy_value(&e, &out_values);
-            }
-        };
-        if (is_type(&entry, DBUS_TYPE_ARRAY)) {
-            values = entry;
-            copy_entries(&values, true);
-        }
-        auto secret = secrets.find(name);
-        DBusMessageIter secret_it;
-        if (secret != secrets.end() && settings_of(secret->second, secret_it))
-            for_each_entry(&secret_it, [&](const std::string &held, DBusMessageIter *v) {
-                if (held == name && is_type(v, DBUS_TYPE_ARRAY))
-                    copy_entries(v, true);
-            });
-        if (name == "connection") {
-            const std::string id = saved.id + " (" + ap.bssid + ")";
-            const char *u = uuid.c_str();
-            const char *i = id.c_str();
-            dbus_bool_t no = FALSE;
-            append_entry(&out_values, "uuid", DBUS_TYPE_STRING, &u);
-            append_entry(&out_values, "id", DBUS_TYPE_STRING, &i);
-            append_entry(&out_values, "autoconnect", DBUS_TYPE_BOOLEAN, &no);
-        } else if (name == "802-11-wireless") {
-            append_bytes_entry(&out_values, "bssid", bssid);
-        }
-        dbus_message_iter_close_container(&out_entry, &out_values);
-        dbus_message_iter_close_container(&all, &out_entry);
-    }
-    dbus_message_iter_close_container(&args, &all);
-    dbus_message_unref(settings);
-    for (auto &s : secrets)
-        dbus_message_unref(s.second);
+    append_held_settings(&args, settings.get(), secrets, saved.id + " (" + ap.bssid + ")", uuid, bssid);
     const char *d = device.c_str();
     const char *a = ap.path.c_str();
     dbus_message_iter_append_basic(&args, DBUS_TYPE_OBJECT_PATH, &d);
     dbus_message_iter_append_basic(&args, DBUS_TYPE_OBJECT_PATH, &a);
-    DBusMessageIter options;
     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options);
     const char *persist = "volatile";
     append_entry(&options, "persist", DBUS_TYPE_STRING, &persist);
     dbus_message_iter_close_container(&args, &options);
-    DBusMessage *reply = call(ask, r);
-    if (reply)
-        dbus_message_unref(reply);
+    Reply activated(call(ask, r), dbus_message_unref);
     return r;
 }
