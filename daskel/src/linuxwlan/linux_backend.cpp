@@ -35,6 +35,7 @@ int wlan_error(int err)
     case -ENXIO: return WLAN_ERR_NOT_FOUND;
     case -EOPNOTSUPP: return WLAN_ERR_NOT_SUPPORTED;
     case -EINVAL: return WLAN_ERR_INVALID_PARAMETER;
+    case -ETIMEDOUT: return WLAN_ERR_TIMEOUT;
     default: return WLAN_ERR_GEN_FAILURE;
     }
 }
@@ -114,28 +115,29 @@ std::vector<WlanAvailableNetwork> available_networks(const std::vector<NlBss> &b
     return networks;
 }
 
-std::string nm_choose_access_point(const std::vector<NmAccessPoint> &aps, const std::vector<Bssid> &bssids)
+const NmAccessPoint *nm_choose_access_point(const std::vector<NmAccessPoint> &aps, const std::vector<Bssid> &bssids)
 {
-    if (bssids.empty())
-        return "/";
     const NmAccessPoint *best = nullptr;
     for (const NmAccessPoint &ap : aps)
         for (const Bssid &b : bssids)
             if (same_text_ignoring_case(ap.bssid, bssid_text(b)) && (!best || ap.strength > best->strength))
                 best = &ap;
-    return best ? best->path : std::string();
+    return best;
 }
 
 LinuxWlanBackend::LinuxWlanBackend(int nm_timeout_ms) : nm_(nm_timeout_ms) {}
 
+// The client is generic netlink; nl80211 itself may come later, with a driver loaded later.
 int LinuxWlanBackend::openClient()
 {
-    if (nl_.open())
-        return WLAN_OK;
-    if (!told_no_nl80211_)
-        amb_log("WLAN: the kernel has no nl80211 interface: every interface is wired\n");
-    told_no_nl80211_ = true;
-    return WLAN_ERR_INVALID_HANDLE;
+    if (!nl_.open())
+        return WLAN_ERR_INVALID_HANDLE;
+    if (!nl_.hasNl80211() && !told_no_nl80211_) {
+        amb_log("WLAN: the kernel has no nl80211 interface (yet): every interface is wired until a WiFi "
+                "driver is loaded\n");
+        told_no_nl80211_ = true;
+    }
+    return WLAN_OK;
 }
 
 int LinuxWlanBackend::enumInterfaces(std::vector<std::string> &names)
@@ -201,12 +203,11 @@ int LinuxWlanBackend::station(const std::string &name, NlStation &out)
         err = wlan_error(nl_.stations(i.ifindex, list));
     if (err != WLAN_OK)
         return err;
-    for (const NlStation &s : list)
-        if (s.mac == bss.bssid) {
-            out = s;
-            return WLAN_OK;
-        }
-    return WLAN_ERR_INVALID_STATE;
+    const NlStation *ap = nl_station_of(list, bss);
+    if (!ap)
+        return WLAN_ERR_INVALID_STATE;
+    out = *ap;
+    return WLAN_OK;
 }
 
 bool LinuxWlanBackend::nmAvailable()
@@ -237,6 +238,7 @@ void LinuxWlanBackend::nmResult(NmResult result)
 // NetworkManager's view where it manages the device, else the kernel's.
 int LinuxWlanBackend::queryState(const std::string &name, WlanIfState &state)
 {
+    nm_.startOperation();
     std::string device;
     uint32_t nm_state = 0;
     if (nmAvailable()) {
@@ -346,8 +348,9 @@ int LinuxWlanBackend::availableNetworks(const std::string &name, std::vector<Wla
     if (err != WLAN_OK)
         return err;
     std::vector<NmProfile> profiles;
+    nm_.startOperation();
     if (nmAvailable())
-        nmResult(nm_.wifiProfiles(profiles));
+        nmResult(nm_.wifiProfiles(profiles));  // the profiles that came in time are shown
     networks = available_networks(list, profiles);
     return WLAN_OK;
 }
@@ -355,48 +358,62 @@ int LinuxWlanBackend::availableNetworks(const std::string &name, std::vector<Wla
 int LinuxWlanBackend::connect(const std::string &name, const std::string &profile, const std::string &ssid,
                               const std::vector<Bssid> &bssids)
 {
+    nm_.startOperation();
     if (!nmAvailable())
         return WLAN_ERR_INVALID_HANDLE;
     std::string device;
     NmResult r = nm_.device(name, device);
-    if (r != NmResult::Ok) {
-        nmResult(r);
-        return WLAN_ERR_NOT_FOUND;
-    }
+    if (r != NmResult::Ok)
+        return nmRefused("find the device of", name, r);
     std::vector<NmProfile> profiles;
-    nmResult(r = nm_.wifiProfiles(profiles));
+    r = nm_.wifiProfiles(profiles);  // late answers aside, what came is looked at
     auto saved = std::find_if(profiles.begin(), profiles.end(), [&](const NmProfile &p) {
         return !profile.empty() && p.id == profile && (ssid.empty() || p.ssid == ssid);
     });
     if (saved == profiles.end()) {
+        if (r != NmResult::Ok)
+            return nmRefused("list the saved connections for", name, r);
         amb_OS_log_error("WLAN: no saved WiFi connection \"%s\" for SSID \"%s\"\n", profile.c_str(), ssid.c_str());
         return WLAN_ERR_NOT_FOUND;
     }
+    if (bssids.empty())
+        return nmRefused(("activate \"" + profile + "\" on").c_str(), name, nm_.activate(saved->path, device));
     std::vector<NmAccessPoint> aps;
-    if (!bssids.empty())
-        nmResult(nm_.accessPoints(device, aps));
-    std::string ap = nm_choose_access_point(aps, bssids);
-    if (ap.empty()) {
+    r = nm_.accessPoints(device, aps);
+    const NmAccessPoint *ap = nm_choose_access_point(aps, bssids);
+    if (!ap) {
+        if (r != NmResult::Ok)
+            return nmRefused("list the access points of", name, r);
         amb_OS_log_error("WLAN: none of the %u requested BSSIDs is seen by %s\n", unsigned(bssids.size()),
                          name.c_str());
         return WLAN_ERR_NOT_FOUND;
     }
-    r = nm_.activate(saved->path, device, ap);
+    return nmRefused(("activate \"" + profile + "\" held to " + ap->bssid + " on").c_str(), name,
+                     nm_.activateHeld(*saved, device, *ap));
+}
+
+int LinuxWlanBackend::nmRefused(const char *what, const std::string &name, NmResult r)
+{
+    if (r == NmResult::Ok)
+        return WLAN_OK;
     nmResult(r);
+    if (r == NmResult::NoAnswer) {
+        amb_OS_log_error("WLAN: NetworkManager did not answer in time to %s %s (%s)\n", what, name.c_str(),
+                         nm_.lastError().c_str());
+        return WLAN_ERR_TIMEOUT;
+    }
+    if (r == NmResult::Denied && !told_connect_denied_) {
+        amb_log("WLAN: NetworkManager refused to %s %s (%s): the agent's user may not change the network\n", what,
+                name.c_str(), nm_.lastError().c_str());
+        told_connect_denied_ = true;
+    } else if (r != NmResult::Denied) {
+        amb_OS_log_error("WLAN: NetworkManager refused to %s %s: %s\n", what, name.c_str(), nm_.lastError().c_str());
+    }
     switch (r) {
-    case NmResult::Ok: return WLAN_OK;
-    case NmResult::Denied:
-        if (!told_connect_denied_) {
-            amb_log("WLAN: NetworkManager refused to activate \"%s\" (%s): the agent's user may not change "
-                    "the network\n", profile.c_str(), nm_.lastError().c_str());
-            told_connect_denied_ = true;
-        }
-        return WLAN_ERR_ACCESS_DENIED;
+    case NmResult::Denied: return WLAN_ERR_ACCESS_DENIED;
     case NmResult::NotFound: return WLAN_ERR_NOT_FOUND;
     case NmResult::NoBus: return WLAN_ERR_INVALID_HANDLE;
-    default:
-        amb_OS_log_error("WLAN: activating \"%s\" failed: %s\n", profile.c_str(), nm_.lastError().c_str());
-        return WLAN_ERR_GEN_FAILURE;
+    default: return WLAN_ERR_GEN_FAILURE;
     }
 }
 

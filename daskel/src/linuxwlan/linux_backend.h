@@ -6,7 +6,8 @@
 //
 // Without CAP_NET_ADMIN the kernel refuses scans: the scan fails with WLAN_ERR_ACCESS_DENIED
 // and one log line says why. Without a system bus or NetworkManager, the state comes from
-// the kernel alone and connects fail with WLAN_ERR_INVALID_HANDLE.
+// the kernel alone and connects fail with WLAN_ERR_INVALID_HANDLE. Each operation waits on
+// NetworkManager at most its time-out in all; past it, a connect fails with WLAN_ERR_TIMEOUT.
 #pragma once
 
 #include "../wlan/backend.h"
@@ -47,6 +48,9 @@ private:
     // alone for a while so that the agent's loop never waits on it again and again).
     bool nmAvailable();
     void nmResult(NmResult result);
+    // The connect's result for NetworkManager's answer to what was asked; a refusal is
+    // logged with NetworkManager's reason, a late answer as a time-out.
+    int nmRefused(const char *what, const std::string &name, NmResult r);
     int oidValue(const std::string &name, uint32_t oid, uint32_t limit, std::vector<uint8_t> &value);
 
     Nl80211Socket nl_;
@@ -64,6 +68,6 @@ bool nm_interface_state(uint32_t nm_state, WlanIfState &state);
 // The networks of a BSS list, each SSID once, with the saved profile of that SSID.
 std::vector<WlanAvailableNetwork> available_networks(const std::vector<NlBss> &bsses,
                                                      const std::vector<NmProfile> &profiles);
-// The access point to narrow a connect to: the strongest of the device's access points
-// whose BSSID is listed; "/" when the list is empty, "" when none of them is seen.
-std::string nm_choose_access_point(const std::vector<NmAccessPoint> &aps, const std::vector<Bssid> &bssids);
+// The access point to hold a connect to: the strongest of the device's access points whose
+// BSSID is listed; nullptr when none of them is seen.
+const NmAccessPoint *nm_choose_access_point(const std::vector<NmAccessPoint> &aps, const std::vector<Bssid> &bssids);

@@ -111,12 +111,36 @@ WlanCipher suite_cipher(uint8_t type)
     case 2: return WlanCipher::Tkip;
     case 4: return WlanCipher::Ccmp;
     case 5: return WlanCipher::Wep104;
+    case 8:   // GCMP-128
+    case 9:   // GCMP-256
+    case 10:  // CCMP-256
+        return WlanCipher::Ccmp;
     default: return WlanCipher::None;
     }
 }
 
+enum class Akm { Other, Open, Personal, Enterprise };
+
+Akm rsn_akm(uint8_t type)
+{
+    switch (type) {
+    case 1: case 3: case 5: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 22: case 23:
+        return Akm::Enterprise;  // 802.1X in its SHA-1, SHA-256, SHA-384, Suite B, FT and FILS forms
+    case 2: case 4: case 6: case 8: case 9: case 19: case 20: case 24: case 25:
+        return Akm::Personal;  // PSK and SAE in their hash, FT and extended-key forms
+    case 18: return Akm::Open;  // OWE: encrypted, with no credential
+    default: return Akm::Other;
+    }
+}
+
+Akm wpa_akm(uint8_t type)
+{
+    return type == 1 ? Akm::Enterprise : type == 2 ? Akm::Personal : Akm::Other;
+}
+
 // The RSN element's body, or the WPA vendor element's body after its OUI and type: version,
-// group suite, pairwise suites, key management suites. The strongest pairwise cipher wins.
+// group suite, pairwise suites, key management suites. The strongest pairwise cipher wins,
+// and 802.1X wins over a personal method offered beside it.
 void read_security(const uint8_t *p, size_t n, const uint8_t oui[3], bool rsn, NlBss &out)
 {
     size_t at = 2 + 4;  // version, group suite
@@ -139,22 +163,29 @@ void read_security(const uint8_t *p, size_t n, const uint8_t oui[3], bool rsn, N
     if (pairwise != WlanCipher::None)
         best = pairwise;
     at += 4 * count;  // the key management list follows the whole pairwise list
-    WlanAuth auth = WlanAuth::Open;
+    Akm akm = Akm::Other;
     if (at + 2 <= n) {
         size_t akms = p[at] | (p[at + 1] << 8);
         at += 2;
         for (size_t i = 0; i < akms && at + 4 * i + 4 <= n; ++i) {
             const uint8_t *suite = p + at + 4 * i;
-            if (memcmp(suite, oui, 3) != 0)
-                continue;
-            if (suite[3] == 1)
-                auth = rsn ? WlanAuth::Rsna : WlanAuth::Wpa;
-            else if (suite[3] == 2 && auth == WlanAuth::Open)
-                auth = rsn ? WlanAuth::RsnaPsk : WlanAuth::WpaPsk;
+            if (memcmp(suite, oui, 3) == 0)
+                akm = std::max(akm, rsn ? rsn_akm(suite[3]) : wpa_akm(suite[3]));
         }
     }
-    out.auth = auth;
+    switch (akm) {
+    case Akm::Enterprise: out.auth = rsn ? WlanAuth::Rsna : WlanAuth::Wpa; break;
+    case Akm::Personal: out.auth = rsn ? WlanAuth::RsnaPsk : WlanAuth::WpaPsk; break;
+    default: out.auth = WlanAuth::Open;
+    }
     out.cipher = best;
+}
+
+// A BSS membership selector (HT, VHT, SAE H2E, EHT...) sits in the rate list with the basic
+// bit set and a value above every rate (54 Mbit/s is 108).
+bool is_membership_selector(uint8_t code)
+{
+    return (code & 0x80) && (code & 0x7F) > 108;
 }
 
 }  // namespace
@@ -267,9 +298,11 @@ bool nl_parse_bss(nl_msg *msg, NlBss &out)
         out.signal_dbm = int32_t(mbm) / 100;
     else if (get_u8(bss[NL80211_BSS_SIGNAL_UNSPEC], unspec))
         out.signal_dbm = -100 + int32_t(std::min<uint8_t>(unspec, 100)) / 2;  // 0..100 quality
+    get_u32(bss[NL80211_BSS_SEEN_MS_AGO], out.seen_ms_ago);
     uint32_t status = 0;
     if (get_u32(bss[NL80211_BSS_STATUS], status))
         out.associated = status == NL80211_BSS_STATUS_ASSOCIATED || status == NL80211_BSS_STATUS_IBSS_JOINED;
+    out.has_mld = out.associated && get_mac(bss[NL80211_BSS_MLD_ADDR], out.mld);
     nlattr *ies = bss[NL80211_BSS_INFORMATION_ELEMENTS] ? bss[NL80211_BSS_INFORMATION_ELEMENTS]
                                                         : bss[NL80211_BSS_BEACON_IES];
     if (ies)
@@ -282,6 +315,7 @@ void nl_parse_ies(const uint8_t *ies, size_t length, NlBss &out)
     static const uint8_t rsn_oui[3] = {0x00, 0x0F, 0xAC};
     static const uint8_t wpa_oui[3] = {0x00, 0x50, 0xF2};
     bool have_rsn = false;
+    bool have_wpa = false;
     bool have_ssid = false;
     size_t at = 0;
     while (at + 2 <= length) {
@@ -292,18 +326,36 @@ void nl_parse_ies(const uint8_t *ies, size_t length, NlBss &out)
             break;
         at += 2 + n;
         if (id == IE_SSID && !have_ssid && n <= 32) {
-            out.ssid.assign(reinterpret_cast<const char *>(body), n);
+            // A hidden network sends no SSID, or as many zero bytes as its SSID has.
+            if (std::any_of(body, body + n, [](uint8_t b) { return b != 0; }))
+                out.ssid.assign(reinterpret_cast<const char *>(body), n);
             have_ssid = true;
         } else if (id == IE_RATES || id == IE_EXT_RATES) {
             for (size_t i = 0; i < n && out.rates.size() < MAX_RATES; ++i)
-                out.rates.push_back(body[i]);
+                if (!is_membership_selector(body[i]))
+                    out.rates.push_back(body[i]);
         } else if (id == IE_RSN) {
             read_security(body, n, rsn_oui, true, out);
             have_rsn = true;
         } else if (id == IE_VENDOR && !have_rsn && n >= 4 && memcmp(body, wpa_oui, 3) == 0 && body[3] == 1) {
             read_security(body + 4, n - 4, wpa_oui, false, out);
+            have_wpa = true;
         }
     }
-    if (out.cipher == WlanCipher::None && (out.capability & 0x10))
+    if (!have_rsn && !have_wpa && (out.capability & 0x10))
         out.cipher = WlanCipher::Wep;  // privacy without RSN or WPA
+}
+
+const NlStation *nl_station_of(const std::vector<NlStation> &stations, const NlBss &associated)
+{
+    for (const NlStation &s : stations)
+        if (s.mac == associated.bssid || (associated.has_mld && s.mac == associated.mld))
+            return &s;
+    return nullptr;
+}
+
+void nl_freshest_first(std::vector<NlBss> &list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const NlBss &a, const NlBss &b) { return a.seen_ms_ago < b.seen_ms_ago; });
 }

@@ -50,10 +50,13 @@ struct NlBss {
     uint32_t frequency_mhz = 0;
     uint16_t capability = 0;
     int32_t signal_dbm = -100;
+    uint32_t seen_ms_ago = UINT32_MAX;  // age of the entry; unknown ages count as oldest
     bool associated = false;  // the BSS the interface is associated with or joined
+    bool has_mld = false;     // a multi-link association: the station is the AP MLD
+    Bssid mld{};
     // From the information elements:
     std::string ssid;
-    std::vector<uint8_t> rates;  // 802.11 rate codes, at most 16
+    std::vector<uint8_t> rates;  // 802.11 rate codes, at most 16; membership selectors left out
     WlanAuth auth = WlanAuth::Open;
     WlanCipher cipher = WlanCipher::None;
 
@@ -66,5 +69,14 @@ bool nl_parse_wiphy(nl_msg *msg, NlWiphy &out);
 bool nl_parse_station(nl_msg *msg, NlStation &out);
 bool nl_parse_bss(nl_msg *msg, NlBss &out);
 // The information elements of a BSS: SSID, rates, RSN and WPA security. Elements that run
-// past the end stop the walk; what was read before them stays.
+// past the end stop the walk; what was read before them stays. Security reads as the nearest
+// of the methods the answers know: every personal key management (PSK, SAE, their SHA-256
+// and FT forms) as WPA2-PSK, every 802.1X one (SHA-256, Suite B, FT, FILS) as WPA2, OWE as
+// open (it has no credential; its cipher shows the encryption); GCMP and CCMP-256 as CCMP.
 void nl_parse_ies(const uint8_t *ies, size_t length, NlBss &out);
+// The station of the interface's association: the access point, or on a multi-link
+// association the AP MLD; nullptr when none of the list is it.
+const NlStation *nl_station_of(const std::vector<NlStation> &stations, const NlBss &associated);
+// Freshest entries first (kernel order among equal ages): a list cut short keeps what the
+// air holds now.
+void nl_freshest_first(std::vector<NlBss> &list);

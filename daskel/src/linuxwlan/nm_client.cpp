@@ -3,9 +3,12 @@
 #include <dbus/dbus.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -124,9 +127,192 @@ DBusMessage *method(const std::string &path, const char *iface, const char *name
     return dbus_message_new_method_call(NM_SERVICE, path.c_str(), iface, name);
 }
 
+// Copies the value at from (of any type) to to.
+void copy_value(DBusMessageIter *from, DBusMessageIter *to)
+{
+    const int type = dbus_message_iter_get_arg_type(from);
+    if (dbus_type_is_basic(type)) {
+        DBusBasicValue v;
+        dbus_message_iter_get_basic(from, &v);
+        dbus_message_iter_append_basic(to, type, &v);
+        return;
+    }
+    DBusMessageIter in, out;
+    dbus_message_iter_recurse(from, &in);
+    char *signature = nullptr;
+    if (type == DBUS_TYPE_ARRAY) {
+        char *whole = dbus_message_iter_get_signature(from);
+        signature = strdup(whole + 1);  // the element's signature
+        dbus_free(whole);
+    } else if (type == DBUS_TYPE_VARIANT) {
+        char *inner = dbus_message_iter_get_signature(&in);
+        signature = strdup(inner);
+        dbus_free(inner);
+    }
+    dbus_message_iter_open_container(to, type, signature, &out);
+    for (; dbus_message_iter_get_arg_type(&in) != DBUS_TYPE_INVALID; dbus_message_iter_next(&in))
+        copy_value(&in, &out);
+    dbus_message_iter_close_container(to, &out);
+    free(signature);
+}
+
+void append_entry(DBusMessageIter *dict, const char *key, int type, const void *value)
+{
+    const char signature[2] = {char(type), 0};
+    DBusMessageIter entry, variant;
+    dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
+    dbus_message_iter_append_basic(&variant, type, value);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(dict, &entry);
+}
+
+void append_bytes_entry(DBusMessageIter *dict, const char *key, const std::vector<unsigned char> &bytes)
+{
+    DBusMessageIter entry, variant, array;
+    dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "ay", &variant);
+    dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "y", &array);
+    const unsigned char *data = bytes.data();
+    dbus_message_iter_append_fixed_array(&array, DBUS_TYPE_BYTE, &data, int(bytes.size()));
+    dbus_message_iter_close_container(&variant, &array);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(dict, &entry);
+}
+
+// The first value of an answer, when it is a dictionary of settings (a{sa{sv}}).
+bool settings_of(DBusMessage *reply, DBusMessageIter &it)
+{
+    return reply && dbus_message_iter_init(reply, &it) && is_type(&it, DBUS_TYPE_ARRAY);
+}
+
+std::string random_uuid()
+{
+    std::string text;
+    if (FILE *f = fopen("/proc/sys/kernel/random/uuid", "r")) {
+        char line[64] = {};
+        if (fgets(line, sizeof line, f))
+            text.assign(line, strnlen(line, sizeof line));
+        fclose(f);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+bool parse_bssid(const std::string &text, std::vector<unsigned char> &out)
+{
+    unsigned b[6];
+    if (sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
+        return false;
+    out.assign(b, b + 6);
+    return true;
+}
+
+using Reply = std::unique_ptr<DBusMessage, void (*)(DBusMessage *)>;
+
+// Copies the values of one setting (a{sv}), but those a held copy sets itself.
+void copy_setting_values(const std::string &setting, DBusMessageIter *values, DBusMessageIter *out)
+{
+    DBusMessageIter e;
+    dbus_message_iter_recurse(values, &e);
+    for (; is_type(&e, DBUS_TYPE_DICT_ENTRY); dbus_message_iter_next(&e)) {
+        DBusMessageIter kv;
+        dbus_message_iter_recurse(&e, &kv);
+        std::string key;
+        read_string(&kv, key);
+        const bool own = (setting == "connection" &&
+                          (key == "uuid" || key == "id" || key == "autoconnect" || key == "timestamp")) ||
+                         (setting == "802-11-wireless" && (key == "bssid" || key == "seen-bssids"));
+        if (!own)
+            copy_value(&e, out);
+    }
+}
+
+// The settings of a held copy (a{sa{sv}}): every setting as saved with its secrets, the
+// BSSID set, a name and UUID of its own, never connected automatically.
+void append_held_settings(DBusMessageIter *args, DBusMessage *settings, const std::map<std::string, Reply> &secrets,
+                          const std::string &id, const std::string &uuid, const std::vector<unsigned char> &bssid)
+{
+    DBusMessageIter all, it, setting;
+    dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sa{sv}}", &all);
+    const bool any = settings_of(settings, it);
+    if (any)
+        dbus_message_iter_recurse(&it, &setting);
+    for (; any && is_type(&setting, DBUS_TYPE_DICT_ENTRY); dbus_message_iter_next(&setting)) {
+        DBusMessageIter entry, out_entry, out_values;
+        dbus_message_iter_recurse(&setting, &entry);
+        std::string name;
+        read_string(&entry, name);
+        dbus_message_iter_next(&entry);
+        const char *n = name.c_str();
+        dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &out_entry);
+        dbus_message_iter_append_basic(&out_entry, DBUS_TYPE_STRING, &n);
+        dbus_message_iter_open_container(&out_entry, DBUS_TYPE_ARRAY, "{sv}", &out_values);
+        if (is_type(&entry, DBUS_TYPE_ARRAY))
+            copy_setting_values(name, &entry, &out_values);
+        auto secret = secrets.find(name);
+        DBusMessageIter held;
+        if (secret != secrets.end() && settings_of(secret->second.get(), held))
+            for_each_entry(&held, [&](const std::string &setting_name, DBusMessageIter *v) {
+                if (setting_name == name && is_type(v, DBUS_TYPE_ARRAY))
+                    copy_setting_values(name, v, &out_values);
+            });
+        if (name == "connection") {
+            const char *u = uuid.c_str();
+            const char *i = id.c_str();
+            dbus_bool_t no = FALSE;
+            append_entry(&out_values, "uuid", DBUS_TYPE_STRING, &u);
+            append_entry(&out_values, "id", DBUS_TYPE_STRING, &i);
+            append_entry(&out_values, "autoconnect", DBUS_TYPE_BOOLEAN, &no);
+        } else if (name == "802-11-wireless") {
+            append_bytes_entry(&out_values, "bssid", bssid);
+        }
+        dbus_message_iter_close_container(&out_entry, &out_values);
+        dbus_message_iter_close_container(&all, &out_entry);
+    }
+    dbus_message_iter_close_container(args, &all);
+}
+
+// A settings answer read as a profile; wifi tells whether it is a WiFi connection.
+void read_profile(DBusMessage *reply, const std::string &path, NmProfile &out, bool &wifi)
+{
+    wifi = false;
+    out.path = path;
+    DBusMessageIter it;
+    if (!settings_of(reply, it))
+        return;
+    for_each_entry(&it, [&](const std::string &setting, DBusMessageIter *values) {
+        for_each_entry(values, [&](const std::string &key, DBusMessageIter *v) {
+            std::string text;
+            if (setting == "connection" && key == "id")
+                read_string(v, out.id);
+            else if (setting == "connection" && key == "type" && read_string(v, text))
+                wifi = text == "802-11-wireless";
+            else if (setting == "802-11-wireless" && key == "ssid")
+                read_bytes(v, out.ssid);
+        });
+    });
+}
+
 }  // namespace
 
 NmClient::NmClient(int timeout_ms) : timeout_ms_(timeout_ms) {}
+
+void NmClient::startOperation()
+{
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
+}
+
+int NmClient::msLeft() const
+{
+    if (deadline_ == std::chrono::steady_clock::time_point::max())
+        return timeout_ms_;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    return int(std::max<int64_t>(0, std::min<int64_t>(left.count(), timeout_ms_)));
+}
 
 NmClient::~NmClient()
 {
@@ -177,7 +363,7 @@ bool NmClient::connectBus(NmResult &result)
     }
     dbus_connection_set_exit_on_disconnect(bus_, FALSE);
     // The library waits for the authentication without any limit: it is driven here.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msLeft());
     while (!dbus_connection_get_is_authenticated(bus_) && dbus_connection_get_is_connected(bus_)) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -212,25 +398,64 @@ bool NmClient::connectBus(NmResult &result)
 
 DBusMessage *NmClient::call(DBusMessage *msg, NmResult &result)
 {
-    if (!msg) {
-        result = NmResult::Failed;
-        return nullptr;
+    std::vector<DBusMessage *> replies = callAll({msg}, result);
+    return replies.empty() ? nullptr : replies[0];
+}
+
+std::vector<DBusMessage *> NmClient::callAll(std::vector<DBusMessage *> calls, NmResult &result)
+{
+    std::vector<DBusMessage *> replies(calls.size(), nullptr);
+    std::vector<DBusPendingCall *> pending(calls.size(), nullptr);
+    result = NmResult::Ok;
+    const int wait = msLeft();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (!calls[i])
+            result = NmResult::Failed;
+        else if (!bus_)
+            result = NmResult::NoBus;
+        else if (wait > 0 && !dbus_connection_send_with_reply(bus_, calls[i], &pending[i], wait))
+            result = NmResult::Failed;
+        if (calls[i])
+            dbus_message_unref(calls[i]);
     }
-    if (!bus_) {
-        dbus_message_unref(msg);
-        result = NmResult::NoBus;
-        return nullptr;
+    if (wait <= 0 && bus_ && !calls.empty()) {
+        result = NmResult::NoAnswer;
+        last_error_ = "no time left of the " + std::to_string(timeout_ms_) + " ms of the operation";
     }
-    DBusError err;
-    dbus_error_init(&err);
-    DBusMessage *reply = dbus_connection_send_with_reply_and_block(bus_, msg, timeout_ms_, &err);
-    dbus_message_unref(msg);
-    if (reply) {
-        result = NmResult::Ok;
-        return reply;
+    bool unanswered = false;
+    NmResult failure = NmResult::Ok;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (!pending[i])
+            continue;
+        dbus_pending_call_block(pending[i]);  // every call ends by the same deadline
+        DBusMessage *reply = dbus_pending_call_steal_reply(pending[i]);
+        dbus_pending_call_unref(pending[i]);
+        if (!reply)
+            continue;
+        if (dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_ERROR) {
+            replies[i] = reply;
+            continue;
+        }
+        DBusError err;
+        dbus_error_init(&err);
+        dbus_set_error_from_message(&err, reply);
+        NmResult r;
+        noteError(err.name ? err.name : "", err.message ? err.message : "", r);
+        dbus_error_free(&err);
+        dbus_message_unref(reply);
+        if (r == NmResult::NoAnswer)
+            unanswered = true;
+        else if (failure == NmResult::Ok)
+            failure = r;
     }
-    const std::string name = err.name ? err.name : "";
-    last_error_ = name + ": " + (err.message ? err.message : "");
+    if (result == NmResult::Ok)
+        result = unanswered ? NmResult::NoAnswer : failure;
+    return replies;
+}
+
+void NmClient::noteError(const std::string &name, const std::string &message, NmResult &result)
+{
+    last_error_ = name + ": " + message;
     if (name == DBUS_ERROR_NO_REPLY || name == DBUS_ERROR_TIMEOUT || name == DBUS_ERROR_TIMED_OUT)
         result = NmResult::NoAnswer;
     else if (name == DBUS_ERROR_ACCESS_DENIED || name.find("PermissionDenied") != std::string::npos ||
@@ -244,8 +469,6 @@ DBusMessage *NmClient::call(DBusMessage *msg, NmResult &result)
         result = NmResult::NotFound;
     else
         result = NmResult::Failed;
-    dbus_error_free(&err);
-    return nullptr;
 }
 
 NmResult NmClient::property(const std::string &path, const char *iface, const char *name, DBusMessage *&reply)
@@ -292,17 +515,22 @@ NmResult NmClient::accessPoints(const std::string &device, std::vector<NmAccessP
     NmResult r = property(device, NM_WIRELESS_IFACE, "AccessPoints", reply);
     if (!reply)
         return r;
-    DBusMessageIter it;
-    for (const std::string &p : reply_paths(reply)) {
+    const std::vector<std::string> paths = reply_paths(reply);
+    std::vector<DBusMessage *> asks;
+    for (const std::string &p : paths) {
         DBusMessage *all = method(p, PROPERTIES_IFACE, "GetAll");
         const char *iface = NM_AP_IFACE;
         dbus_message_append_args(all, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID);
-        DBusMessage *props = call(all, r);
-        if (!props)
-            continue;  // gone since the list was read
+        asks.push_back(all);
+    }
+    std::vector<DBusMessage *> answers = callAll(asks, r);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!answers[i])
+            continue;  // gone since the list was read, or late
         NmAccessPoint ap;
-        ap.path = p;
-        if (dbus_message_iter_init(props, &it))
+        ap.path = paths[i];
+        DBusMessageIter it;
+        if (dbus_message_iter_init(answers[i], &it))
             for_each_entry(&it, [&](const std::string &key, DBusMessageIter *v) {
                 uint32_t strength = 0;
                 if (key == "HwAddress")
@@ -310,36 +538,10 @@ NmResult NmClient::accessPoints(const std::string &device, std::vector<NmAccessP
                 else if (key == "Strength" && read_u32(v, strength))
                     ap.strength = uint8_t(strength);
             });
-        dbus_message_unref(props);
+        dbus_message_unref(answers[i]);
         out.push_back(ap);
     }
-    return NmResult::Ok;
-}
-
-NmResult NmClient::settings(const std::string &path, NmProfile &out, bool &wifi)
-{
-    wifi = false;
-    NmResult r;
-    DBusMessage *reply = call(dbus_message_new_method_call(NM_SERVICE, path.c_str(), NM_CONNECTION_IFACE,
-                                                           "GetSettings"), r);
-    if (!reply)
-        return r;
-    out.path = path;
-    DBusMessageIter it;
-    if (dbus_message_iter_init(reply, &it))
-        for_each_entry(&it, [&](const std::string &setting, DBusMessageIter *values) {
-            for_each_entry(values, [&](const std::string &key, DBusMessageIter *v) {
-                std::string text;
-                if (setting == "connection" && key == "id")
-                    read_string(v, out.id);
-                else if (setting == "connection" && key == "type" && read_string(v, text))
-                    wifi = text == "802-11-wireless";
-                else if (setting == "802-11-wireless" && key == "ssid")
-                    read_bytes(v, out.ssid);
-            });
-        });
-    dbus_message_unref(reply);
-    return NmResult::Ok;
+    return r == NmResult::NoAnswer ? r : NmResult::Ok;
 }
 
 NmResult NmClient::wifiProfiles(std::vector<NmProfile> &out)
@@ -349,26 +551,89 @@ NmResult NmClient::wifiProfiles(std::vector<NmProfile> &out)
     DBusMessage *reply = call(method(NM_SETTINGS_PATH, NM_SETTINGS_IFACE, "ListConnections"), r);
     if (!reply)
         return r;
-    for (const std::string &p : reply_paths(reply)) {
+    const std::vector<std::string> paths = reply_paths(reply);
+    std::vector<DBusMessage *> asks;
+    for (const std::string &p : paths)
+        asks.push_back(method(p, NM_CONNECTION_IFACE, "GetSettings"));
+    std::vector<DBusMessage *> answers = callAll(asks, r);
+    size_t late = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!answers[i]) {
+            late += r == NmResult::NoAnswer;
+            continue;  // removed since the list was read, or late
+        }
         NmProfile profile;
         bool wifi = false;
-        if (settings(p, profile, wifi) == NmResult::Ok && wifi)
+        read_profile(answers[i], paths[i], profile, wifi);
+        dbus_message_unref(answers[i]);
+        if (wifi)
             out.push_back(profile);
     }
-    return NmResult::Ok;
+    if (r != NmResult::NoAnswer)
+        return NmResult::Ok;
+    last_error_ = "saved connections read: " + std::to_string(paths.size() - late) + " of " +
+                  std::to_string(paths.size()) + " within " + std::to_string(timeout_ms_) + " ms";
+    return r;
 }
 
-NmResult NmClient::activate(const std::string &connection, const std::string &device, const std::string &ap)
+NmResult NmClient::activate(const std::string &connection, const std::string &device)
 {
     DBusMessage *ask = method(NM_PATH, NM_IFACE, "ActivateConnection");
     const char *c = connection.c_str();
     const char *d = device.c_str();
-    const char *a = ap.c_str();
-    dbus_message_append_args(ask, DBUS_TYPE_OBJECT_PATH, &c, DBUS_TYPE_OBJECT_PATH, &d, DBUS_TYPE_OBJECT_PATH, &a,
+    const char *any = "/";
+    dbus_message_append_args(ask, DBUS_TYPE_OBJECT_PATH, &c, DBUS_TYPE_OBJECT_PATH, &d, DBUS_TYPE_OBJECT_PATH, &any,
                              DBUS_TYPE_INVALID);
     NmResult r;
     DBusMessage *reply = call(ask, r);
     if (reply)
         dbus_message_unref(reply);
+    return r;
+}
+
+NmResult NmClient::activateHeld(const NmProfile &saved, const std::string &device, const NmAccessPoint &ap)
+{
+    std::vector<unsigned char> bssid;
+    const std::string uuid = random_uuid();
+    if (!parse_bssid(ap.bssid, bssid) || uuid.empty()) {
+        last_error_ = "no BSSID in \"" + ap.bssid + "\", or no UUID";
+        return NmResult::Failed;
+    }
+    NmResult r;
+    Reply settings(call(method(saved.path, NM_CONNECTION_IFACE, "GetSettings"), r), dbus_message_unref);
+    if (!settings)
+        return r;
+    // The secrets of the settings that hold them; a connection without them has none.
+    std::map<std::string, Reply> secrets;
+    DBusMessageIter it;
+    if (settings_of(settings.get(), it))
+        for_each_entry(&it, [&](const std::string &name, DBusMessageIter *) {
+            if (name != "802-11-wireless-security" && name != "802-1x")
+                return;
+            DBusMessage *ask = method(saved.path, NM_CONNECTION_IFACE, "GetSecrets");
+            const char *n = name.c_str();
+            dbus_message_append_args(ask, DBUS_TYPE_STRING, &n, DBUS_TYPE_INVALID);
+            NmResult got;
+            if (DBusMessage *answer = call(ask, got))
+                secrets.emplace(name, Reply(answer, dbus_message_unref));
+            else if (got == NmResult::Denied || got == NmResult::NoAnswer || got == NmResult::NoBus)
+                r = got;
+        });
+    if (r != NmResult::Ok)
+        return r;
+
+    DBusMessage *ask = method(NM_PATH, NM_IFACE, "AddAndActivateConnection2");
+    DBusMessageIter args, options;
+    dbus_message_iter_init_append(ask, &args);
+    append_held_settings(&args, settings.get(), secrets, saved.id + " (" + ap.bssid + ")", uuid, bssid);
+    const char *d = device.c_str();
+    const char *a = ap.path.c_str();
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_OBJECT_PATH, &d);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_OBJECT_PATH, &a);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options);
+    const char *persist = "volatile";
+    append_entry(&options, "persist", DBUS_TYPE_STRING, &persist);
+    dbus_message_iter_close_container(&args, &options);
+    Reply activated(call(ask, r), dbus_message_unref);
     return r;
 }

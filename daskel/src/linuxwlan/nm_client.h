@@ -1,9 +1,12 @@
 // NetworkManager on the system bus (its documented D-Bus interface): the wireless device of an
 // interface and its state, the access points it sees, the saved WiFi connections (the
-// profiles) and the activation of one of them. Each call waits at most the client's time-out
-// for its answer; without a system bus or without NetworkManager every call fails at once.
+// profiles) and the activation of one of them. An operation (from startOperation to the next)
+// waits at most the client's time-out in all: calls that go to many objects are sent
+// together and their answers awaited until that bound. Without a system bus or without
+// NetworkManager every call fails at once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +37,11 @@ public:
     NmClient(const NmClient &) = delete;
     NmClient &operator=(const NmClient &) = delete;
 
+    // Starts an operation: the calls until the next start share the client's time-out.
+    // Without one, each call has the whole time-out.
+    void startOperation();
+    int timeoutMs() const { return timeout_ms_; }
+
     // Connects to the system bus when not connected; Ok when NetworkManager is on it, NoBus
     // when the bus or NetworkManager is not there, NoAnswer when the bus does not answer.
     NmResult available();
@@ -41,23 +49,36 @@ public:
     NmResult device(const std::string &iface, std::string &path);
     NmResult deviceState(const std::string &device, uint32_t &state);
     NmResult accessPoints(const std::string &device, std::vector<NmAccessPoint> &out);
-    // Saved connections of type 802-11-wireless, in NetworkManager's order.
+    // Saved connections of type 802-11-wireless, in NetworkManager's order. NoAnswer when
+    // some did not answer in time; those that did are listed all the same.
     NmResult wifiProfiles(std::vector<NmProfile> &out);
-    // Activates the connection on the device, narrowed to one access point ("/" for any).
-    NmResult activate(const std::string &connection, const std::string &device, const std::string &ap);
+    // Activates the saved connection on the device (on any access point of its SSID).
+    NmResult activate(const std::string &connection, const std::string &device);
+    // Activates the saved connection held to one access point: NetworkManager keeps to a
+    // BSSID only when the connection's settings name it, so a volatile copy of the saved
+    // connection (its settings and secrets, the BSSID set, never connected automatically)
+    // is added and activated; NetworkManager deletes it when it disconnects. The saved
+    // connection itself is left as it is.
+    NmResult activateHeld(const NmProfile &saved, const std::string &device, const NmAccessPoint &ap);
 
     // The text of the last failure (the bus's error name and message).
     const std::string &lastError() const { return last_error_; }
 
 private:
     bool connectBus(NmResult &result);
+    int msLeft() const;
     // Sends call (taking it) and waits for the answer; nullptr on failure, with result set.
     DBusMessage *call(DBusMessage *call, NmResult &result);
+    // Sends all calls (taking them) together and waits for their answers until the bound;
+    // an answer that failed or did not come is nullptr. result: NoAnswer when one did not
+    // come, else Ok.
+    std::vector<DBusMessage *> callAll(std::vector<DBusMessage *> calls, NmResult &result);
+    void noteError(const std::string &name, const std::string &message, NmResult &result);
     NmResult property(const std::string &path, const char *iface, const char *name, DBusMessage *&reply);
-    NmResult settings(const std::string &path, NmProfile &out, bool &wifi);
 
     DBusConnection *bus_ = nullptr;
     int timeout_ms_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
     std::string last_error_;
 };
 

@@ -20,6 +20,7 @@ enum : int {
     WLAN_ERR_INVALID_PARAMETER = 87,
     WLAN_ERR_BUFFER_TOO_SMALL = 122,
     WLAN_ERR_NOT_FOUND = 1168,       // no such interface, OID or profile
+    WLAN_ERR_TIMEOUT = 1460,         // the service did not answer within the operation's bound
     WLAN_ERR_INVALID_STATE = 5023,   // not associated
 };
 
