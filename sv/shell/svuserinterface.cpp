@@ -224,6 +224,8 @@ void SvUserInterface::generateReport()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The report reads every layer: a tree still computed in steps is finished first.
+    heatVorn->finishGeneration();
     QTextDocument *report = model->report()->generate(heatVorn, true);
     if (m_reportWindow)
         m_reportWindow->setReport(report);
@@ -244,6 +246,7 @@ void SvUserInterface::exportData()
     if (chosen.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    heatVorn->finishGeneration();
     QString error;
     const bool written = exportAssessment(model->report(), heatVorn, exportBaseName(chosen), &error);
     QApplication::restoreOverrideCursor();

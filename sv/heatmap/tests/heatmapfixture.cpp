@@ -73,6 +73,34 @@ void addCycle(Result *result, const QPointF &at, MeasurementValues measurements)
     result->measureEnd(cycle);
 }
 
+Result *walkAssessment(Area *area, int cycles)
+{
+    Result *r = result(area);
+    const QString ap1 = QStringLiteral("00:11:22:33:44:01");
+    const QString ap2 = QStringLiteral("00:11:22:33:44:02");
+    const QString laptop = QStringLiteral("laptop-1");
+    r->addStation(station(laptop, QStringLiteral("Laptop"), QStringLiteral("Ward"), ap1));
+    r->addAccessPoint(accessPoint(QStringLiteral("Ward"), ap1, 1));
+    r->addAccessPoint(accessPoint(QStringLiteral("Ward"), ap2, 6));
+    const QSize size = area->drawing().size();
+    const int columns = 100;
+    const int rows = (cycles + columns - 1) / columns;
+    for (int i = 0; i < cycles; ++i) {
+        const QPointF at(10 + (size.width() - 20) * (i % columns) / double(columns),
+                         10 + (size.height() - 20) * (i / columns) / double(rows));
+        const QString used = (i / 37) % 2 ? ap2 : ap1;
+        MeasurementValues values;
+        values << measurement(laptop, QStringLiteral("Used Bssid"), Quantity(1, Quantity::None), QString(), used)
+               << measurement(laptop, QStringLiteral("Signal Strength"), Quantity(-40 - i % 45, Quantity::RSSI), ap1, used)
+               << measurement(laptop, QStringLiteral("Signal Strength"), Quantity(-50 - i % 35, Quantity::RSSI), ap2, used)
+               << measurement(laptop, QStringLiteral("PHY Rate"), Quantity(1e6 * (6 + i % 60), Quantity::BitsPerSecond))
+               << measurement(laptop, QStringLiteral("Upstream Data Goodput"),
+                              Quantity(2000.0 * (i % 40), Quantity::BitsPerSecond));
+        addCycle(r, at, values);
+    }
+    return r;
+}
+
 Result *wardAssessment(Area *area)
 {
     Result *r = result(area);

@@ -39,6 +39,11 @@ void addCycle(Result *result, const QPointF &at, MeasurementValues measurements)
 // device with two client groups.
 Result *wardAssessment(Area *area);
 
+// A long walk: one laptop over that many cycles, row by row across the drawing, with
+// signal strength of two access points, used BSSID (roaming now and then), PHY rate
+// and data goodput.
+Result *walkAssessment(Area *area, int cycles);
+
 // The sample project of examples/ (made by scripts/make-example.sh: about 30 cycles
 // walked over a ward with real agents), opened into the project; its one assessment,
 // or null when the file does not open.
