@@ -13,7 +13,7 @@ class LayerScene;
 class LayerSceneCache
 {
 public:
-    static constexpr qint64 defaultBudget = 256 * 1024 * 1024;
+    static constexpr qint64 defaultBudget = 96 * 1024 * 1024;
 
     explicit LayerSceneCache(qint64 budget = defaultBudget);
     ~LayerSceneCache();
