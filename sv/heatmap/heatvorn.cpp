@@ -8,6 +8,8 @@
 #include "document/station.h"
 #include "base/trace.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 static int traceLevel = 1;
@@ -100,6 +102,15 @@ bool adoptWhenFilled(Layer *parent, Layer *group)
     return true;
 }
 
+// The layers below the root and the root itself, children before their parent, as
+// generateAll computes them.
+void postOrder(Layer *layer, QList<QPointer<Layer>> *out)
+{
+    for (Layer *child : layer->layers())
+        postOrder(child, out);
+    out->append(layer);
+}
+
 void addAndAggregate(Layer *parent, Layer *layer)
 {
     parent->addLayer(layer);
@@ -111,6 +122,9 @@ void addAndAggregate(Layer *parent, Layer *layer)
 HeatVorn::HeatVorn(QObject *parent) : QObject(parent), m_tree(new Layer(this))
 {
     setObjectName(heatVornNames.take());
+    m_stepper.setSingleShot(true);
+    m_stepper.setInterval(0);
+    connect(&m_stepper, &QTimer::timeout, this, &HeatVorn::generateSome);
     SV_TRACE_DEBUG.noquote() << objectName() << "created";
 }
 
@@ -137,6 +151,8 @@ Layer *HeatVorn::clientLayer(const QString &client) const
 void HeatVorn::clear()
 {
     emit cleared();
+    m_pending.clear();
+    m_stepper.stop();
     m_tree->clearLayers();
     // Only the watch on its destruction: others' connections to this tree stay.
     disconnect(m_watch);
@@ -147,13 +163,63 @@ void HeatVorn::generate(Result *result)
 {
     if (!result)
         return;
+    start(result);
+    m_tree->generateAll(result);
+    emit generated();
+}
+
+void HeatVorn::generateInSteps(Result *result)
+{
+    if (!result)
+        return;
+    if (result->cycleCount() < stepwiseFromCycles) {
+        generate(result);
+        return;
+    }
+    start(result);
+    postOrder(m_tree, &m_pending);
+    m_pendingTotal = m_pending.size();
+    emit progress(0, m_pendingTotal);
+    m_stepper.start();
+}
+
+void HeatVorn::finishGeneration()
+{
+    if (!isGenerating())
+        return;
+    m_stepper.stop();
+    while (!m_pending.isEmpty()) {
+        if (Layer *layer = m_pending.takeFirst())
+            layer->generate(m_result);
+    }
+    emit progress(m_pendingTotal, m_pendingTotal);
+    emit generated();
+}
+
+void HeatVorn::start(Result *result)
+{
     if (m_result)
         clear();
     m_result = result;
     m_watch = connect(result, &QObject::destroyed, this, &QObject::deleteLater);
     buildTree();
-    m_tree->generateAll(result);
-    emit generated();
+}
+
+void HeatVorn::generateSome()
+{
+    // A slice short enough for the window to keep painting between two of them.
+    constexpr qint64 sliceMs = 20;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_pending.isEmpty() && slice.elapsed() < sliceMs) {
+        if (Layer *layer = m_pending.takeFirst())
+            layer->generate(m_result);
+    }
+    emit progress(m_pendingTotal - m_pending.size(), m_pendingTotal);
+    if (m_pending.isEmpty())
+        emit generated();
+    else
+        m_stepper.start();
 }
 
 void HeatVorn::regenerate()

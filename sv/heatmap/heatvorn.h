@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class Result;
 
@@ -24,19 +25,35 @@ public:
     Layer *tree() const { return m_tree; }
     // The per-client group below "Client" of that client, matched by its whole name.
     Layer *clientLayer(const QString &client) const;
+    // A generation in steps has layers left to compute.
+    bool isGenerating() const { return !m_pending.isEmpty(); }
+
+    // Assessments of this many cycles and more are computed in steps.
+    static constexpr int stepwiseFromCycles = 1000;
 
 signals:
     // The layers are about to be deleted: the last moment to let go of them.
     void cleared();
     // A new tree has been built and every layer computed.
     void generated();
+    // A generation in steps has computed that many of its layers.
+    void progress(int done, int total);
 
 public slots:
     void clear();
     void generate(Result *result);
     void regenerate();
+    // As generate, but a large assessment's layers are computed a few at a time from
+    // the event loop, so that the window goes on painting; generated() tells when the
+    // tree is complete. A small one is computed at once.
+    void generateInSteps(Result *result);
+    // Computes at once whatever a generation in steps has left.
+    void finishGeneration();
 
 private:
+    void start(Result *result);
+    void generateSome();
+
     void buildTree();
     void clientApplicationLayers(Layer *clientLayer, const QString &client);
     void clientSignalLayers(Layer *clientLayer, const QString &client);
@@ -50,6 +67,10 @@ private:
     QPointer<Result> m_result;
     QMetaObject::Connection m_watch;
     Layer *m_tree;
+    // The layers a generation in steps has still to compute, children before parents.
+    QList<QPointer<Layer>> m_pending;
+    int m_pendingTotal = 0;
+    QTimer m_stepper;
 };
 
 using HeatVornList = QList<HeatVorn *>;

@@ -29,7 +29,7 @@ QString aggregateName(Layer::Aggregate aggregate)
 }
 
 Layer::Layer(QObject *parent)
-    : QObject(parent), m_painter(new PrototypeHeatVornGenerator), m_scene(new LayerScene)
+    : QObject(parent), m_painter(new PrototypeHeatVornGenerator)
 {
     setObjectName(layerNames.take());
 }
@@ -67,9 +67,19 @@ Layer *Layer::createGrouping(const QString &name, const QString &metric, const M
 
 LayerScene *Layer::scene()
 {
-    if (m_result)
+    if (!m_scene)
+        m_scene.reset(new LayerScene);
+    if (m_result) {
         m_painter->render(this, m_result, m_scene.get());
+        m_scenePainted = true;
+    }
     return m_scene.get();
+}
+
+void Layer::releaseScene()
+{
+    m_scene.reset();
+    m_scenePainted = false;
 }
 
 QImage Layer::image() const

@@ -87,6 +87,10 @@ public:
     // Paints the layer into its scene when its assessment still exists; renders on
     // every call.
     LayerScene *scene();
+    // The scene as last painted, or null when it was never painted or was released.
+    LayerScene *paintedScene() const { return m_scenePainted ? m_scene.get() : nullptr; }
+    // Frees the scene with its items and picture; the next scene() paints it anew.
+    void releaseScene();
     // The painted heat map; null once the assessment is gone.
     QImage image() const;
     // Paints the layer into a scene of the caller's (as scene() does into its own) and
@@ -132,7 +136,9 @@ private:
     ElementList m_elements;
     std::unique_ptr<PrototypeHeatVornGenerator> m_painter;
     QPointer<Result> m_result;
+    // Made on first use: a layer nobody looks at holds no scene.
     std::unique_ptr<LayerScene> m_scene;
+    bool m_scenePainted = false;
 };
 
 // The enumerator name of an aggregate, for trace lines.

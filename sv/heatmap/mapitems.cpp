@@ -8,7 +8,14 @@
 #include <QFont>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPen>
+
+namespace {
+
+constexpr double textMargin = 4.0;
+
+} // namespace
 
 PrerenderItem::PrerenderItem(const QPixmap &picture) : QGraphicsPixmapItem(picture)
 {
@@ -25,12 +32,28 @@ PathLineItem::PathLineItem(const QPointF &from, const QPointF &to, bool roaming)
     setZValue(100);
 }
 
-CycleNumberItem::CycleNumberItem(int cycle, const QPointF &at) : QGraphicsTextItem(QString::number(cycle))
+CycleNumberItem::CycleNumberItem(int cycle, const QPointF &at) : QGraphicsSimpleTextItem(QString::number(cycle))
 {
     setFont(QFont(QStringLiteral("arial"), 16));
-    setDefaultTextColor(Qt::darkBlue);
+    setBrush(QColor(Qt::darkBlue));
     setPos(at);
     setZValue(101);
+}
+
+QRectF CycleNumberItem::boundingRect() const
+{
+    return QGraphicsSimpleTextItem::boundingRect().translated(textMargin, textMargin);
+}
+
+QPainterPath CycleNumberItem::shape() const
+{
+    return QGraphicsSimpleTextItem::shape().translated(textMargin, textMargin);
+}
+
+void CycleNumberItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    painter->translate(textMargin, textMargin);
+    QGraphicsSimpleTextItem::paint(painter, option, widget);
 }
 
 CyclePointItem::CyclePointItem(const QPointF &at) : QGraphicsEllipseItem(at.x() - 2.0, at.y() - 2.0, 4.0, 4.0)
@@ -63,6 +86,14 @@ ElementItem::ElementItem(const Element *element, double r, const QPointF &origin
     m_hoverDot->setBrush(Qt::NoBrush);
     m_hoverDot->setZValue(101);
     m_hoverDot->hide();
+}
+
+void ElementItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    const bool invisiblePen = pen().style() == Qt::NoPen || pen().color().alpha() == 0;
+    if (invisiblePen && brush().style() == Qt::NoBrush)
+        return;
+    QGraphicsEllipseItem::paint(painter, option, widget);
 }
 
 bool ElementItem::canRemove() const

@@ -3,7 +3,7 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsTextItem>
+#include <QGraphicsSimpleTextItem>
 #include <QObject>
 #include <QPointer>
 
@@ -24,12 +24,17 @@ public:
     PathLineItem(const QPointF &from, const QPointF &to, bool roaming);
 };
 
-class CycleNumberItem : public QGraphicsTextItem
+// The cycle's number with its top-left corner at the location, drawn inside the
+// margin a text document would leave. A plain text item, not a text document: a layer
+// of many cycles holds one per cycle.
+class CycleNumberItem : public QGraphicsSimpleTextItem
 {
-    Q_OBJECT
-
 public:
     CycleNumberItem(int cycle, const QPointF &at);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };
 
 class CyclePointItem : public QGraphicsEllipseItem
@@ -53,6 +58,9 @@ public:
     // Whether "Remove" is offered: not while the assessment is being measured.
     void setResult(Result *result);
     bool canRemove() const;
+
+    // An invisible circle draws nothing; a layer of many cycles holds one per cycle.
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
     void removed(int cycle);

@@ -43,12 +43,20 @@ void Analysis::clear()
 
 HeatVorn *Analysis::generate(Result *result)
 {
+    HeatVorn *heatVorn = prepare(result);
+    if (heatVorn)
+        heatVorn->finishGeneration();
+    return heatVorn;
+}
+
+HeatVorn *Analysis::prepare(Result *result)
+{
     if (!result)
         return nullptr;
     if (HeatVorn *existing = find(result))
         return existing;
     auto *heatVorn = new HeatVorn(this);
-    heatVorn->generate(result);
+    heatVorn->generateInSteps(result);
     connect(result, &Result::changed, heatVorn, &HeatVorn::regenerate);
     return heatVorn;
 }

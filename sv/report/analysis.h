@@ -29,7 +29,11 @@ signals:
 public slots:
     HeatVorn *find(Result *result) const;
     void clear();
+    // The assessment's tree, complete: one still computed in steps is finished now.
     HeatVorn *generate(Result *result);
+    // The assessment's tree, a new one of a large assessment still being computed in
+    // steps (HeatVorn::generateInSteps): wait for its generated() while isGenerating().
+    HeatVorn *prepare(Result *result);
     void regenerate();
     void exportActive();
     // Both refuse while the assessment is being measured.

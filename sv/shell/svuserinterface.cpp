@@ -224,6 +224,8 @@ void SvUserInterface::generateReport()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The report reads every layer: a tree still computed in steps is finished first.
+    heatVorn->finishGeneration();
     // A large assessment takes a while: the window goes on painting and a dialog shows how
     // far the report has come; nothing else can be done meanwhile.
     QProgressDialog progress(QStringLiteral("Generating the report..."), QString(), 0, 1, m_mainWindow);
@@ -262,6 +264,7 @@ void SvUserInterface::exportData()
         return;
     m_exportPath = QFileInfo(chosen).absolutePath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    heatVorn->finishGeneration();
     QString error;
     const bool written = exportAssessment(model->report(), heatVorn, exportBaseName(chosen), &error);
     QApplication::restoreOverrideCursor();

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -109,6 +110,9 @@ private slots:
     void viewLetsGoOfTheLayersOnClearedAndTakesTheNewOnGenerated();
     void regenerateWithoutResultDoesNothing();
     void destroyedResultTakesTheTreeWithIt();
+    void largeTreeIsComputedInStepsWhileTheLoopRuns();
+    void smallTreeInStepsIsComputedAtOnce();
+    void finishGenerationCompletesAStepwiseTree();
 };
 
 void TestHeatVorn::wardTreeNamesAndOrder()
@@ -309,6 +313,98 @@ void TestHeatVorn::destroyedResultTakesTheTreeWithIt()
     QVERIFY(heatVorn);
     QVERIFY(!heatVorn->result());
     QTRY_VERIFY(!heatVorn);
+}
+
+// Every layer's name, elements and their grades, one a line.
+static QStringList gradedLayers(const Layer *layer, const QString &path = QString())
+{
+    QStringList out;
+    for (const Layer *child : layer->layers()) {
+        const QString name = path + QLatin1Char('/') + child->name();
+        QString line = name;
+        for (const Element *element : child->elements())
+            line += QStringLiteral(" %1:%2").arg(element->index()).arg(element->quality(), 0, 'g', 6);
+        out << line << gradedLayers(child, name);
+    }
+    return out;
+}
+
+// A 2 ms timer on the loop ticks between the steps, and the tree comes out as the
+// one computed at once.
+void TestHeatVorn::largeTreeIsComputedInStepsWhileTheLoopRuns()
+{
+    Area *area = Fixture::area(this, QSize(1000, 600));
+    Result *result = Fixture::walkAssessment(area, HeatVorn::stepwiseFromCycles * 5);
+    HeatVorn atOnce;
+    atOnce.generate(result);
+
+    HeatVorn inSteps;
+    QSignalSpy generated(&inSteps, &HeatVorn::generated);
+    QSignalSpy progress(&inSteps, &HeatVorn::progress);
+    int ticksWhileGenerating = 0;
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this, [&] { ticksWhileGenerating += inSteps.isGenerating(); });
+    heartbeat.start(2);
+    inSteps.generateInSteps(result);
+    QVERIFY(inSteps.isGenerating());
+    QCOMPARE(generated.count(), 0);
+    // The tree is there at once; its layers fill in step by step.
+    QCOMPARE(treeText(inSteps), treeText(atOnce));
+    QTRY_COMPARE_WITH_TIMEOUT(generated.count(), 1, 120000);
+    QVERIFY(!inSteps.isGenerating());
+    QVERIFY2(ticksWhileGenerating > 0, "the event loop never ran during the generation");
+    QVERIFY(progress.count() >= 2);
+    int previous = -1;
+    for (const QList<QVariant> &step : qAsConst(progress)) {
+        QVERIFY(step.at(0).toInt() >= previous);
+        previous = step.at(0).toInt();
+    }
+    QCOMPARE(progress.last().at(0), progress.last().at(1));
+    QCOMPARE(gradedLayers(inSteps.tree()), gradedLayers(atOnce.tree()));
+    delete area;
+}
+
+void TestHeatVorn::smallTreeInStepsIsComputedAtOnce()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    HeatVorn heatVorn;
+    QSignalSpy generated(&heatVorn, &HeatVorn::generated);
+    heatVorn.generateInSteps(result);
+    QVERIFY(!heatVorn.isGenerating());
+    QCOMPARE(generated.count(), 1);
+    QCOMPARE(treeText(heatVorn), QString::fromLatin1(wardTree));
+    delete area;
+}
+
+// What the report and the export need: the whole tree, now; and a regeneration
+// midway drops the steps left of the old tree.
+void TestHeatVorn::finishGenerationCompletesAStepwiseTree()
+{
+    Area *area = Fixture::area(this, QSize(1000, 600));
+    Result *result = Fixture::walkAssessment(area, HeatVorn::stepwiseFromCycles);
+    HeatVorn atOnce;
+    atOnce.generate(result);
+    HeatVorn heatVorn;
+    QSignalSpy generated(&heatVorn, &HeatVorn::generated);
+    heatVorn.generateInSteps(result);
+    QVERIFY(heatVorn.isGenerating());
+    heatVorn.finishGeneration();
+    QVERIFY(!heatVorn.isGenerating());
+    QCOMPARE(generated.count(), 1);
+    QCOMPARE(gradedLayers(heatVorn.tree()), gradedLayers(atOnce.tree()));
+    // Nothing is left to run from the loop.
+    QTest::qWait(50);
+    QCOMPARE(generated.count(), 1);
+
+    heatVorn.generateInSteps(result);
+    QVERIFY(heatVorn.isGenerating());
+    heatVorn.regenerate();
+    QVERIFY(!heatVorn.isGenerating());
+    QCOMPARE(generated.count(), 2);
+    QTest::qWait(50);
+    QCOMPARE(generated.count(), 2);
+    delete area;
 }
 
 QTEST_MAIN(TestHeatVorn)

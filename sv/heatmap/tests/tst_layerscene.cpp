@@ -122,7 +122,7 @@ void TestLayerScene::singleLocationHasNoPath()
     LayerScene *scene = layer->scene();
     QVERIFY(itemsOf<PathLineItem>(scene).isEmpty());
     QCOMPARE(itemsOf<CycleNumberItem>(scene).size(), 1);
-    QCOMPARE(itemsOf<CycleNumberItem>(scene).first()->toPlainText(), QStringLiteral("1"));
+    QCOMPARE(itemsOf<CycleNumberItem>(scene).first()->text(), QStringLiteral("1"));
     QCOMPARE(itemsOf<CycleNumberItem>(scene).first()->pos(), QPointF(10, 10) + layer->origin());
     delete area;
 }

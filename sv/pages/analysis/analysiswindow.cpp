@@ -7,6 +7,7 @@
 #include "document/area.h"
 #include "document/config.h"
 #include "document/result.h"
+#include "heatmap/heatvorn.h"
 #include "heatmap/layer.h"
 #include "heatmap/layerscene.h"
 #include "pagekit/areawidget.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,6 +80,7 @@ AnalysisWindow::AnalysisWindow(ResultsModel *resultsModel, QItemSelectionModel *
     setCentralWidget(m_drawingView);
     createAssessmentsDock();
     createHeatVornDock();
+    createProgressDialog();
 
     connect(m_resultsView, &ResultsView::selected, this, &AnalysisWindow::activateHeatVorn);
     connect(m_layersView, &LayersView::selected, this, &AnalysisWindow::showLayer);
@@ -133,6 +136,17 @@ void AnalysisWindow::createHeatVornDock()
     addDockWidget(Qt::LeftDockWidgetArea, dockWith(QStringLiteral("HeatVorn"), row, m_layersView, this));
 }
 
+void AnalysisWindow::createProgressDialog()
+{
+    m_progress = new QProgressDialog(this);
+    m_progress->setWindowTitle(QStringLiteral("Analysis"));
+    m_progress->setWindowModality(Qt::NonModal);
+    m_progress->setCancelButton(nullptr);
+    m_progress->setMinimumDuration(300);
+    // Shown by the first step of a computation that lasts, not by itself.
+    m_progress->reset();
+}
+
 void AnalysisWindow::watch(Area *area)
 {
     if (m_area)
@@ -148,7 +162,7 @@ void AnalysisWindow::watch(Area *area)
 void AnalysisWindow::activateHeatVorn(Result *result)
 {
     Analysis *analysis = Model::instance()->analysis();
-    HeatVorn *heatVorn = analysis->generate(result);
+    HeatVorn *heatVorn = analysis->prepare(result);
     if (!heatVorn)
         return;
     // After the HeatVorn's own connection, so the tree is rebuilt before the page looks.
@@ -159,6 +173,36 @@ void AnalysisWindow::activateHeatVorn(Result *result)
     }
     m_activeResult = result;
     analysis->setActive(heatVorn);
+    showTreeWhenGenerated(heatVorn);
+}
+
+void AnalysisWindow::showTreeWhenGenerated(HeatVorn *heatVorn)
+{
+    disconnect(m_waitForTree);
+    disconnect(m_treeProgress);
+    if (!heatVorn->isGenerating()) {
+        m_progress->reset();
+        showTree(heatVorn);
+        return;
+    }
+    // The previous map stays on show, and the page stays usable, until the new tree is there.
+    m_progress->setLabelText(QStringLiteral("Computing the heat maps of %1...").arg(m_activeResult->name()));
+    m_progress->setValue(0);
+    m_treeProgress = connect(heatVorn, &HeatVorn::progress, m_progress, [this](int done, int total) {
+        m_progress->setMaximum(total);
+        m_progress->setValue(done);
+    });
+    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
+        disconnect(m_waitForTree);
+        disconnect(m_treeProgress);
+        m_progress->reset();
+        if (Model::instance()->analysis()->active() == heatVorn)
+            showTree(heatVorn);
+    });
+}
+
+void AnalysisWindow::showTree(HeatVorn *heatVorn)
+{
     m_layersView->layersModel()->setHeatVorn(heatVorn);
     m_layersView->defaultSelection();
     if (m_area)
@@ -181,7 +225,8 @@ void AnalysisWindow::showLayer(Layer *layer)
         if (path)
             disconnect(path, &QAction::triggered, m_scene, &LayerScene::setVisiblePath);
     }
-    m_scene = layer ? layer->scene() : nullptr;
+    m_layer = layer;
+    m_scene = layer ? m_scenes.show(layer) : nullptr;
     m_drawingView->setScene(m_scene);
     if (!m_scene)
         return;

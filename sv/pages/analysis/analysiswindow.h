@@ -2,19 +2,22 @@
 
 #include "document/area.h"
 #include "document/result.h"
+#include "heatmap/layer.h"
 #include "heatmap/layerscene.h"
+#include "heatmap/layerscenecache.h"
 #include "pagekit/modewindow.h"
 
 #include <QPointer>
 #include <QSet>
 
 class AreaWidget;
-class Layer;
+class HeatVorn;
 class LayersView;
 class ResultsModel;
 class ResultsView;
 class QDialog;
 class QItemSelectionModel;
+class QProgressDialog;
 
 // The Analysis page: the assessments of the surveyed area, the layer tree of the
 // chosen one, and the heat map of the chosen layer over the floor drawing.
@@ -30,6 +33,11 @@ public:
     Result *activeResult() const { return m_activeResult; }
     // The scene of the layer on show, if any.
     LayerScene *shownScene() const { return m_scene; }
+    Layer *shownLayer() const { return m_layer; }
+    // The painted scenes the page keeps besides the one on show.
+    const LayerSceneCache &sceneCache() const { return m_scenes; }
+    // The progress shown while the chosen assessment's layers are computed.
+    QProgressDialog *progressDialog() const { return m_progress; }
 
 public slots:
     void watch(Area *area);
@@ -48,9 +56,13 @@ public slots:
 private:
     void createAssessmentsDock();
     void createHeatVornDock();
+    void createProgressDialog();
     // True when the dialog was accepted.
     bool runSlaDialog(QDialog *dialog);
     void slasChanged();
+    // Shows the tree once it is complete; a large one is computed in steps meanwhile.
+    void showTreeWhenGenerated(HeatVorn *heatVorn);
+    void showTree(HeatVorn *heatVorn);
 
     AreaWidget *m_drawingView;
     ResultsView *m_resultsView;
@@ -58,6 +70,11 @@ private:
     QPointer<Area> m_area;
     QPointer<Result> m_activeResult;
     QPointer<LayerScene> m_scene;
+    QPointer<Layer> m_layer;
+    LayerSceneCache m_scenes;
+    QProgressDialog *m_progress = nullptr;
+    QMetaObject::Connection m_waitForTree;
+    QMetaObject::Connection m_treeProgress;
     // Results whose changes already refresh the page.
     QSet<Result *> m_watchedResults;
 };

@@ -84,12 +84,23 @@ void ReportModeWindow::createReportDock()
 void ReportModeWindow::select(Result *result)
 {
     Analysis *analysis = Model::instance()->analysis();
-    HeatVorn *heatVorn = analysis->generate(result);
+    HeatVorn *heatVorn = analysis->prepare(result);
     if (!heatVorn)
         return;
     m_selected = result;
     analysis->setActive(heatVorn);
-    showCompliance(heatVorn);
+    disconnect(m_waitForTree);
+    if (!heatVorn->isGenerating()) {
+        showCompliance(heatVorn);
+        return;
+    }
+    // A large assessment's tree is still being computed: its summary follows.
+    m_document->clear();
+    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
+        disconnect(m_waitForTree);
+        if (Model::instance()->analysis()->active() == heatVorn)
+            showCompliance(heatVorn);
+    });
 }
 
 void ReportModeWindow::regenerated(HeatVorn *heatVorn)

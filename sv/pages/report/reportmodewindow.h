@@ -42,4 +42,5 @@ private:
     ResultsView *m_resultsView;
     QPointer<Result> m_selected;
     QPointer<Area> m_area;
+    QMetaObject::Connection m_waitForTree;
 };

@@ -12,6 +12,7 @@
 #include "heatmap/heatvorn.h"
 #include "heatmap/layer.h"
 #include "heatmap/layerscene.h"
+#include "heatmap/layerscenecache.h"
 #include "heatmap/mapitems.h"
 #include "heatmapfixture.h"
 #include "pagekit/areawidget.h"
@@ -20,6 +21,7 @@
 #include "pages/results/layersview.h"
 #include "pages/results/resultsmodel.h"
 #include "pages/results/resultsview.h"
+#include "report/analysis.h"
 #include "report/compliance.h"
 #include "testcontroller.h"
 
@@ -29,12 +31,16 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -229,6 +235,46 @@ private slots:
             const double share = Fixture::differingShare(picture, reference, 6);
             QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
         }
+    }
+
+    // A large assessment's layers are computed in steps: the loop keeps running, the
+    // progress counts the layers, then the first layer comes up; looking at every layer
+    // in turn keeps the page's scenes within its budget.
+    void largeAssessmentIsComputedWhileThePageRuns()
+    {
+        Result *large = Fixture::walkAssessment(m_area, HeatVorn::stepwiseFromCycles * 3);
+        int ticksWhileComputing = 0;
+        QTimer heartbeat;
+        connect(&heartbeat, &QTimer::timeout, this, [&] {
+            HeatVorn *active = m_model->analysis()->active();
+            ticksWhileComputing += active && active->isGenerating();
+        });
+        heartbeat.start(2);
+        m_page->resultsView()->select(large);
+        QCOMPARE(m_page->activeResult(), large);
+        HeatVorn *heatVorn = m_model->analysis()->active();
+        QVERIFY(heatVorn && heatVorn->isGenerating());
+        QVERIFY(!m_page->shownScene());
+        QVERIFY(m_page->progressDialog()->labelText().contains(large->name()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->shownScene(), 120000);
+        QVERIFY(ticksWhileComputing > 0);
+        QCOMPARE(m_page->layersView()->layersModel()->heatVorn(), heatVorn);
+        QVERIFY(m_page->progressDialog()->maximum() > 10);
+        QVERIFY(!m_page->progressDialog()->isVisible());
+
+        std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &parent) {
+            LayersModel *model = m_page->layersView()->layersModel();
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                m_page->layersView()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+                QCOMPARE(m_page->shownLayer(), model->layerAt(index));
+                const LayerSceneCache &cache = m_page->sceneCache();
+                QCOMPARE(cache.layers().last(), model->layerAt(index));
+                QVERIFY(cache.layers().size() == 1 || cache.bytes() <= LayerSceneCache::defaultBudget);
+                visit(index);
+            }
+        };
+        visit(QModelIndex());
     }
 
     void cycleAndPathSwitches()
