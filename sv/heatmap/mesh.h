@@ -16,7 +16,9 @@ class QPainter;
 // gradient stop the outlines where the grades cross the stop's level are traced over
 // the triangles (each triangle that the level crosses gives one segment, joined to
 // the next through their shared edge), and every outline of the level, outer ones and
-// holes alike, is filled under the odd-even rule.
+// holes alike, is filled under the odd-even rule. Between measured points the level
+// lies where the grades interpolate to it; towards the boundary it lies at the rim, so
+// each point's circle shows the grades measured around it, never the boundary's.
 class Mesh
 {
 public:
@@ -46,6 +48,8 @@ private:
 
     QVector<QPointF> m_points;
     QVector<double> m_values;
+    int m_measuredCount = 0; // m_points holds the measured points, then the boundary
+    double m_pointSize = 0.0; // the width of one point's square: 2r
     QVector<Delaunay::Triangle> m_triangles;
     QRectF m_bounds;
     QVector<QRectF> m_pointRects;

@@ -1,5 +1,6 @@
 #include "meshgeometry.h"
 
+#include <QLineF>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -97,6 +98,13 @@ QPointF interpolateCrossing(double level, const QPointF &upper, double upperValu
 {
     const double t = qBound(0.01, (level - lowerValue) / (upperValue - lowerValue), 0.99);
     return lower + t * (upper - lower);
+}
+
+QPointF rimCrossing(const QPointF &measured, const QPointF &boundary, double w)
+{
+    // Halfway on an edge too short for that (points of a vanishing radius).
+    const QLineF edge(boundary, measured);
+    return edge.pointAt(qMin(w / edge.length(), 0.5));
 }
 
 double meshValue(double quality)

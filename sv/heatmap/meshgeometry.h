@@ -39,6 +39,11 @@ QVector<QPointF> superTriangle(const QRectF &bounds);
 // above it: t from the lower node, kept between 0.01 and 0.99.
 QPointF interpolateCrossing(double level, const QPointF &upper, double upperValue, const QPointF &lower,
                             double lowerValue);
+// Where a contour crosses the edge from a boundary node to a measured node: w (the
+// width of one point's square) from the boundary node. The boundary only closes the
+// mesh off, so each measured grade holds out to the rim instead of fading towards it,
+// and no band cuts through a point's circle, which lies far inside the boundary.
+QPointF rimCrossing(const QPointF &measured, const QPointF &boundary, double w);
 
 // A measured value as the mesh uses it: finite, so sorting and interpolation hold.
 double meshValue(double quality);

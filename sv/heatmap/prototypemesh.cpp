@@ -83,6 +83,8 @@ Mesh::Mesh(const ElementList &elements, double r)
     std::stable_sort(nodes.begin(), nodes.end(), [](const Node &a, const Node &b) { return a.value > b.value; });
 
     if (!nodes.isEmpty()) {
+        m_measuredCount = nodes.size();
+        m_pointSize = w;
         for (const Node &node : qAsConst(nodes)) {
             m_points.append(node.point);
             m_values.append(node.value);
@@ -111,8 +113,10 @@ QVector<QPolygonF> Mesh::traceOutlines(double level) const
         const bool aUpper = m_values.at(a) >= level;
         const int upper = aUpper ? a : b;
         const int lower = aUpper ? b : a;
-        crossings.append(MeshGeometry::interpolateCrossing(level, m_points.at(upper), m_values.at(upper),
-                                                           m_points.at(lower), m_values.at(lower)));
+        crossings.append(lower >= m_measuredCount
+                             ? MeshGeometry::rimCrossing(m_points.at(upper), m_points.at(lower), m_pointSize)
+                             : MeshGeometry::interpolateCrossing(level, m_points.at(upper), m_values.at(upper),
+                                                                 m_points.at(lower), m_values.at(lower)));
         links.append(std::array<int, 2>{{-1, -1}});
         crossingOfEdge.insert(key, crossings.size() - 1);
         return crossings.size() - 1;

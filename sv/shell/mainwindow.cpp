@@ -2,6 +2,7 @@
 
 #include "app/model.h"
 #include "app/survey.h"
+#include "base/notice.h"
 #include "base/trace.h"
 #include "document/project.h"
 #include "mainmenu.h"
@@ -55,6 +56,16 @@ QString helpFilePath(const QString &programDir)
             chosen = QDir::cleanPath(candidate);
     }
     return chosen;
+}
+
+void openHelp(const QString &programDir)
+{
+    const QString file = QDir(programDir).absoluteFilePath(helpFilePath(programDir));
+    const QUrl url = QUrl::fromLocalFile(file);
+    SV_TRACE_DEBUG << "opening help from" << url;
+    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(url))
+        StrongError() << "Sitrova could not open its help, " << QDir::toNativeSeparators(file)
+                      << ". Open that file in a web browser.";
 }
 
 MainWindow::MainWindow() : m_modeSelector(new ModeSelector), m_stack(new QStackedWidget) {}
@@ -168,9 +179,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::onDocumentation()
 {
-    const QUrl url = QUrl::fromLocalFile(helpFilePath(QCoreApplication::applicationDirPath()));
-    SV_TRACE_DEBUG << "opening help from" << url;
-    QDesktopServices::openUrl(url);
+    openHelp(QCoreApplication::applicationDirPath());
 }
 
 void MainWindow::onAbout()

@@ -13,6 +13,9 @@ class QStackedWidget;
 // two folders up from "debug" or "release" and one up from "bin-x86-win32" or
 // "bin-x86-linux"; the last of these that exists, else the relative path.
 QString helpFilePath(const QString &programDir);
+// Hands that file to the desktop's handler; where it is missing or the desktop cannot
+// open it, an error notice names the file.
+void openHelp(const QString &programDir);
 
 // The main window: a stack of mode pages switched by the mode tool bar, the menu
 // bar, the file and zoom tool bars and the "Notifications" dock.

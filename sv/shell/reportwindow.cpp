@@ -7,17 +7,32 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QTextDocument>
 #include <QTextEdit>
 
 static const char savePathKey[] = "ReportWindow/savePath";
 
+// A report page (A4, 210 x 297 mm) at the screen's resolution, beside the view's
+// frame and scroll bar, within nine tenths of the screen's free area.
+static QSize pageSize(const QScreen *screen)
+{
+    const qreal dotsPerMm = (screen ? screen->logicalDotsPerInch() : 96.0) / 25.4;
+    QSize size(qRound(210 * dotsPerMm) + 40, qRound(297 * dotsPerMm));
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    return size;
+}
+
 ReportWindow::ReportWindow() : m_view(new QTextEdit(this))
 {
+    // Restored settings replace this size.
+    resize(pageSize(QGuiApplication::primaryScreen()));
     setWindowTitle(QStringLiteral("Sitrova Report"));
     m_view->setReadOnly(true);
     setCentralWidget(m_view);

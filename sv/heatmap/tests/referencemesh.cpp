@@ -104,8 +104,11 @@ ReferenceMesh::ReferenceMesh(const ElementList &elements, double r)
                      [](const std::unique_ptr<Node> &a, const std::unique_ptr<Node> &b) { return a->value > b->value; });
     if (m_nodes.empty())
         return;
-    for (const QPointF &p : boundaryPoints(m_bounds, w, h))
+    m_pointSize = w;
+    for (const QPointF &p : boundaryPoints(m_bounds, w, h)) {
         m_nodes.emplace_back(new Node(-1.0, p));
+        m_nodes.back()->boundary = true;
+    }
 
     std::vector<Triangle> triangles;
     auto makeTriangle = [](Node *a, Node *b, Node *c) {
@@ -182,7 +185,9 @@ void ReferenceMesh::grow(Region &region, Node *node)
             continue;
         if (m->value < region.level) {
             region.crossings.emplace_back(
-                new Node(-1.0, interpolateCrossing(region.level, node->point, node->value, m->point, m->value)));
+                new Node(-1.0, m->boundary ? rimCrossing(node->point, m->point, m_pointSize)
+                                           : interpolateCrossing(region.level, node->point, node->value, m->point,
+                                                                 m->value)));
         } else {
             region.members.push_back(m);
             grow(region, m);

@@ -39,6 +39,7 @@ public:
         double value;
         QPointF point;
         bool visited = false;
+        bool boundary = false;
         std::vector<Node *> neighbours;
     };
     struct Triangle
@@ -78,5 +79,6 @@ private:
     std::vector<std::unique_ptr<Region>> m_regions;
     std::unique_ptr<QuadSpace> m_quadSpace;
     QRectF m_bounds;
+    double m_pointSize = 0.0;
     int m_levelCount = 0;
 };

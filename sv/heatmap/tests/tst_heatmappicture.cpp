@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QtTest>
 
+#include <cmath>
+#include <memory>
+
 namespace {
 
 // A metric layer over the assessment, generated.
@@ -41,6 +44,8 @@ private slots:
     void gradientStops_data();
     void gradientStops();
     void bandsAndBackgroundInsideTheCircles();
+    void eachSpotShowsItsOwnGradeAroundIt_data();
+    void eachSpotShowsItsOwnGradeAroundIt();
     void layerWithoutElementsShowsTheDrawingOnly();
     void missingElementsGetNoColour();
     void circlesBeyondTheDrawingMoveTheOrigin_data();
@@ -92,6 +97,63 @@ void TestHeatMapPicture::bandsAndBackgroundInsideTheCircles()
     QVERIFY(near(picture.pixel(300, 150), QColor(255, 0, 0, 165)));
     QCOMPARE(qAlpha(picture.pixel(200, 20)), 0);
     QCOMPARE(qAlpha(picture.pixel(100, 150 + 55)), 0);
+}
+
+using Spots = QList<QPair<QPointF, double>>; // where, and the signal strength in dBm
+
+void TestHeatMapPicture::eachSpotShowsItsOwnGradeAroundIt_data()
+{
+    QTest::addColumn<Spots>("spots");
+    QTest::addColumn<QList<QColor>>("colours");
+    // With the default signal SLA (minimum -65, target -45 dBm) -52 dBm grades 0.65,
+    // -51 dBm 0.7 and -59 dBm 0.3: the stops at 0.625 and 0.25.
+    const QColor stop5(247, 255, 0, 165), stop2(255, 117, 0, 165);
+    QTest::newRow("five equal spots") << Spots{{{80, 80}, -52}, {{300, 60}, -52}, {{520, 100}, -52},
+                                                {{180, 300}, -52}, {{450, 320}, -52}}
+                                      << QList<QColor>{stop5, stop5, stop5, stop5, stop5};
+    QTest::newRow("two grades") << Spots{{{100, 200}, -51}, {{500, 200}, -59}} << QList<QColor>{stop5, stop2};
+}
+
+// A spot's circle shows the grade measured there: a field of equal grades is one
+// colour, and between two grades the bands change away from both circles.
+void TestHeatMapPicture::eachSpotShowsItsOwnGradeAroundIt()
+{
+    QFETCH(Spots, spots);
+    QFETCH(QList<QColor>, colours);
+    const double r = 30.0;
+    Area *area = Fixture::area(this, QSize(600, 400), r / 10.0);
+    QImage clear(600, 400, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    area->setDrawing(clear);
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    for (const auto &spot : spots) {
+        Fixture::addCycle(result, spot.first,
+                          {Fixture::measurement(c, QStringLiteral("Signal Strength"), Quantity(spot.second, Quantity::RSSI))});
+    }
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("Signal Strength"), c));
+    QCOMPARE(layer->elements().size(), spots.size());
+    const QImage picture = layer->image().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(layer->origin(), QPointF(0, 0));
+    for (int i = 0; i < spots.size(); ++i) {
+        const QPointF centre = spots.at(i).first;
+        int checked = 0;
+        // Every pixel of the disc but its antialiased rim.
+        for (int y = int(centre.y() - r); y <= int(centre.y() + r); ++y) {
+            for (int x = int(centre.x() - r); x <= int(centre.x() + r); ++x) {
+                if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) > r - 2)
+                    continue;
+                const QRgb pixel = picture.pixel(x, y);
+                QVERIFY2(near(pixel, colours.at(i)),
+                         qPrintable(QStringLiteral("spot %1 at (%2, %3): %4,%5,%6,%7")
+                                        .arg(i).arg(x).arg(y).arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))
+                                        .arg(qAlpha(pixel))));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 2000);
+    }
 }
 
 void TestHeatMapPicture::layerWithoutElementsShowsTheDrawingOnly()

@@ -219,22 +219,29 @@ void TestMesh::repeatedLocationKeepsEarliestGrade()
     QCOMPARE(mesh.outlines(3).size(), 0); // level 0.375: the later 0.9 does not count
 }
 
-// A grade equal to the level belongs to it; the crossing then lies 0.99 of the way
-// from the boundary towards it.
+// A grade equal to the level belongs to it; the crossing towards a lower point then
+// lies 0.99 of the way from that point, and towards the boundary at the rim.
 void TestMesh::gradeOnTheLevelBelongsToIt()
 {
     QObject owner;
-    auto *element = new Element(&owner);
-    element->setLocation(Location(QPointF(0, 0), nullptr));
-    element->setQuantity(Quantity(0.25, Quantity::None));
-    element->setQuality(0.25);
-    Mesh mesh({element}, 10);
+    ElementList elements;
+    for (const auto &spot : {qMakePair(QPointF(0, 0), 0.25), qMakePair(QPointF(100, 0), 0.0)}) {
+        auto *element = new Element(&owner);
+        element->setLocation(Location(spot.first, nullptr));
+        element->setQuantity(Quantity(spot.second, Quantity::None));
+        element->setQuality(spot.second);
+        elements.append(element);
+    }
+    Mesh mesh(elements, 10);
     mesh.setGradient({{0.25, Qt::red}});
     const QVector<QPolygonF> outlines = mesh.outlines(0);
     QCOMPARE(outlines.size(), 1);
-    // The boundary corners are 110 pixels off along each axis: crossings sit 1.1 from the point.
+    QVERIFY(outlines.first().containsPoint(QPointF(0, 0), Qt::OddEvenFill));
+    QVERIFY(!outlines.first().containsPoint(QPointF(100, 0), Qt::OddEvenFill));
+    QVERIFY(outlines.first().contains(QPointF(1, 0)));
+    // The boundary lies 100 pixels and more beyond the points' squares.
     for (const QPointF &p : outlines.first())
-        QVERIFY(std::hypot(p.x(), p.y()) < 0.02 * 130.0);
+        QVERIFY(p == QPointF(1, 0) || std::abs(p.x() - 50) > 100 || std::abs(p.y()) > 100);
 }
 
 void TestMesh::nanGradeCountsAsFailed()

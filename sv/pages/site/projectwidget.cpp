@@ -11,6 +11,18 @@
 #include <QMouseEvent>
 #include <QPen>
 
+// A length given in one of the page's units in another: feet and metres convert, any
+// other pair keeps the number.
+static qreal convertedLength(qreal length, const QString &from, const QString &to)
+{
+    constexpr qreal metresPerFoot = 0.3048;
+    if (from == QLatin1String("ft") && to == QLatin1String("m"))
+        return length * metresPerFoot;
+    if (from == QLatin1String("m") && to == QLatin1String("ft"))
+        return length / metresPerFoot;
+    return length;
+}
+
 static void moveToScene(QGraphicsItem *item, QGraphicsScene *scene)
 {
     if (item->scene() == scene)
@@ -156,6 +168,9 @@ void ProjectWidget::runScaleDialog()
     dialog.setUnit(area->unitName());
     if (dialog.exec() != QDialog::Accepted || !area)
         return;
+    // The radius of influence is a length in the area's unit: it keeps its size on the floor.
+    const qreal radius = convertedLength(area->radiusOfInfluence(), area->unitName(), dialog.unit());
     area->setDrawingScale(pixels / dialog.length());
     area->setUnitName(dialog.unit());
+    area->setRadiusOfInfluence(radius);
 }

@@ -24,15 +24,18 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QUrl>
 
 class TestMainWindow : public QObject
 {
@@ -61,8 +64,15 @@ private slots:
     void strongNoticeWithoutOnceShowsNoBox();
     void strongOnceNoticeWithoutIdIsShownEveryTime();
     void helpFileIsTheLastOneFound();
+    void helpGuideIsBuiltBesideTheProgram();
+    void helpActionOpensTheGuideOrNamesIt();
+
+public slots:
+    // Stands in for the desktop's handler of file addresses.
+    void openFileUrl(const QUrl &url) { m_opened << url; }
 
 private:
+    QList<QUrl> m_opened;
     QAction *action(const char *name) { return m_shell->ui->findAction(QString::fromLatin1(name)); }
     QMenu *menu(const char *name) { return m_shell->window->menuBar()->findChild<QMenu *>(QString::fromLatin1(name)); }
     Mode *mode(int index) { return m_shell->window->modeSelector()->modes().at(index); }
@@ -522,6 +532,70 @@ void TestMainWindow::helpFileIsTheLastOneFound()
     QVERIFY(tree.open(QIODevice::WriteOnly));
     tree.close();
     QCOMPARE(helpFilePath(program), QDir::cleanPath(tree.fileName()));
+}
+
+// The guide a build puts beside the programs: found from their folder, with every
+// picture it shows and every section its contents name.
+void TestMainWindow::helpGuideIsBuiltBesideTheProgram()
+{
+    const QString guide = QDir(QStringLiteral(SV_BIN_DIR)).filePath(QStringLiteral("help/index.html"));
+    QCOMPARE(helpFilePath(QStringLiteral(SV_BIN_DIR)), QDir::cleanPath(guide));
+    QFile file(guide);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(guide));
+    const QString html = QString::fromUtf8(file.readAll());
+    QVERIFY(html.contains(QStringLiteral("<title>Sitrova Help</title>")));
+    QStringList pictures;
+    QRegularExpressionMatchIterator images = QRegularExpression(QStringLiteral("<img src=\"([^\"]+)\"")).globalMatch(html);
+    while (images.hasNext())
+        pictures << images.next().captured(1);
+    for (const char *page : {"site", "agents", "survey", "analysis", "report", "advanced"})
+        QVERIFY2(pictures.contains(QStringLiteral("sitrova-%1.png").arg(QLatin1String(page))), page);
+    for (const QString &picture : qAsConst(pictures)) {
+        QVERIFY2(!QImage(QFileInfo(guide).dir().filePath(picture)).isNull(), qPrintable(picture));
+    }
+    QRegularExpressionMatchIterator links = QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(html);
+    int sections = 0;
+    while (links.hasNext()) {
+        const QString id = links.next().captured(1);
+        QVERIFY2(html.contains(QStringLiteral("id=\"%1\"").arg(id)), qPrintable(id));
+        ++sections;
+    }
+    QVERIFY(sections >= 10);
+}
+
+// Help opens the guide found from the program's folder; where there is none, or the
+// desktop cannot open it, an error names the file.
+void TestMainWindow::helpActionOpensTheGuideOrNamesIt()
+{
+    QStringList messages;
+    auto answer = [&messages]() {
+        answerNextDialog([&messages](QWidget *dialog) {
+            messages << dialog->findChild<QTextEdit *>()->toPlainText();
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+    };
+
+    // The test program's own folder holds no guide.
+    const QString missing = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("help/index.html"));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFileUrl");
+    answer();
+    action("documentationAction")->trigger();
+    QCOMPARE(messages, QStringList{QStringLiteral("Sitrova could not open its help, %1. Open that file in a web browser.")
+                                       .arg(QDir::toNativeSeparators(missing))});
+    QVERIFY(m_opened.isEmpty());
+
+    // The programs' folder holds one: the desktop gets it.
+    openHelp(QStringLiteral(SV_BIN_DIR));
+    const QString guide = QDir::cleanPath(QStringLiteral(SV_BIN_DIR "/help/index.html"));
+    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
+    QVERIFY(QFileInfo::exists(m_opened.first().toLocalFile()));
+
+    // A desktop without a handler for files (as on this offscreen platform).
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    answer();
+    openHelp(QStringLiteral(SV_BIN_DIR));
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages.last().contains(QDir::toNativeSeparators(guide)), qPrintable(messages.last()));
 }
 
 SV_SHELL_TEST_MAIN(TestMainWindow)

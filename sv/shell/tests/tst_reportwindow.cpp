@@ -5,12 +5,14 @@
 #include "shell/reportwindow.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -21,6 +23,7 @@ class TestReportWindow : public QObject
 private slots:
     void showsTheReportReadOnly();
     void aSecondReportReplacesTheFirst();
+    void opensAtAPageSizeWithinTheScreen();
     void savesAsPdfUnderTheNameAsChosen_data();
     void savesAsPdfUnderTheNameAsChosen();
     void cancelledSaveWritesNothing();
@@ -68,6 +71,23 @@ void TestReportWindow::aSecondReportReplacesTheFirst()
     QVERIFY(first->isEmpty());
     QCOMPARE(first->parent(), this); // the owner keeps it
     QVERIFY(window.view()->toPlainText().startsWith(QStringLiteral("Second")));
+}
+
+// Large enough for a report page (210 x 297 mm) where the screen has room for it,
+// and within the screen's free area.
+void TestReportWindow::opensAtAPageSizeWithinTheScreen()
+{
+    ReportWindow window;
+    window.setReport(report(QStringLiteral("Ward 7")));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const qreal dotsPerMm = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 25.4;
+    const QSize shown = window.view()->viewport()->size();
+    QVERIFY2(shown.width() >= qMin(qRound(210 * dotsPerMm), available.width() * 8 / 10)
+                 && shown.height() >= qMin(qRound(297 * dotsPerMm), available.height() * 7 / 10),
+             qPrintable(QStringLiteral("%1 x %2 in %3 x %4").arg(shown.width()).arg(shown.height())
+                            .arg(available.width()).arg(available.height())));
+    QVERIFY(available.contains(window.frameGeometry()));
 }
 
 void TestReportWindow::savesAsPdfUnderTheNameAsChosen_data()

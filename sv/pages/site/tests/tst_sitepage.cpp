@@ -224,6 +224,29 @@ private slots:
         QCOMPARE(view()->scaleLine()->line().p2(), view()->mapToScene(70, 90));
     }
 
+    // The radius of influence is a length in the area's unit: switching the unit
+    // converts it (10 ft are 3.048 m), a new scale in the same unit keeps it.
+    void switchingTheUnitConvertsTheRadius()
+    {
+        answerScale("25", "m");
+        drawLine({50, 60}, {250, 60});
+        QTRY_COMPARE(m_area->unitName(), QStringLiteral("m"));
+        QCOMPARE(m_area->radiusOfInfluence(), 3.048);
+        QCOMPARE(influenceEdit()->text(), QStringLiteral("3.048"));
+        QCOMPARE(view()->influenceCircle()->rect().width(), 2 * 3.048 * 8);
+
+        answerScale("40", "m");
+        drawLine({50, 100}, {250, 100});
+        QTRY_COMPARE(m_area->drawingScale(), 5.0);
+        QCOMPARE(m_area->radiusOfInfluence(), 3.048);
+
+        answerScale("50", "ft");
+        drawLine({50, 140}, {250, 140});
+        QTRY_COMPARE(m_area->unitName(), QStringLiteral("ft"));
+        QCOMPARE(m_area->radiusOfInfluence(), 10.0);
+        QCOMPARE(influenceEdit()->text(), QStringLiteral("10"));
+    }
+
     void completedLineEndsTheSetScaleMode()
     {
         answerScale("20", "ft");
