@@ -43,6 +43,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A run that edits its project and is killed, leaving its autosave copy behind.
+static void leaveTheCopyOfAKilledRun()
+{
+    QFile::remove(autosaveFilePath());
+    QProcess crashing;
+    crashing.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_crashing_run"), QStringList());
+    QVERIFY(crashing.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += crashing.readAllStandardOutput()).contains("edited"), 60000);
+    crashing.kill();
+    QVERIFY(crashing.waitForFinished());
+    QVERIFY(QFile::exists(autosaveFilePath()));
+}
+
 static bool waitForLockOwner(qint64 pid, int timeoutMs = 60000)
 {
     QElapsedTimer clock;
@@ -118,15 +132,9 @@ void TestSitrovaProcess::killedRunOffersItsEditBack()
 {
     QFETCH(int, answer);
     QFETCH(QString, location);
-    QFile::remove(autosaveFilePath());
-    QProcess crashing;
-    crashing.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_crashing_run"), QStringList());
-    QVERIFY(crashing.waitForStarted());
-    QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += crashing.readAllStandardOutput()).contains("edited"), 60000);
-    crashing.kill();
-    QVERIFY(crashing.waitForFinished());
-    QVERIFY(QFile::exists(autosaveFilePath()));
+    leaveTheCopyOfAKilledRun();
+    if (QTest::currentTestFailed())
+        return;
 
     QString question;
     answerMessageBox(answer, &question);
@@ -308,15 +316,9 @@ void TestSitrovaProcess::stopSignalAtTheRecoveryQuestionEndsEverything()
         QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
         port = probe.localPort();
     }
-    QFile::remove(autosaveFilePath());
-    QProcess crashing;
-    crashing.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_crashing_run"), QStringList());
-    QVERIFY(crashing.waitForStarted());
-    QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += crashing.readAllStandardOutput()).contains("edited"), 60000);
-    crashing.kill();
-    QVERIFY(crashing.waitForFinished());
-    QVERIFY(QFile::exists(autosaveFilePath()));
+    leaveTheCopyOfAKilledRun();
+    if (QTest::currentTestFailed())
+        return;
 
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -331,7 +333,7 @@ void TestSitrovaProcess::stopSignalAtTheRecoveryQuestionEndsEverything()
     QTRY_VERIFY_WITH_TIMEOUT((agent = childOf(launcher)) != 0, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(isUdpPortHeld(port), 30000);
     QTest::qWait(1000);
-    QVERIFY(!(output = run.readAllStandardOutput()).contains("started"));
+    QVERIFY(!run.readAllStandardOutput().contains("started"));
 
     QCOMPARE(::kill(pid_t(run.processId()), SIGTERM), 0);
     QVERIFY(run.waitForFinished(60000));
