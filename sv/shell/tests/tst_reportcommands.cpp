@@ -319,10 +319,14 @@ void TestReportCommands::reportSavesAsPdfUnderTheNameAsChosen()
     QFETCH(QString, name);
     selectAssessment();
     action("generateReportAction")->trigger();
-    const QString path = m_dir.filePath(name);
+    const QString typed = m_dir.filePath(name);
+    // A name typed without the filter's extension gets it.
+    const QString path = name.endsWith(QLatin1String(".pdf")) ? typed : typed + QStringLiteral(".pdf");
     QFile::remove(path);
+    // With no folder remembered, the dialog starts in the documents folder.
+    QSettings().remove(QStringLiteral("ReportWindow/savePath"));
     QString start;
-    answerFileDialog(path, &start);
+    answerFileDialog(typed, &start);
     QAction *save = reportWindow()->menuBar()->actions().at(0)->menu()->actions().at(0);
     QCOMPARE(save->text(), QStringLiteral("Save"));
     save->trigger();
@@ -330,8 +334,8 @@ void TestReportCommands::reportSavesAsPdfUnderTheNameAsChosen()
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
-    if (!name.endsWith(QLatin1String(".pdf")))
-        QVERIFY(!QFile::exists(path + QStringLiteral(".pdf")));
+    if (path != typed)
+        QVERIFY(!QFile::exists(typed));
     // The pages carry the report's decoration.
     const QString text = pdfText(path);
     if (text.isEmpty())

@@ -162,9 +162,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "absent.png" << QByteArray() << "does not exist";
-        QTest::newRow("not an image") << "notes.png" << QByteArray("plain words, no picture") << "is not an image";
-        QTest::newRow("too large") << "huge.bmp" << hugeBmpHeader() << "more than 600 MB";
+        QTest::addColumn<qint64>("fileSize"); // 0: as written; else a sparse file of that size
+        QTest::newRow("missing") << "absent.png" << QByteArray() << "does not exist" << qint64(0);
+        QTest::newRow("not an image") << "notes.png" << QByteArray("plain words, no picture") << "is not an image"
+                                      << qint64(0);
+        // As long as its pixels need, so that only its size is refused.
+        QTest::newRow("too large") << "huge.bmp" << hugeBmpHeader() << "more than 600 MB" << qint64(600000054);
+        QTest::newRow("cut short") << "short.bmp" << hugeBmpHeader() << "cut short" << qint64(0);
     }
 
     void unreadableDrawingsAreRefusedAndChangeNothing()
@@ -172,11 +176,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(qint64, fileSize);
         const QString path = m_dir.filePath(name);
         if (!content.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
+            if (fileSize)
+                QVERIFY(file.resize(fileSize));
         }
         const QImage before = m_area->drawing();
         QSignalSpy drawingChanged(m_area, &Area::drawingChanged);
