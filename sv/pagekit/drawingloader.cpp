@@ -4,6 +4,7 @@
 #include "pagecontroller.h"
 #include "svapplication.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 static const char openPathKey[] = "DrawingLoader/openPath";
@@ -23,7 +24,11 @@ DrawingLoader::~DrawingLoader()
 
 void DrawingLoader::exec()
 {
-    const QString path = askOpenFileName(nullptr, QStringLiteral("Open Image"), m_openPath, imageFilters());
+    // The folder of the last drawing: the dialog would preselect that file itself, and
+    // its listing, loaded after a name is typed, could put it back in the name field.
+    const QFileInfo last(m_openPath);
+    const QString start = last.isFile() ? last.absolutePath() : m_openPath;
+    const QString path = askOpenFileName(nullptr, QStringLiteral("Open Image"), start, imageFilters());
     if (path.isEmpty())
         return;
     m_openPath = path;
