@@ -1,7 +1,10 @@
 #include "daskelprocess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUdpSocket>
+
+#include <random>
 
 namespace DaskelProcess {
 
@@ -40,8 +43,34 @@ int stop(QProcess &process, int timeoutMs)
 
 } // namespace DaskelProcess
 
+// The first port the kernel hands out by itself (Linux's default when unreadable).
+static int firstEphemeralPort()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    const QList<QByteArray> bounds =
+        range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ') : QList<QByteArray>();
+    bool ok = false;
+    const int first = bounds.value(0).toInt(&ok);
+    return ok ? first : 32768;
+}
+
+// A port free now, chosen below the range the kernel hands out by itself: a port from
+// that range can be taken by any socket of a test running beside this one before the
+// program under test binds it.
 quint16 unusedUdpPort()
 {
+    static std::mt19937 random(std::random_device{}());
+    const int lowest = 20000;
+    const int highest = firstEphemeralPort() - 1;
+    if (highest - lowest >= 1000) {
+        std::uniform_int_distribution<int> pick(lowest, highest);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto port = quint16(pick(random));
+            QUdpSocket probe;
+            if (probe.bind(QHostAddress(QHostAddress::AnyIPv4), port))
+                return port;
+        }
+    }
     QUdpSocket probe;
     probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
     return probe.localPort();

@@ -25,5 +25,6 @@ int stop(QProcess &process, int timeoutMs = 5000);
 
 } // namespace DaskelProcess
 
-// A loopback UDP port that nobody listens on right now.
+// A UDP port that nobody listens on right now, outside the range the kernel hands
+// out by itself.
 quint16 unusedUdpPort();
