@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QGraphicsScene>
-#include <QList>
 #include <QPixmap>
 
+class CycleMarksItem;
+class ElementsItem;
 class Layer;
+class PathItem;
 class Result;
 
 // What a map layer shows: its heat-map picture at the bottom, the survey path with
-// the roaming segments marked, the cycle numbers and points, and one circle per
-// element that shows its text and offers to remove its cycle. Rebuilt on every paint.
-// Unindexed: its items are placed once per paint and a spatial index of tens of
-// thousands of them costs more to build than it saves.
+// the roaming legs marked, the cycle numbers and points, and the element circles that
+// show their texts and offer to remove their cycles. Rebuilt on every paint.
+// Unindexed: it holds four items, whatever the number of cycles.
 class LayerScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -28,6 +29,10 @@ public:
     bool visibleCycle() const { return m_visibleCycle; }
     bool visiblePath() const { return m_visiblePath; }
 
+    PathItem *pathItem() const { return m_path; }
+    CycleMarksItem *cycleMarksItem() const { return m_cycleMarks; }
+    ElementsItem *elementsItem() const { return m_elements; }
+
 public slots:
     void setVisibleCycle(bool visible);
     void setVisiblePath(bool visible);
@@ -35,9 +40,10 @@ public slots:
 private:
     void addPathAndCycles(Layer *layer, Result *result);
 
-    QList<QGraphicsItem *> m_cycleItems;
+    PathItem *m_path = nullptr;
+    CycleMarksItem *m_cycleMarks = nullptr;
+    ElementsItem *m_elements = nullptr;
     bool m_visibleCycle = true;
-    QList<QGraphicsItem *> m_pathItems;
     bool m_visiblePath = true;
     qint64 m_footprint = 0;
 };

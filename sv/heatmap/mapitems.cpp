@@ -1,19 +1,30 @@
 #include "mapitems.h"
 
-#include "document/element.h"
+#include "layer.h"
+
 #include "document/result.h"
 
 #include <QAction>
 #include <QBrush>
-#include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPen>
+#include <QStyleOptionGraphicsItem>
+
+#include <cmath>
 
 namespace {
 
 constexpr double textMargin = 4.0;
+constexpr double pointRadius = 2.0;
+
+// The part of the item that needs drawing: the exposed rectangle when the view gives
+// one, else all of it.
+QRectF exposed(const QStyleOptionGraphicsItem *option, const QRectF &bounds)
+{
+    return option && !option->exposedRect.isEmpty() ? option->exposedRect : bounds;
+}
 
 } // namespace
 
@@ -24,113 +35,231 @@ PrerenderItem::PrerenderItem(const QPixmap &picture) : QGraphicsPixmapItem(pictu
     setZValue(-1000);
 }
 
-PathLineItem::PathLineItem(const QPointF &from, const QPointF &to, bool roaming) : QGraphicsLineItem(QLineF(from, to))
+PathItem::PathItem(const QVector<PathLeg> &legs) : m_legs(legs)
 {
-    QPen pen = roaming ? QPen(QColor(Qt::blue), 4) : QPen(QColor(100, 100, 100), 2);
-    pen.setCapStyle(Qt::RoundCap);
-    setPen(pen);
+    for (const PathLeg &leg : legs)
+        m_bounds |= QRectF(leg.line.p1(), leg.line.p2()).normalized();
+    // Room for the widest pen's round caps.
+    m_bounds.adjust(-pen(true).widthF(), -pen(true).widthF(), pen(true).widthF(), pen(true).widthF());
+    setFlag(ItemUsesExtendedStyleOption);
     setZValue(100);
 }
 
-CycleNumberItem::CycleNumberItem(int cycle, const QPointF &at) : QGraphicsSimpleTextItem(QString::number(cycle))
+QPen PathItem::pen(bool roaming)
 {
-    setFont(QFont(QStringLiteral("arial"), 16));
-    setBrush(QColor(Qt::darkBlue));
-    setPos(at);
-    setZValue(101);
+    QPen pen = roaming ? QPen(QColor(Qt::blue), 4) : QPen(QColor(100, 100, 100), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    return pen;
 }
 
-QRectF CycleNumberItem::boundingRect() const
+void PathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
-    return QGraphicsSimpleTextItem::boundingRect().translated(textMargin, textMargin);
-}
-
-QPainterPath CycleNumberItem::shape() const
-{
-    return QGraphicsSimpleTextItem::shape().translated(textMargin, textMargin);
-}
-
-void CycleNumberItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
-{
-    painter->translate(textMargin, textMargin);
-    QGraphicsSimpleTextItem::paint(painter, option, widget);
-}
-
-CyclePointItem::CyclePointItem(const QPointF &at) : QGraphicsEllipseItem(at.x() - 2.0, at.y() - 2.0, 4.0, 4.0)
-{
-    setPen(QPen(Qt::black));
-    setBrush(QBrush(Qt::black));
-    setZValue(101);
-}
-
-ElementItem::ElementItem(const Element *element, double r, const QPointF &origin)
-    : m_cycle(element->index()), m_hoverDot(nullptr)
-{
-    const QPointF c = element->location().point() + origin;
-    if (element->isMissing()) {
-        setRect(c.x() - 0.1 * r, c.y() - 0.1 * r, 0.2 * r, 0.2 * r);
-        setBrush(QBrush(Qt::gray));
-        setPen(Qt::NoPen);
-    } else {
-        setRect(c.x() - r, c.y() - r, 2.0 * r, 2.0 * r);
-        setPen(QPen(Qt::transparent));
-        setBrush(Qt::NoBrush);
+    const QRectF shown = exposed(option, m_bounds);
+    const double margin = pen(true).widthF();
+    int drawnAs = -1;
+    for (const PathLeg &leg : qAsConst(m_legs)) {
+        if (!QRectF(leg.line.p1(), leg.line.p2()).normalized().adjusted(-margin, -margin, margin, margin).intersects(shown))
+            continue;
+        if (drawnAs != int(leg.roaming)) {
+            painter->setPen(pen(leg.roaming));
+            drawnAs = int(leg.roaming);
+        }
+        painter->drawLine(leg.line);
     }
-    setAcceptHoverEvents(true);
-    setToolTip(element->text().trimmed());
-    // Worse elements lie above better ones; a grade out of all measure still stacks.
-    setZValue(1000.0 - qBound(-1e6, element->quality(), 1e6));
-
-    m_hoverDot = new QGraphicsEllipseItem(c.x() - 0.1 * r, c.y() - 0.1 * r, 0.2 * r, 0.2 * r, this);
-    m_hoverDot->setPen(QPen(Qt::black));
-    m_hoverDot->setBrush(Qt::NoBrush);
-    m_hoverDot->setZValue(101);
-    m_hoverDot->hide();
 }
 
-void ElementItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+CycleMarksItem::CycleMarksItem(const QVector<CycleMark> &marks) : m_marks(marks)
 {
-    const bool invisiblePen = pen().style() == Qt::NoPen || pen().color().alpha() == 0;
-    if (invisiblePen && brush().style() == Qt::NoBrush)
-        return;
-    QGraphicsEllipseItem::paint(painter, option, widget);
+    m_ascent = QFontMetricsF(font()).ascent();
+    for (const CycleMark &mark : marks) {
+        m_bounds |= numberRect(mark);
+        m_bounds |= QRectF(mark.at.x() - pointRadius, mark.at.y() - pointRadius, 2 * pointRadius, 2 * pointRadius);
+    }
+    m_bounds.adjust(-1, -1, 1, 1);
+    setFlag(ItemUsesExtendedStyleOption);
+    setZValue(101);
 }
 
-bool ElementItem::canRemove() const
+QFont CycleMarksItem::font()
+{
+    return QFont(QStringLiteral("arial"), 16);
+}
+
+QRectF CycleMarksItem::numberRect(const CycleMark &mark) const
+{
+    const QFontMetricsF metrics(font());
+    const QPointF corner = mark.at + QPointF(textMargin, textMargin);
+    return QRectF(corner, QSizeF(metrics.horizontalAdvance(QString::number(mark.cycle)), metrics.height()));
+}
+
+void CycleMarksItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    const QRectF shown = exposed(option, m_bounds);
+    // The widest number bounds every number's box.
+    const double reach = QFontMetricsF(font()).horizontalAdvance(QString::number(m_marks.isEmpty() ? 0 : m_marks.last().cycle))
+                         + textMargin + pointRadius + 1;
+    const double height = QFontMetricsF(font()).height() + textMargin + pointRadius + 1;
+    painter->setFont(font());
+    for (const CycleMark &mark : qAsConst(m_marks)) {
+        if (!QRectF(mark.at.x() - pointRadius - 1, mark.at.y() - pointRadius - 1, reach + pointRadius + 1, height + pointRadius + 1)
+                 .intersects(shown))
+            continue;
+        painter->setPen(QColor(Qt::darkBlue));
+        painter->drawText(mark.at + QPointF(textMargin, textMargin + m_ascent), QString::number(mark.cycle));
+        painter->setPen(QPen(Qt::black));
+        painter->setBrush(Qt::black);
+        painter->drawEllipse(mark.at, pointRadius, pointRadius);
+    }
+}
+
+ElementsItem::ElementsItem(Layer *layer, double r, const QPointF &origin)
+    : m_layer(layer), m_r(r), m_cellSize(std::max(r, 1.0))
+{
+    const ElementList elements = layer->elements();
+    m_circles.reserve(elements.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        const Element *element = elements.at(i);
+        const bool missing = element->isMissing();
+        const Circle circle{element->location().point() + origin, missing ? 0.1 * r : r, element->index(), i, missing,
+                            1000.0 - qBound(-1e6, element->quality(), 1e6)};
+        m_bounds |= QRectF(circle.centre.x() - circle.radius, circle.centre.y() - circle.radius, 2 * circle.radius,
+                           2 * circle.radius);
+        const QPoint cell = cellOf(circle.centre);
+        m_cells[cellKey(cell.x(), cell.y())].append(m_circles.size());
+        m_circles.append(circle);
+    }
+    m_bounds.adjust(-1, -1, 1, 1);
+    setAcceptHoverEvents(true);
+    setFlag(ItemUsesExtendedStyleOption);
+    setZValue(1000);
+}
+
+quint64 ElementsItem::cellKey(int column, int row)
+{
+    return (quint64(quint32(column)) << 32) | quint32(row);
+}
+
+QPoint ElementsItem::cellOf(const QPointF &point) const
+{
+    return QPoint(int(std::floor(point.x() / m_cellSize)), int(std::floor(point.y() / m_cellSize)));
+}
+
+const ElementsItem::Circle *ElementsItem::circleAt(const QPointF &point) const
+{
+    // A circle holding the point has its centre within r, so in this cell or a neighbour.
+    const QPoint cell = cellOf(point);
+    const Circle *top = nullptr;
+    int topIndex = -1;
+    for (int row = cell.y() - 1; row <= cell.y() + 1; ++row) {
+        for (int column = cell.x() - 1; column <= cell.x() + 1; ++column) {
+            const auto found = m_cells.constFind(cellKey(column, row));
+            if (found == m_cells.constEnd())
+                continue;
+            for (int index : found.value()) {
+                const Circle &circle = m_circles.at(index);
+                if (QLineF(circle.centre, point).length() > circle.radius)
+                    continue;
+                // Later circles of the same stacking lie above earlier ones.
+                if (!top || circle.z > top->z || (circle.z == top->z && index > topIndex)) {
+                    top = &circle;
+                    topIndex = index;
+                }
+            }
+        }
+    }
+    return top;
+}
+
+QString ElementsItem::textOf(const Circle &circle) const
+{
+    if (!m_layer || circle.element >= m_layer->elements().size())
+        return QString();
+    const Element *element = m_layer->elements().at(circle.element);
+    return element->index() == circle.cycle ? element->text().trimmed() : QString();
+}
+
+QRectF ElementsItem::dotRect(const Circle &circle) const
+{
+    const double r = 0.1 * m_r;
+    return QRectF(circle.centre.x() - r, circle.centre.y() - r, 2 * r, 2 * r);
+}
+
+void ElementsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    const QRectF shown = exposed(option, m_bounds);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QBrush(Qt::gray));
+    for (const Circle &circle : qAsConst(m_circles)) {
+        if (circle.missing && dotRect(circle).intersects(shown))
+            painter->drawEllipse(dotRect(circle));
+    }
+    if (m_hovered) {
+        painter->setPen(QPen(Qt::black));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(dotRect(*m_hovered));
+    }
+}
+
+void ElementsItem::setHovered(const Circle *circle)
+{
+    if (circle == m_hovered)
+        return;
+    for (const Circle *changed : {m_hovered, circle}) {
+        if (changed)
+            update(dotRect(*changed).adjusted(-1, -1, 1, 1));
+    }
+    m_hovered = circle;
+    setToolTip(circle ? textOf(*circle) : QString());
+}
+
+void ElementsItem::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    setHovered(circleAt(event->pos()));
+    QGraphicsObject::hoverEnterEvent(event);
+}
+
+void ElementsItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    setHovered(circleAt(event->pos()));
+    QGraphicsObject::hoverMoveEvent(event);
+}
+
+void ElementsItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    setHovered(nullptr);
+    QGraphicsObject::hoverLeaveEvent(event);
+}
+
+void ElementsItem::setResult(Result *result)
+{
+    m_result = result;
+}
+
+bool ElementsItem::canRemove() const
 {
     return !m_result || !m_result->isRunning();
 }
 
-void ElementItem::remove()
+void ElementsItem::remove(int cycle)
 {
     if (canRemove())
-        emit removed(m_cycle);
+        emit removed(cycle);
 }
 
-void ElementItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+void ElementsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
+    const Circle *circle = circleAt(event->pos());
+    if (!circle) {
+        event->ignore();
+        return;
+    }
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *action = menu->addAction(QStringLiteral("Remove"));
     action->setParent(this);
     action->setEnabled(canRemove());
-    connect(action, &QAction::triggered, this, &ElementItem::remove);
+    connect(menu, &QObject::destroyed, action, &QObject::deleteLater);
+    const int cycle = circle->cycle;
+    connect(action, &QAction::triggered, this, [this, cycle] { remove(cycle); });
     menu->popup(event->screenPos());
-}
-
-void ElementItem::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
-{
-    m_hoverDot->show();
-    QGraphicsEllipseItem::hoverEnterEvent(event);
-}
-
-void ElementItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
-{
-    m_hoverDot->hide();
-    QGraphicsEllipseItem::hoverLeaveEvent(event);
-}
-
-void ElementItem::setResult(Result *result)
-{
-    m_result = result;
 }

@@ -1,14 +1,22 @@
 #pragma once
 
-#include <QGraphicsEllipseItem>
-#include <QGraphicsLineItem>
+#include <QFont>
+#include <QGraphicsObject>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsSimpleTextItem>
-#include <QObject>
+#include <QHash>
+#include <QLineF>
+#include <QPen>
 #include <QPointer>
+#include <QVector>
 
-class Element;
+#include "document/element.h"
+
+class Layer;
 class Result;
+
+// A layer's scene holds a few items whatever the number of cycles: the picture, the
+// path, the cycle marks and the element circles. Each draws only what lies in the
+// exposed part of the view.
 
 // The heat-map picture, at the bottom of a layer's scene.
 class PrerenderItem : public QGraphicsPixmapItem
@@ -17,49 +25,91 @@ public:
     explicit PrerenderItem(const QPixmap &picture);
 };
 
-// One leg of the survey path; a leg into a location where the client roamed is blue.
-class PathLineItem : public QGraphicsLineItem
+struct PathLeg
 {
-public:
-    PathLineItem(const QPointF &from, const QPointF &to, bool roaming);
+    QLineF line;
+    bool roaming; // into a location where the client roamed
 };
 
-// The cycle's number with its top-left corner at the location, drawn inside the
-// margin a text document would leave. A plain text item, not a text document: a layer
-// of many cycles holds one per cycle.
-class CycleNumberItem : public QGraphicsSimpleTextItem
+// The survey path: one leg between consecutive locations, grey, and blue and wider
+// into a location where the client roamed.
+class PathItem : public QGraphicsItem
 {
 public:
-    CycleNumberItem(int cycle, const QPointF &at);
+    explicit PathItem(const QVector<PathLeg> &legs);
 
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
+    const QVector<PathLeg> &legs() const { return m_legs; }
+    static QPen pen(bool roaming);
+
+    QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    QVector<PathLeg> m_legs;
+    QRectF m_bounds;
 };
 
-class CyclePointItem : public QGraphicsEllipseItem
+struct CycleMark
+{
+    int cycle;
+    QPointF at;
+};
+
+// Each location's cycle number, its top-left corner at the location (inside the
+// margin a text item would leave), and a black point of radius 2 at the location.
+class CycleMarksItem : public QGraphicsItem
 {
 public:
-    explicit CyclePointItem(const QPointF &at);
+    explicit CycleMarksItem(const QVector<CycleMark> &marks);
+
+    const QVector<CycleMark> &marks() const { return m_marks; }
+    static QFont font();
+    // Where the number of a mark is drawn.
+    QRectF numberRect(const CycleMark &mark) const;
+
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    QVector<CycleMark> m_marks;
+    QRectF m_bounds;
+    double m_ascent;
 };
 
-// The circle of influence of one element: invisible, it shows the element's text as
-// a tool tip, a dot at its centre under the pointer, and offers to remove its cycle.
-// An element without value is a small grey dot instead.
-class ElementItem : public QObject, public QGraphicsEllipseItem
+// The circles of influence of a layer's elements: invisible, they catch the pointer.
+// Over a circle the element's text is the tool tip and a dot marks its centre; the
+// context menu offers to remove its cycle. Where circles overlap, the worse element
+// lies above the better one. An element without value is a small grey dot instead.
+class ElementsItem : public QGraphicsObject
 {
     Q_OBJECT
 
 public:
-    ElementItem(const Element *element, double r, const QPointF &origin);
+    ElementsItem(Layer *layer, double r, const QPointF &origin);
 
-    int cycle() const { return m_cycle; }
-    QGraphicsEllipseItem *hoverDot() const { return m_hoverDot; }
+    struct Circle
+    {
+        QPointF centre;
+        double radius;
+        int cycle;
+        int element; // its place in the layer's elements
+        bool missing;
+        double z; // higher lies above
+    };
+    const QVector<Circle> &circles() const { return m_circles; }
+
+    // The topmost circle holding the point, or null.
+    const Circle *circleAt(const QPointF &point) const;
+    // The trimmed text of the circle's element, empty once the element is gone.
+    QString textOf(const Circle &circle) const;
+    // The circle under the pointer, whose centre dot shows; null when none.
+    const Circle *hovered() const { return m_hovered; }
+
     // Whether "Remove" is offered: not while the assessment is being measured.
     void setResult(Result *result);
     bool canRemove() const;
 
-    // An invisible circle draws nothing; a layer of many cycles holds one per cycle.
+    QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
@@ -67,15 +117,26 @@ signals:
 
 public slots:
     // Refused while the assessment is being measured.
-    void remove();
+    void remove(int cycle);
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
 
 private:
-    int m_cycle;
-    QGraphicsEllipseItem *m_hoverDot;
+    void setHovered(const Circle *circle);
+    QRectF dotRect(const Circle &circle) const;
+    static quint64 cellKey(int column, int row);
+    QPoint cellOf(const QPointF &point) const;
+
+    QPointer<Layer> m_layer;
     QPointer<Result> m_result;
+    double m_r;
+    QVector<Circle> m_circles;
+    QHash<quint64, QVector<int>> m_cells; // circles by the cell of their centre
+    double m_cellSize;
+    QRectF m_bounds;
+    const Circle *m_hovered = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "prototypeheatvorngenerator.h"
 
+#include "discunion.h"
+
 #include "layer.h"
 #include "layerscene.h"
 #include "legend.h"
@@ -28,15 +30,15 @@ void maskOutsidePoints(QPainter &painter, const QRectF &frame, const QSize &size
     mask.fill(Qt::transparent);
     {
         QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
         p.translate(shift);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(frame, Qt::black);
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.setBrush(Qt::SolidPattern);
-        for (const QRectF &rect : pointRects)
-            p.drawEllipse(rect);
     }
+    QVector<QRectF> discs;
+    discs.reserve(pointRects.size());
+    for (const QRectF &rect : pointRects)
+        discs.append(rect.translated(shift));
+    clearDiscs(mask, discs);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.drawImage(QRectF(frame.topLeft(), QSizeF(size)), mask);
 }

@@ -3,7 +3,9 @@
 #include "layerscene.h"
 #include "mapitems.h"
 
-#include <QGraphicsLineItem>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,21 +22,6 @@ QList<T *> itemsOf(QGraphicsScene *scene)
     return found;
 }
 
-// Segments sorted by where they start, so the path reads in cycle order.
-QList<PathLineItem *> pathOf(QGraphicsScene *scene)
-{
-    QList<PathLineItem *> lines = itemsOf<PathLineItem>(scene);
-    std::sort(lines.begin(), lines.end(), [](PathLineItem *a, PathLineItem *b) {
-        return a->line().p1().x() < b->line().p1().x();
-    });
-    return lines;
-}
-
-bool isRoaming(const PathLineItem *line)
-{
-    return line->pen().color() == QColor(Qt::blue) && line->pen().widthF() == 4.0;
-}
-
 Layer *snrLayer(Result *result, const QString &station)
 {
     Layer *layer = Layer::createMetric(QStringLiteral("SNR"), QStringLiteral("SNR"), station, QString(), true);
@@ -45,6 +32,23 @@ Layer *snrLayer(Result *result, const QString &station)
 Measurement used(const QString &client, const QString &bssid)
 {
     return Fixture::measurement(client, QStringLiteral("Used Bssid"), Quantity(1, Quantity::None), QString(), bssid);
+}
+
+QList<bool> roamingOf(const LayerScene *scene)
+{
+    QList<bool> roaming;
+    for (const PathLeg &leg : scene->pathItem()->legs())
+        roaming << leg.roaming;
+    return roaming;
+}
+
+QImage rendered(QGraphicsScene *scene)
+{
+    QImage image(scene->sceneRect().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(), scene->sceneRect());
+    return image;
 }
 
 } // namespace
@@ -59,7 +63,10 @@ private slots:
     void firstUsedBssidAfterEmptyCyclesRoams();
     void singleLocationHasNoPath();
     void switchesSurviveARebuild();
+    void marksAndPathArePainted();
     void elementCircles();
+    void theWorseOfOverlappingCirclesIsOnTop();
+    void hoverShowsTheTextAndTheCentre();
     void missingElementIsAGreyDot();
     void removeDropsTheCycleAfterTheMenuReturns();
     void removeIsRefusedWhileMeasuring();
@@ -73,22 +80,22 @@ void TestLayerScene::pathMarksTheRoamingLeg()
     LayerScene *scene = layer->scene();
     QCOMPARE(itemsOf<PrerenderItem>(scene).size(), 1);
     QCOMPARE(itemsOf<PrerenderItem>(scene).first()->zValue(), -1000.0);
-    QCOMPARE(itemsOf<CycleNumberItem>(scene).size(), 6);
-    QCOMPARE(itemsOf<CyclePointItem>(scene).size(), 6);
+    QCOMPARE(scene->items().size(), 4);
+    QCOMPARE(scene->cycleMarksItem()->marks().size(), 6);
+    QCOMPARE(scene->cycleMarksItem()->zValue(), 101.0);
+    QCOMPARE(scene->pathItem()->zValue(), 100.0);
     // The laptop moves from the first access point to the second at cycle 4.
-    int roaming = 0;
-    for (PathLineItem *line : itemsOf<PathLineItem>(scene)) {
-        if (isRoaming(line)) {
-            ++roaming;
-            QCOMPARE(line->line().p2(), QPointF(500, 260) + layer->origin());
-        } else {
-            QCOMPARE(line->pen().color(), QColor(100, 100, 100));
-            QCOMPARE(line->pen().widthF(), 2.0);
-        }
-        QCOMPARE(line->zValue(), 100.0);
-    }
-    QCOMPARE(itemsOf<PathLineItem>(scene).size(), 5);
-    QCOMPARE(roaming, 1);
+    const QVector<PathLeg> legs = scene->pathItem()->legs();
+    QCOMPARE(legs.size(), 5);
+    QCOMPARE(roamingOf(scene), (QList<bool>{false, false, true, false, false}));
+    QCOMPARE(legs.at(2).line.p2(), QPointF(500, 260) + layer->origin());
+    for (int i = 1; i < legs.size(); ++i)
+        QCOMPARE(legs.at(i).line.p1(), legs.at(i - 1).line.p2());
+    QCOMPARE(PathItem::pen(false).color(), QColor(100, 100, 100));
+    QCOMPARE(PathItem::pen(false).widthF(), 2.0);
+    QCOMPARE(PathItem::pen(true).color(), QColor(Qt::blue));
+    QCOMPARE(PathItem::pen(true).widthF(), 4.0);
+    QCOMPARE(PathItem::pen(true).capStyle(), Qt::RoundCap);
     delete area;
 }
 
@@ -104,12 +111,8 @@ void TestLayerScene::firstUsedBssidAfterEmptyCyclesRoams()
     Fixture::addCycle(result, {40, 10}, {});
     Fixture::addCycle(result, {50, 10}, {used(c, QStringLiteral("b1"))});
     std::unique_ptr<Layer> layer(snrLayer(result, c));
-    const QList<PathLineItem *> path = pathOf(layer->scene());
-    QCOMPARE(path.size(), 4);
-    QCOMPARE(isRoaming(path.at(0)), false);
-    QCOMPARE(isRoaming(path.at(1)), true);
-    QCOMPARE(isRoaming(path.at(2)), false); // no used BSSID: neither roams nor forgets b1
-    QCOMPARE(isRoaming(path.at(3)), false);
+    // No used BSSID at cycle 4: it neither roams nor forgets b1.
+    QCOMPARE(roamingOf(layer->scene()), (QList<bool>{false, true, false, false}));
     delete area;
 }
 
@@ -120,10 +123,10 @@ void TestLayerScene::singleLocationHasNoPath()
     Fixture::addCycle(result, {10, 10}, {});
     std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("c")));
     LayerScene *scene = layer->scene();
-    QVERIFY(itemsOf<PathLineItem>(scene).isEmpty());
-    QCOMPARE(itemsOf<CycleNumberItem>(scene).size(), 1);
-    QCOMPARE(itemsOf<CycleNumberItem>(scene).first()->text(), QStringLiteral("1"));
-    QCOMPARE(itemsOf<CycleNumberItem>(scene).first()->pos(), QPointF(10, 10) + layer->origin());
+    QVERIFY(scene->pathItem()->legs().isEmpty());
+    QCOMPARE(scene->cycleMarksItem()->marks().size(), 1);
+    QCOMPARE(scene->cycleMarksItem()->marks().first().cycle, 1);
+    QCOMPARE(scene->cycleMarksItem()->marks().first().at, QPointF(10, 10) + layer->origin());
     delete area;
 }
 
@@ -134,17 +137,44 @@ void TestLayerScene::switchesSurviveARebuild()
     std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
     LayerScene *scene = layer->scene();
     scene->setVisiblePath(false);
-    for (PathLineItem *line : itemsOf<PathLineItem>(scene))
-        QVERIFY(!line->isVisible());
+    QVERIFY(!scene->pathItem()->isVisible());
     scene->setVisibleCycle(false);
     layer->scene();
-    for (PathLineItem *line : itemsOf<PathLineItem>(scene))
-        QVERIFY(!line->isVisible());
-    for (CycleNumberItem *number : itemsOf<CycleNumberItem>(scene))
-        QVERIFY(!number->isVisible());
+    QVERIFY(!scene->pathItem()->isVisible());
+    QVERIFY(!scene->cycleMarksItem()->isVisible());
     scene->setVisibleCycle(true);
-    for (CyclePointItem *point : itemsOf<CyclePointItem>(scene))
-        QVERIFY(point->isVisible());
+    QVERIFY(scene->cycleMarksItem()->isVisible());
+    delete area;
+}
+
+// The path and the marks reach the picture the report and the page show: the number
+// in dark blue beside each location, the point in black on it, the legs in grey and blue.
+void TestLayerScene::marksAndPathArePainted()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    LayerScene *scene = layer->scene();
+    const QImage shown = rendered(scene);
+    const CycleMark first = scene->cycleMarksItem()->marks().first();
+    QCOMPARE(QColor(shown.pixel(first.at.toPoint())), QColor(Qt::black));
+    const QRect number = scene->cycleMarksItem()->numberRect(first).toAlignedRect();
+    bool darkBlue = false;
+    for (int y = number.top(); y <= number.bottom(); ++y) {
+        for (int x = number.left(); x <= number.right(); ++x)
+            darkBlue = darkBlue || QColor(shown.pixel(x, y)) == QColor(Qt::darkBlue);
+    }
+    QVERIFY(darkBlue);
+    const PathLeg roamingLeg = scene->pathItem()->legs().at(2);
+    QCOMPARE(QColor(shown.pixel(roamingLeg.line.center().toPoint())), QColor(Qt::blue));
+    const PathLeg greyLeg = scene->pathItem()->legs().at(0);
+    QCOMPARE(QColor(shown.pixel(greyLeg.line.center().toPoint())), QColor(100, 100, 100));
+
+    scene->setVisibleCycle(false);
+    scene->setVisiblePath(false);
+    const QImage bare = rendered(scene);
+    QVERIFY(QColor(bare.pixel(first.at.toPoint())) != QColor(Qt::black));
+    QVERIFY(QColor(bare.pixel(roamingLeg.line.center().toPoint())) != QColor(Qt::blue));
     delete area;
 }
 
@@ -153,17 +183,64 @@ void TestLayerScene::elementCircles()
     Area *area = Fixture::area(this);
     Result *result = Fixture::wardAssessment(area);
     std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
-    const QList<ElementItem *> items = itemsOf<ElementItem>(layer->scene());
-    QCOMPARE(items.size(), 6);
+    ElementsItem *item = layer->scene()->elementsItem();
+    QCOMPARE(item->circles().size(), 6);
+    QVERIFY(item->acceptHoverEvents());
+    QVERIFY(!item->hovered());
     const double r = 100.0;
-    for (ElementItem *item : items) {
-        const Element *element = layer->elements().at(item->cycle() - 1);
-        QCOMPARE(item->rect(), QRectF(element->location().point() + layer->origin() - QPointF(r, r), QSizeF(2 * r, 2 * r)));
-        QCOMPARE(item->zValue(), 1000.0 - element->quality());
-        QCOMPARE(item->toolTip(), element->text().trimmed());
-        QVERIFY(item->acceptHoverEvents());
-        QVERIFY(!item->hoverDot()->isVisible());
+    for (const ElementsItem::Circle &circle : item->circles()) {
+        const Element *element = layer->elements().at(circle.cycle - 1);
+        QCOMPARE(circle.centre, element->location().point() + layer->origin());
+        QCOMPARE(circle.radius, r);
+        QCOMPARE(circle.z, 1000.0 - element->quality());
+        QCOMPARE(item->textOf(circle), element->text().trimmed());
+        // Inside the rim the circle catches the pointer, outside it does not.
+        QVERIFY(item->circleAt(circle.centre + QPointF(0, r - 1)));
+        QVERIFY(!item->circleAt(circle.centre + QPointF(r + 1, r + 1)) ||
+                item->circleAt(circle.centre + QPointF(r + 1, r + 1)) != &circle);
     }
+    delete area;
+}
+
+void TestLayerScene::theWorseOfOverlappingCirclesIsOnTop()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    ElementsItem *item = layer->scene()->elementsItem();
+    // Where several circles hold a point the one of the worst element answers, and of
+    // equals the later one.
+    for (const ElementsItem::Circle &circle : item->circles()) {
+        const ElementsItem::Circle *top = item->circleAt(circle.centre);
+        QVERIFY(top);
+        for (const ElementsItem::Circle &other : item->circles()) {
+            if (QLineF(other.centre, circle.centre).length() <= other.radius)
+                QVERIFY(other.z < top->z || (other.z == top->z && &other <= top));
+        }
+    }
+    delete area;
+}
+
+void TestLayerScene::hoverShowsTheTextAndTheCentre()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    LayerScene *scene = layer->scene();
+    QGraphicsView view(scene);
+    view.resize(900, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ElementsItem *item = scene->elementsItem();
+    const ElementsItem::Circle *top = item->circleAt(item->circles().first().centre);
+    QTest::mouseMove(view.viewport(), view.mapFromScene(top->centre));
+    QTRY_COMPARE(item->hovered(), top);
+    QCOMPARE(item->toolTip(), item->textOf(*top));
+    QVERIFY(!item->toolTip().isEmpty());
+    // Away from every circle neither text nor dot.
+    QTest::mouseMove(view.viewport(), view.mapFromScene(item->boundingRect().bottomRight() + QPointF(30, 30)));
+    QTRY_VERIFY(!item->hovered());
+    QVERIFY(item->toolTip().isEmpty());
     delete area;
 }
 
@@ -176,12 +253,17 @@ void TestLayerScene::missingElementIsAGreyDot()
     Fixture::addCycle(result, {200, 200}, {});
     std::unique_ptr<Layer> layer(Layer::createMetric(QStringLiteral("Signal Strength"), QStringLiteral("Signal Strength"), c, QString(), true));
     layer->generate(result);
-    const QList<ElementItem *> items = itemsOf<ElementItem>(layer->scene());
-    QCOMPARE(items.size(), 1);
+    LayerScene *scene = layer->scene();
+    ElementsItem *item = scene->elementsItem();
+    QCOMPARE(item->circles().size(), 1);
     const QPointF centre = QPointF(200, 200) + layer->origin();
-    QCOMPARE(items.first()->rect(), QRectF(centre - QPointF(10, 10), QSizeF(20, 20)));
-    QCOMPARE(items.first()->brush().color(), QColor(Qt::gray));
-    QCOMPARE(items.first()->toolTip(), QStringLiteral("Network not seen at this point"));
+    QVERIFY(item->circles().first().missing);
+    QCOMPARE(item->circles().first().radius, 10.0);
+    QCOMPARE(item->textOf(item->circles().first()), QStringLiteral("Network not seen at this point"));
+    QVERIFY(item->circleAt(centre + QPointF(9, 0)));
+    QVERIFY(!item->circleAt(centre + QPointF(11, 0)));
+    scene->setVisibleCycle(false);
+    QCOMPARE(QColor(rendered(scene).pixel((centre + QPointF(6, 0)).toPoint())), QColor(Qt::gray));
     delete area;
 }
 
@@ -190,16 +272,32 @@ void TestLayerScene::removeDropsTheCycleAfterTheMenuReturns()
     Area *area = Fixture::area(this);
     Result *result = Fixture::wardAssessment(area);
     std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
-    ElementItem *third = nullptr;
-    for (ElementItem *item : itemsOf<ElementItem>(layer->scene())) {
-        if (item->cycle() == 3)
-            third = item;
-    }
-    QVERIFY(third);
-    QSignalSpy removed(third, &ElementItem::removed);
-    third->remove();
+    LayerScene *scene = layer->scene();
+    QGraphicsView view(scene);
+    view.resize(900, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ElementsItem *item = scene->elementsItem();
+    const ElementsItem::Circle *top = item->circleAt(item->circles().at(2).centre);
+    QSignalSpy removed(item, &ElementsItem::removed);
+    // The context menu over a circle offers "Remove" for that circle's cycle.
+    const QPoint at = view.mapFromScene(top->centre);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &menuEvent);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<QMenu *>(widget); found && found->isVisible())
+                return found;
+        }
+        return static_cast<QMenu *>(nullptr);
+    }()));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Remove"));
+    menu->actions().first()->trigger();
+    menu->close();
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(removed.first().first().toInt(), 3);
+    QCOMPARE(removed.first().first().toInt(), top->cycle);
     QCOMPARE(result->cycleCount(), 6); // not yet: the removal is queued
     QTRY_COMPARE(result->cycleCount(), 5);
     delete area;
@@ -211,10 +309,10 @@ void TestLayerScene::removeIsRefusedWhileMeasuring()
     Result *result = Fixture::wardAssessment(area);
     result->setRunning(true);
     std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
-    ElementItem *item = itemsOf<ElementItem>(layer->scene()).first();
+    ElementsItem *item = layer->scene()->elementsItem();
     QVERIFY(!item->canRemove());
-    QSignalSpy removed(item, &ElementItem::removed);
-    item->remove();
+    QSignalSpy removed(item, &ElementsItem::removed);
+    item->remove(1);
     QCOMPARE(removed.count(), 0);
     QTest::qWait(20);
     QCOMPARE(result->cycleCount(), 6);

@@ -301,10 +301,8 @@ private slots:
         path->trigger();
         QVERIFY(second->visibleCycle() && second->visiblePath());
         QVERIFY(!first->visibleCycle() && !first->visiblePath());
-        int visibleCycleItems = 0;
-        for (QGraphicsItem *item : second->items())
-            visibleCycleItems += dynamic_cast<CycleNumberItem *>(item) && item->isVisible();
-        QCOMPARE(visibleCycleItems, m_sample->cycleCount());
+        QVERIFY(second->cycleMarksItem()->isVisible());
+        QCOMPARE(second->cycleMarksItem()->marks().size(), m_sample->cycleCount());
     }
 
     void renameAssessments_data()
