@@ -226,6 +226,8 @@ int runProject(const QString &project)
             clock.start();
             page->resultsView()->defaultSelection();
             figure("select_ms", untilShown(page, nullptr, clock), "ms");
+            const qint64 selectStall = heartbeat.longest();
+            heartbeat.reset();
 
             LayersModel *layers = page->layersView()->layersModel();
             qint64 worst = 0;
@@ -247,7 +249,9 @@ int runProject(const QString &project)
             figure("layer_switch_ms", worst, "ms");
             figure("layer_switch_mean_ms", all.isEmpty() ? 0 : total / all.size(), "ms");
             std::printf("# slowest layer: %s\n", qPrintable(worstName));
-            figure("longest_stall_ms", heartbeat.longest(), "ms");
+            figure("select_stall_ms", selectStall, "ms");
+            figure("layer_switch_stall_ms", heartbeat.longest(), "ms");
+            figure("longest_stall_ms", qMax(selectStall, heartbeat.longest()), "ms");
             figure("peak_rss_mb", peakRssMb(), "MiB");
 
             if (!qEnvironmentVariableIsSet("SV_BENCH_NO_REPORT")) {

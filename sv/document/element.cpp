@@ -10,7 +10,30 @@ Element::Element(QObject *parent) : QObject(parent)
 void Element::setIndex(int index)
 {
     m_index = index;
-    setObjectName(QStringLiteral("element%1").arg(index));
+    setObjectName(QLatin1String("element") + QString::number(index));
+}
+
+QDateTime Element::dateTime() const
+{
+    return m_hasDateTime ? QDateTime::fromMSecsSinceEpoch(m_msecsSinceEpoch) : QDateTime();
+}
+
+void Element::setDateTime(const QDateTime &dateTime)
+{
+    m_hasDateTime = dateTime.isValid();
+    m_msecsSinceEpoch = m_hasDateTime ? dateTime.toMSecsSinceEpoch() : 0;
+}
+
+void Element::setDateTimeOf(const Element &other)
+{
+    m_msecsSinceEpoch = other.m_msecsSinceEpoch;
+    m_hasDateTime = other.m_hasDateTime;
+}
+
+void Element::setMSecsSinceEpoch(qint64 msecs)
+{
+    m_msecsSinceEpoch = msecs;
+    m_hasDateTime = true;
 }
 
 void Element::setQuality(qreal quality)

@@ -31,8 +31,12 @@ public:
 
     bool isMissing() const { return m_quantity.isMissing(); }
     bool isValue() const { return m_quantity.isValue(); }
-    QDateTime dateTime() const { return m_dateTime; }
-    void setDateTime(const QDateTime &dateTime) { m_dateTime = dateTime; }
+    // Kept as milliseconds since the epoch: the local time is worked out only when
+    // asked for, which a layer of many cycles would otherwise do for every element.
+    QDateTime dateTime() const;
+    void setDateTime(const QDateTime &dateTime);
+    void setMSecsSinceEpoch(qint64 msecs);
+    void setDateTimeOf(const Element &other);
     Location location() const { return m_location; }
     void setLocation(const Location &location) { m_location = location; }
     Quantity quantity() const { return m_quantity; }
@@ -50,7 +54,8 @@ public slots:
 
 private:
     int m_index = 0;
-    QDateTime m_dateTime;
+    qint64 m_msecsSinceEpoch = 0;
+    bool m_hasDateTime = false;
     Location m_location;
     Quantity m_quantity;
     qreal m_quality = 0.0;

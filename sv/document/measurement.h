@@ -62,6 +62,7 @@ public:
     // Local time.
     QDateTime dateTime() const { return QDateTime::fromMSecsSinceEpoch(m_msecsSinceEpoch); }
     void setDateTime(const QDateTime &dateTime) { m_msecsSinceEpoch = dateTime.toMSecsSinceEpoch(); }
+    qint64 msecsSinceEpoch() const { return m_msecsSinceEpoch; }
     Location location() const { return Location(m_point, nullptr); }
     void setLocation(const Location &location) { m_point = location.point(); }
     Quantity quantity() const;

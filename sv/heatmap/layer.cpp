@@ -98,6 +98,21 @@ QImage Layer::paint(LayerScene *scene)
     return picture;
 }
 
+HeatMapSketch Layer::sketch() const
+{
+    return m_result ? PrototypeHeatVornGenerator::sketch(this, m_result) : HeatMapSketch();
+}
+
+LayerScene *Layer::sceneFrom(const HeatMapPicture &picture)
+{
+    if (!m_scene)
+        m_scene.reset(new LayerScene);
+    m_painter->setOrigin(picture.origin);
+    m_scene->setImage(QPixmap::fromImage(picture.image), this, m_result);
+    m_scenePainted = true;
+    return m_scene.get();
+}
+
 QPointF Layer::origin() const
 {
     return m_painter ? m_painter->origin() : QPointF();

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+struct HeatMapPicture;
+struct HeatMapSketch;
 class LayerScene;
 class PrototypeHeatVornGenerator;
 class Result;
@@ -99,6 +101,12 @@ public:
     QImage paint(LayerScene *scene);
     // Where the drawing's (0, 0) lies in the painted picture.
     QPointF origin() const;
+    // What its heat map is painted from now, for painting on another thread; empty
+    // once the assessment is gone.
+    HeatMapSketch sketch() const;
+    // Fills its scene with a picture painted from its sketch, and the marks and
+    // circles of its elements, as scene() would.
+    LayerScene *sceneFrom(const HeatMapPicture &picture);
 
 public slots:
     void clearLayers();

@@ -137,7 +137,7 @@ ElementList Layer::computeMetricElements(Result *result)
         elements.append(element);
         const Measurement *measurement = findElementByCycle(measurements, cycle);
         if (measurement) {
-            element->setDateTime(measurement->dateTime());
+            element->setMSecsSinceEpoch(measurement->msecsSinceEpoch());
             element->setLocation(measurement->location());
             element->setQuantity(measurement->quantity());
             element->setQuality(measurement->quantity().quality(config));
@@ -183,7 +183,7 @@ ElementList Layer::computeRssiElements(Result *result)
         const Measurement *usedAt = result->usedBssidAt(m_station, cycle);
         if (!usedAt)
             continue;
-        element->setDateTime(usedAt->dateTime());
+        element->setMSecsSinceEpoch(usedAt->msecsSinceEpoch());
         element->setLocation(usedAt->location());
         const QString bssid = usedAt->usedBssid();
         const Measurement *signal =
@@ -218,7 +218,7 @@ ElementList Layer::copyElements(const ElementList &source, Result *result)
             element->setQuantity(missingQuantity());
             continue;
         }
-        element->setDateTime(from->dateTime());
+        element->setDateTimeOf(*from);
         element->setLocation(from->location());
         element->setQuantity(from->quantity());
         element->setText(from->text());

@@ -2,6 +2,7 @@
 
 #include "layer.h"
 #include "layerscene.h"
+#include "prototypeheatvorngenerator.h"
 
 LayerSceneCache::LayerSceneCache(qint64 budget) : m_budget(budget) {}
 
@@ -12,12 +13,25 @@ LayerSceneCache::~LayerSceneCache()
 
 LayerScene *LayerSceneCache::show(Layer *layer)
 {
-    dropDeleted();
-    m_layers.removeAll(layer);
-    m_layers.append(layer);
     LayerScene *scene = layer->paintedScene();
     if (!scene)
         scene = layer->scene();
+    keepNewest(layer);
+    return scene;
+}
+
+LayerScene *LayerSceneCache::show(Layer *layer, const HeatMapPicture &picture)
+{
+    LayerScene *scene = layer->sceneFrom(picture);
+    keepNewest(layer);
+    return scene;
+}
+
+void LayerSceneCache::keepNewest(Layer *layer)
+{
+    dropDeleted();
+    m_layers.removeAll(layer);
+    m_layers.append(layer);
     // The newest always stays, whatever it holds.
     qint64 total = bytes();
     while (m_layers.size() > 1 && total > m_budget) {
@@ -26,7 +40,6 @@ LayerScene *LayerSceneCache::show(Layer *layer)
             total -= dropped->footprint();
         oldest->releaseScene();
     }
-    return scene;
 }
 
 void LayerSceneCache::clear()

@@ -5,6 +5,7 @@
 
 class Layer;
 class LayerScene;
+struct HeatMapPicture;
 
 // The painted scenes a viewer keeps: the one on show and, within a byte budget, the
 // ones shown just before it, so that going back to a layer costs nothing. Older
@@ -22,6 +23,8 @@ public:
 
     // The layer's painted scene, painted now when it has none; it becomes the newest.
     LayerScene *show(Layer *layer);
+    // The layer's scene filled with a picture painted elsewhere; it becomes the newest.
+    LayerScene *show(Layer *layer, const HeatMapPicture &picture);
     // Releases every scene kept.
     void clear();
 
@@ -31,6 +34,8 @@ public:
     qint64 bytes() const;
 
 private:
+    // Makes the layer's scene the newest and releases the oldest beyond the budget.
+    void keepNewest(Layer *layer);
     void dropDeleted();
 
     qint64 m_budget;

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QBrush>
-#include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
@@ -68,9 +67,8 @@ void PathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     }
 }
 
-CycleMarksItem::CycleMarksItem(const QVector<CycleMark> &marks) : m_marks(marks)
+CycleMarksItem::CycleMarksItem(const QVector<CycleMark> &marks) : m_marks(marks), m_metrics(font())
 {
-    m_ascent = QFontMetricsF(font()).ascent();
     for (const CycleMark &mark : marks) {
         m_bounds |= numberRect(mark);
         m_bounds |= QRectF(mark.at.x() - pointRadius, mark.at.y() - pointRadius, 2 * pointRadius, 2 * pointRadius);
@@ -87,25 +85,24 @@ QFont CycleMarksItem::font()
 
 QRectF CycleMarksItem::numberRect(const CycleMark &mark) const
 {
-    const QFontMetricsF metrics(font());
     const QPointF corner = mark.at + QPointF(textMargin, textMargin);
-    return QRectF(corner, QSizeF(metrics.horizontalAdvance(QString::number(mark.cycle)), metrics.height()));
+    return QRectF(corner, QSizeF(m_metrics.horizontalAdvance(QString::number(mark.cycle)), m_metrics.height()));
 }
 
 void CycleMarksItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
     const QRectF shown = exposed(option, m_bounds);
     // The widest number bounds every number's box.
-    const double reach = QFontMetricsF(font()).horizontalAdvance(QString::number(m_marks.isEmpty() ? 0 : m_marks.last().cycle))
+    const double reach = m_metrics.horizontalAdvance(QString::number(m_marks.isEmpty() ? 0 : m_marks.last().cycle))
                          + textMargin + pointRadius + 1;
-    const double height = QFontMetricsF(font()).height() + textMargin + pointRadius + 1;
+    const double height = m_metrics.height() + textMargin + pointRadius + 1;
     painter->setFont(font());
     for (const CycleMark &mark : qAsConst(m_marks)) {
         if (!QRectF(mark.at.x() - pointRadius - 1, mark.at.y() - pointRadius - 1, reach + pointRadius + 1, height + pointRadius + 1)
                  .intersects(shown))
             continue;
         painter->setPen(QColor(Qt::darkBlue));
-        painter->drawText(mark.at + QPointF(textMargin, textMargin + m_ascent), QString::number(mark.cycle));
+        painter->drawText(mark.at + QPointF(textMargin, textMargin + m_metrics.ascent()), QString::number(mark.cycle));
         painter->setPen(QPen(Qt::black));
         painter->setBrush(Qt::black);
         painter->drawEllipse(mark.at, pointRadius, pointRadius);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsObject>
 #include <QGraphicsPixmapItem>
 #include <QHash>
@@ -72,8 +73,8 @@ public:
 
 private:
     QVector<CycleMark> m_marks;
+    QFontMetricsF m_metrics;
     QRectF m_bounds;
-    double m_ascent;
 };
 
 // The circles of influence of a layer's elements: invisible, they catch the pointer.

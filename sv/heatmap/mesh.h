@@ -11,6 +11,13 @@
 
 class QPainter;
 
+// A measured point of a layer and its grade: what a mesh is made of.
+struct MeshPoint
+{
+    QPointF point;
+    double quality;
+};
+
 // The colour bands of one layer: a Delaunay mesh over the distinct measured points,
 // each carrying its grade, closed off by eight boundary vertices graded -1. For each
 // gradient stop the outlines where the grades cross the stop's level are traced over
@@ -25,6 +32,10 @@ public:
     // r: the radius of influence in drawing pixels; without a positive radius nothing
     // is meshed.
     Mesh(const ElementList &elements, double r);
+    Mesh(const QVector<MeshPoint> &points, double r);
+
+    // The elements that hold a value, as mesh points.
+    static QVector<MeshPoint> pointsOf(const ElementList &elements);
 
     void setGradient(const QGradientStops &stops);
     void paint(QPainter *painter) const;

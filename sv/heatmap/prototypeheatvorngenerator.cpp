@@ -10,13 +10,9 @@
 #include "document/area.h"
 #include "document/qualitycolor.h"
 #include "document/result.h"
-#include "base/trace.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
-
-static int traceLevel = 0;
 
 namespace {
 
@@ -61,13 +57,28 @@ void PrototypeHeatVornGenerator::render(Layer *layer, Result *result, LayerScene
 
 QImage PrototypeHeatVornGenerator::generateImage(Layer *layer, Result *result)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const Area *area = result ? result->area() : nullptr;
-    const QImage drawing = area ? area->drawing() : QImage();
-    const double radius = area ? area->radiusOfInfluence() * area->drawingScale() : 0.0;
+    const HeatMapPicture picture = paint(sketch(layer, result));
+    m_origin = picture.origin;
+    return picture.image;
+}
 
-    Mesh mesh(layer ? layer->elements() : ElementList(), radius);
+HeatMapSketch PrototypeHeatVornGenerator::sketch(const Layer *layer, Result *result)
+{
+    HeatMapSketch sketch;
+    if (const Area *area = result ? result->area() : nullptr) {
+        sketch.drawing = area->drawing();
+        sketch.radius = area->radiusOfInfluence() * area->drawingScale();
+    }
+    if (layer)
+        sketch.points = Mesh::pointsOf(layer->elements());
+    sketch.legend = Legend::textsOf(layer, result);
+    return sketch;
+}
+
+HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
+{
+    Mesh mesh(sketch.points, sketch.radius);
+    const QImage &drawing = sketch.drawing;
     const QRectF united = QRectF(0, 0, drawing.width(), drawing.height()).united(mesh.bounds());
     const double band = united.height() / 15.0;
     const QRectF frame(united.x(), united.y(), united.width(), united.height() + band);
@@ -77,7 +88,6 @@ QImage PrototypeHeatVornGenerator::generateImage(Layer *layer, Result *result)
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     const QPointF shift(-frame.x(), -frame.y());
-    m_origin = shift;
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -91,11 +101,10 @@ QImage PrototypeHeatVornGenerator::generateImage(Layer *layer, Result *result)
         maskOutsidePoints(painter, frame, size, shift, mesh.pointRects());
 
         const QRectF legendBand(united.x(), united.y() + united.height(), united.width(), band);
-        Legend::paint(&painter, legendBand, stops, Legend::textsOf(layer, result));
+        Legend::paint(&painter, legendBand, stops, sketch.legend);
 
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
         painter.drawImage(QPointF(0, 0), drawing);
     }
-    SV_TRACE_DEBUG.noquote() << QStringLiteral("Elapsed: %1ms").arg(timer.elapsed());
-    return picture;
+    return {picture, shift};
 }

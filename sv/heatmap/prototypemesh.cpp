@@ -53,7 +53,20 @@ quint64 edgeKey(int a, int b)
 
 } // namespace
 
-Mesh::Mesh(const ElementList &elements, double r)
+Mesh::Mesh(const ElementList &elements, double r) : Mesh(pointsOf(elements), r) {}
+
+QVector<MeshPoint> Mesh::pointsOf(const ElementList &elements)
+{
+    QVector<MeshPoint> points;
+    points.reserve(elements.size());
+    for (const Element *element : elements) {
+        if (!element->isMissing())
+            points.append({element->location().point(), element->quality()});
+    }
+    return points;
+}
+
+Mesh::Mesh(const QVector<MeshPoint> &points, double r)
 {
     QElapsedTimer timer;
     timer.start();
@@ -68,13 +81,11 @@ Mesh::Mesh(const ElementList &elements, double r)
     QVector<Node> nodes;
     if (r > 0.0 && std::isfinite(r)) {
         PointSet taken;
-        for (const Element *element : elements) {
-            if (element->isMissing())
-                continue;
-            const QPointF p = element->location().point();
+        for (const MeshPoint &point : points) {
+            const QPointF p = point.point;
             if (!taken.insert(p))
                 continue;
-            nodes.append({p, MeshGeometry::meshValue(element->quality())});
+            nodes.append({p, MeshGeometry::meshValue(point.quality)});
             const QRectF rect(p.x() - w * 0.5, p.y() - h * 0.5, w, h);
             m_bounds = m_bounds.united(rect);
             m_pointRects.append(rect);

@@ -1,5 +1,7 @@
 #include "heatmapfixture.h"
 
+#include "heatmap/layer.h"
+
 #include "heatmap/heatvorn.h"
 
 #include "document/config.h"
@@ -226,6 +228,14 @@ double differingShare(const QImage &a, const QImage &b, int tolerance)
         }
     }
     return double(differing) / (double(x.width()) * x.height());
+}
+
+QList<Layer *> allLayers(const Layer *root)
+{
+    QList<Layer *> out;
+    for (Layer *child : root->layers())
+        out << child << allLayers(child);
+    return out;
 }
 
 } // namespace Fixture

@@ -44,6 +44,9 @@ Result *wardAssessment(Area *area);
 // device's client count; the reports' size runs.
 Result *walkAssessment(Area *area, int cycles);
 
+// Every layer below the root, each before its own children.
+QList<Layer *> allLayers(const Layer *root);
+
 // The sample project of examples/ (made by scripts/make-example.sh: about 30 cycles
 // walked over a ward with real agents), opened into the project; its one assessment,
 // or null when the file does not open.

@@ -9,18 +9,6 @@
 #include <QPointer>
 #include <QtTest>
 
-namespace {
-
-QList<Layer *> allLayers(const Layer *root)
-{
-    QList<Layer *> out;
-    for (Layer *child : root->layers())
-        out << child << allLayers(child);
-    return out;
-}
-
-} // namespace
-
 class TestLayerSceneCache : public QObject
 {
     Q_OBJECT
@@ -49,7 +37,7 @@ void TestLayerSceneCache::switchingThroughTheLayersKeepsTheBudget()
     HeatVorn heatVorn;
     heatVorn.generate(result);
     // Eight layers show it; every one painted costs time.
-    const QList<Layer *> layers = allLayers(heatVorn.tree()).mid(0, 8);
+    const QList<Layer *> layers = Fixture::allLayers(heatVorn.tree()).mid(0, 8);
     QCOMPARE(layers.size(), 8);
     // Every scene of this tree holds the same picture and about as many items.
     const qint64 largest = [&] {
@@ -105,7 +93,7 @@ void TestLayerSceneCache::aDestroyedAssessmentFreesEveryScene()
     heatVorn->generate(result);
     LayerSceneCache cache;
     QList<QPointer<LayerScene>> scenes;
-    for (Layer *layer : allLayers(heatVorn->tree()).mid(0, 4))
+    for (Layer *layer : Fixture::allLayers(heatVorn->tree()).mid(0, 4))
         scenes << cache.show(layer);
     QCOMPARE(cache.layers().size(), 4);
     delete area;
@@ -123,7 +111,7 @@ void TestLayerSceneCache::clearReleasesEveryScene()
     HeatVorn heatVorn;
     heatVorn.generate(result);
     LayerSceneCache cache;
-    const QList<Layer *> layers = allLayers(heatVorn.tree()).mid(0, 4);
+    const QList<Layer *> layers = Fixture::allLayers(heatVorn.tree()).mid(0, 4);
     for (Layer *layer : layers)
         cache.show(layer);
     cache.clear();

@@ -84,6 +84,8 @@ AnalysisWindow::AnalysisWindow(ResultsModel *resultsModel, QItemSelectionModel *
 
     connect(m_resultsView, &ResultsView::selected, this, &AnalysisWindow::activateHeatVorn);
     connect(m_layersView, &LayersView::selected, this, &AnalysisWindow::showLayer);
+    connect(&m_painter, &BackgroundPainter::painted, this,
+            [this](Layer *layer, const HeatMapPicture &picture) { showScene(layer, m_scenes.show(layer, picture)); });
     // A tree that goes takes its scene along: show nothing rather than a stale map.
     connect(m_layersView->layersModel(), &QAbstractItemModel::modelReset, this, [this] {
         if (!m_layersView->selectionModel()->hasSelection())
@@ -217,6 +219,19 @@ void AnalysisWindow::regenerate()
 
 void AnalysisWindow::showLayer(Layer *layer)
 {
+    if (layer && !layer->paintedScene()) {
+        m_drawingView->setCursor(Qt::BusyCursor);
+        m_painter.request(layer);
+        return;
+    }
+    m_painter.cancel();
+    showScene(layer, layer ? m_scenes.show(layer) : nullptr);
+}
+
+void AnalysisWindow::showScene(Layer *layer, LayerScene *scene)
+{
+    if (!m_painter.isBusy())
+        m_drawingView->unsetCursor();
     QAction *cycles = controllerAction("showCycleAction");
     QAction *path = controllerAction("showPathAction");
     if (m_scene) {
@@ -226,7 +241,7 @@ void AnalysisWindow::showLayer(Layer *layer)
             disconnect(path, &QAction::triggered, m_scene, &LayerScene::setVisiblePath);
     }
     m_layer = layer;
-    m_scene = layer ? m_scenes.show(layer) : nullptr;
+    m_scene = scene;
     m_drawingView->setScene(m_scene);
     if (!m_scene)
         return;

@@ -2,6 +2,7 @@
 
 #include "document/area.h"
 #include "document/result.h"
+#include "heatmap/backgroundpainter.h"
 #include "heatmap/layer.h"
 #include "heatmap/layerscene.h"
 #include "heatmap/layerscenecache.h"
@@ -31,9 +32,11 @@ public:
     ResultsView *resultsView() const { return m_resultsView; }
     LayersView *layersView() const { return m_layersView; }
     Result *activeResult() const { return m_activeResult; }
-    // The scene of the layer on show, if any.
+    // The scene of the layer on show, if any. A chosen layer's map is painted on
+    // another thread; until it is there the one before stays on show.
     LayerScene *shownScene() const { return m_scene; }
     Layer *shownLayer() const { return m_layer; }
+    bool isPainting() const { return m_painter.isBusy(); }
     // The painted scenes the page keeps besides the one on show.
     const LayerSceneCache &sceneCache() const { return m_scenes; }
     // The progress shown while the chosen assessment's layers are computed.
@@ -63,6 +66,7 @@ private:
     // Shows the tree once it is complete; a large one is computed in steps meanwhile.
     void showTreeWhenGenerated(HeatVorn *heatVorn);
     void showTree(HeatVorn *heatVorn);
+    void showScene(Layer *layer, LayerScene *scene);
 
     AreaWidget *m_drawingView;
     ResultsView *m_resultsView;
@@ -72,6 +76,7 @@ private:
     QPointer<LayerScene> m_scene;
     QPointer<Layer> m_layer;
     LayerSceneCache m_scenes;
+    BackgroundPainter m_painter;
     QProgressDialog *m_progress = nullptr;
     QMetaObject::Connection m_waitForTree;
     QMetaObject::Connection m_treeProgress;

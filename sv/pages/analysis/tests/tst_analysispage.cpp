@@ -213,8 +213,8 @@ private slots:
         HeatVorn *heatVorn = m_model->analysis()->active();
         QVERIFY(heatVorn);
         QCOMPARE(m_page->layersView()->layersModel()->heatVorn(), heatVorn);
-        // The first layer is shown at once.
-        QVERIFY(m_page->shownScene());
+        // The first layer comes up, its map painted on another thread.
+        QTRY_VERIFY(m_page->shownScene());
         QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
 
         const QString client = QStringLiteral("Laptop - ") + m_sample->clients().first();
@@ -223,7 +223,7 @@ private slots:
         QVERIFY2(index.isValid(), qPrintable(names.join(" / ")));
         auto *layer = static_cast<Layer *>(index.internalPointer());
         m_page->layersView()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-        QVERIFY(m_page->shownScene());
+        QTRY_COMPARE(m_page->shownLayer(), layer);
         QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
         const QImage picture = shownPicture(m_page->shownScene());
         QVERIFY(!picture.isNull());
@@ -244,10 +244,12 @@ private slots:
     {
         Result *large = Fixture::walkAssessment(m_area, HeatVorn::stepwiseFromCycles * 3);
         int ticksWhileComputing = 0;
+        int ticksWhilePainting = 0;
         QTimer heartbeat;
         connect(&heartbeat, &QTimer::timeout, this, [&] {
             HeatVorn *active = m_model->analysis()->active();
             ticksWhileComputing += active && active->isGenerating();
+            ticksWhilePainting += m_page->isPainting();
         });
         heartbeat.start(2);
         m_page->resultsView()->select(large);
@@ -267,7 +269,7 @@ private slots:
             for (int row = 0; row < model->rowCount(parent); ++row) {
                 const QModelIndex index = model->index(row, 0, parent);
                 m_page->layersView()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-                QCOMPARE(m_page->shownLayer(), model->layerAt(index));
+                QTRY_COMPARE_WITH_TIMEOUT(m_page->shownLayer(), model->layerAt(index), 30000);
                 const LayerSceneCache &cache = m_page->sceneCache();
                 QCOMPARE(cache.layers().last(), model->layerAt(index));
                 QVERIFY(cache.layers().size() == 1 || cache.bytes() <= LayerSceneCache::defaultBudget);
@@ -275,6 +277,8 @@ private slots:
             }
         };
         visit(QModelIndex());
+        // The maps were painted while the loop went on.
+        QVERIFY(ticksWhilePainting > 0);
     }
 
     void cycleAndPathSwitches()
@@ -282,6 +286,7 @@ private slots:
         QAction *cycles = SvApplication::controller()->findAction(QStringLiteral("showCycleAction"));
         QAction *path = SvApplication::controller()->findAction(QStringLiteral("showPathAction"));
         m_page->resultsView()->defaultSelection();
+        QTRY_VERIFY(m_page->shownScene());
         QPointer<LayerScene> first = m_page->shownScene();
         QVERIFY(first->visibleCycle() && first->visiblePath());
 
@@ -294,6 +299,7 @@ private slots:
         // The next layer's map comes up with the switches as they are, and only it follows them.
         const QModelIndex network = m_page->layersView()->layersModel()->index(1, 0);
         m_page->layersView()->selectionModel()->select(network, QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE(m_page->shownLayer(), m_page->layersView()->layersModel()->layerAt(network));
         LayerScene *second = m_page->shownScene();
         QVERIFY(second != first);
         QVERIFY(!second->visibleCycle() && !second->visiblePath());
@@ -541,7 +547,7 @@ private slots:
         QTest::mouseClick(buttonNamed(m_page, QStringLiteral("Change Application SLA")), Qt::LeftButton);
         QCOMPARE(enabledTrafficSlas(m_sample->config()), enabledBefore - 1);
         QVERIFY(m_model->project()->isUnsaved());
-        QVERIFY(m_page->shownScene());
+        QTRY_VERIFY(m_page->shownScene());
     }
 
     // An assessment without SLAs to change says so instead of opening an empty dialog.
@@ -598,7 +604,7 @@ private:
             QVERIFY2(next, qPrintable(name));
             layer = next;
         }
-        QVERIFY(m_page->shownScene());
+        QTRY_COMPARE(m_page->shownLayer(), layer);
         QCOMPARE(m_page->shownScene(), layer->scene());
         QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
     }
