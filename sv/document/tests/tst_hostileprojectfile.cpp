@@ -22,6 +22,8 @@ private slots:
     void cycleBeyondTheDataIsNotClosed();
     void drawingsCutShortAreRefused_data();
     void drawingsCutShortAreRefused();
+    void fuzzSeedsHoldTheirSideOfTheLimits_data();
+    void fuzzSeedsHoldTheirSideOfTheLimits();
 
 private:
     QString write(const QByteArray &bytes);
@@ -291,6 +293,34 @@ void TestHostileProjectFile::drawingsCutShortAreRefused()
         QVERIFY(!area.drawing().isNull());
     else
         QCOMPARE(area.drawingName(), QStringLiteral("Default Grid"));
+}
+
+// The files of tests/data start the project file's fuzz corpus: those named "over-"
+// lie one step beyond a limit and are refused, the others open and save back.
+void TestHostileProjectFile::fuzzSeedsHoldTheirSideOfTheLimits_data()
+{
+    QTest::addColumn<QString>("fileName");
+    const QDir seeds(QStringLiteral(SV_TEST_DATA_DIR "/tests/data"));
+    const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
+    QVERIFY(names.size() > 10);
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << seeds.filePath(name);
+}
+
+void TestHostileProjectFile::fuzzSeedsHoldTheirSideOfTheLimits()
+{
+    QFETCH(QString, fileName);
+    Project project;
+    if (QFileInfo(fileName).fileName().startsWith(QLatin1String("over-"))) {
+        QVERIFY(!project.open(fileName));
+        QVERIFY(!project.errorString().isEmpty());
+        return;
+    }
+    QVERIFY2(project.open(fileName), qPrintable(project.errorString()));
+    const QString copy = m_dir.filePath(QStringLiteral("copy.svProject"));
+    QVERIFY2(project.save(copy), qPrintable(project.errorString()));
+    Project reopened;
+    QVERIFY2(reopened.open(copy), qPrintable(reopened.errorString()));
 }
 
 QTEST_MAIN(TestHostileProjectFile)

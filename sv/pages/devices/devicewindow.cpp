@@ -113,12 +113,15 @@ static bool deviceNameTaken(const Project *project, const QString &name)
 }
 
 // Agents on one machine register under its one host name: a taken name gets the first
-// free "name (n)" rather than losing the endpoint.
+// free "name (n)" rather than losing the endpoint, the name cut so that it stays within
+// what the name editor takes.
 static QString freeDeviceName(const Project *project, const QString &name)
 {
     QString free = name;
-    for (int n = 2; deviceNameTaken(project, free); ++n)
-        free = QStringLiteral("%1 (%2)").arg(name).arg(n);
+    for (int n = 2; deviceNameTaken(project, free); ++n) {
+        const QString number = QStringLiteral(" (%1)").arg(n);
+        free = name.left(maxDeviceNameLength - number.size()) + number;
+    }
     return free;
 }
 

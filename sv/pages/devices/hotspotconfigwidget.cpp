@@ -10,6 +10,7 @@
 #include "document/config.h"
 #include "document/hostport.h"
 #include "document/project.h"
+#include "document/recordlimits.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -197,11 +198,35 @@ void HotspotConfigWidget::onRepositoryUpdated(EndptArxEntryHash hash)
         return;
     m_requesting = false;
     m_connected = true;
-    m_model->setEntries(hash);
+    m_model->setEntries(listable(hash));
     setControlsEnabled(true);
     m_server->setEnabled(false);
     m_connect->setText(QStringLiteral("Disconnect"));
     m_connect->setToolTip(disconnectTip);
+}
+
+// The entries whose names the Agents & Devices page can hold: an agent's name becomes a
+// device name when exported. Each one left out is named with its server.
+EndptArxEntryHash HotspotConfigWidget::listable(const EndptArxEntryHash &hash) const
+{
+    EndptArxEntryHash kept;
+    QStringList refusals;
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+        const QString why = tooLongText(QStringLiteral("name"), it->bindingTag(), maxDeviceNameLength);
+        if (why.isEmpty()) {
+            kept.insert(it.key(), it.value());
+            continue;
+        }
+        const EndptAddrPort pair = it->publicAddrPort();
+        refusals << QStringLiteral("the agent at %1:%2 is not listed: its %3.")
+                        .arg(pair.address().toString())
+                        .arg(pair.port())
+                        .arg(why);
+    }
+    refusals.sort();
+    for (const QString &refusal : refusals)
+        Warning() << "Reservation & Relay Server " << m_server->text() << ": " << refusal;
+    return kept;
 }
 
 void HotspotConfigWidget::showDisconnected()

@@ -46,6 +46,7 @@ private slots:
 private:
     // Sends attach for the field's server; false, with a notice, when it gives none.
     void connectToServer();
+    EndptArxEntryHash listable(const EndptArxEntryHash &hash) const;
     void setControlsEnabled(bool enabled);
     void showDisconnected();
     // Restarts the agent launcher when the stored server differs from the last one

@@ -1,7 +1,8 @@
 // The reservation & relay server page against a real server (daskel -y) with two
 // real agents registered at it (-z): connect and list, export as device records on
 // the Agents & Devices page, refresh, disconnect, the server gone; the server address
-// kept in the project and handed to the agent launcher.
+// kept in the project and handed to the agent launcher; names from a server that no
+// device name can hold.
 #include "pages/devices/devicemodel.h"
 #include "pages/devices/devicewindow.h"
 #include "pages/devices/hotspotconfigwidget.h"
@@ -9,6 +10,7 @@
 #include "testcontroller.h"
 
 #include "agentproto/repository.h"
+#include "reposscript.h"
 #include "app/devicebridge.h"
 #include "app/model.h"
 #include "app/runner.h"
@@ -324,6 +326,58 @@ private slots:
         field(page)->setText("10.0.0.1");
         emit field(page)->editingFinished();
         QCOMPARE(m_notices.size(), 1);
+        m_model->createProject();
+    }
+
+    // A server may list names of up to 127 characters; a device name holds 64. Each
+    // longer one is left out with its server named, the others are listed and exported
+    // as device records the project file takes back.
+    void namesNoDeviceCanHoldAreLeftOutOneByOne()
+    {
+        m_model->createProject();
+        ScriptedReposServer server;
+        const auto endpoint = [](const QByteArray &name, quint16 port) {
+            ReposAnswer::Endpoint entry;
+            entry.name = name;
+            entry.id = port;
+            entry.publicPair = EndptAddrPort(QHostAddress(QHostAddress::LocalHost), port);
+            return entry;
+        };
+        const QByteArray longest(64, 'b');
+        server.endpoints = {endpoint(QByteArray(65, 'a'), 19001), endpoint(QByteArray(127, 'a'), 19002),
+                            endpoint(longest, 19003), endpoint(longest, 19004), endpoint("ward agent", 19005)};
+
+        HotspotConfigWidget page;
+        const QString address = QString("127.0.0.1:%1").arg(server.port());
+        field(page)->setText(address);
+        QVERIFY(press(page, "ConnectButton"));
+        QVERIFY(page.isConnected());
+        QCOMPARE(column(page.model(), 0), QStringList({longest, longest, "ward agent"}));
+        QCOMPARE(messages(),
+                 QStringList({"Reservation & Relay Server " + address + ": the agent at 127.0.0.1:19001 is not "
+                                                                        "listed: its name of 65 characters is longer "
+                                                                        "than 64.",
+                              "Reservation & Relay Server " + address + ": the agent at 127.0.0.1:19002 is not "
+                                                                        "listed: its name of 127 characters is longer "
+                                                                        "than 64."}));
+        QVERIFY(m_notices.first().types().testFlag(Notice::Warning));
+
+        // The second agent of a name that long gets its number within the limit.
+        DeviceWindow devices;
+        QTest::mouseClick(button(page, "ExportButton"), Qt::LeftButton);
+        const QString numbered = QString(longest.left(60)) + " (2)";
+        QCOMPARE(devicesNamed(longest).size(), 1);
+        QCOMPARE(devicesNamed(numbered).size(), 1);
+        QCOMPARE(devicesNamed("ward agent").size(), 1);
+        QVERIFY(m_model->saveProject(m_dir.filePath("relay-names.svProject")));
+        Project read;
+        QVERIFY2(read.open(m_dir.filePath("relay-names.svProject")), qPrintable(read.errorString()));
+        QStringList names;
+        for (DeviceRecord *device : read.devices())
+            names << device->alias();
+        QVERIFY(names.contains(longest) && names.contains(numbered) && names.contains("ward agent"));
+        QVERIFY(press(page, "ConnectButton"));
+        QVERIFY(!page.isConnected());
         m_model->createProject();
     }
 
