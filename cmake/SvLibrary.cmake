@@ -12,13 +12,19 @@ function(sv_add_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
 
-# sv_export_folder(<target> <folder>)
-#   makes the calling folder reachable from the target's users as "<folder>/…".
-function(sv_export_folder target folder)
+# sv_export_folder(<target> <name> [<source folder>])
+#   makes the source folder (default: the calling folder) reachable from the target's
+#   users as "<name>/…"; the name may have a parent ("pages/site").
+function(sv_export_folder target name)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 2)
+    set(source ${ARGV2})
+  endif()
   set(root ${CMAKE_BINARY_DIR}/include/${target})
-  file(MAKE_DIRECTORY ${root})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
-  target_include_directories(${target} PUBLIC ${root} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${source} ${root}/${name} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root} PRIVATE ${source})
 endfunction()
 
 # sv_add_test_support(<name> [LIBS <targets...>])

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a library of the main program includes or links one above it, links or
 # includes a Qt module its layer may not use, or when a page reaches into another
-# page's folder.
+# page's folder or links another page's library.
 # Usage: check-layers.sh [source root]   (default: this repository)
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -102,11 +102,11 @@ for dir in "$root"/sv/*/; do
     in_list "$module" "${modules[$layer]}" ||
       report "${file#"$root"/}:$line includes <$header> of Qt $module, which $layer may not use"
   done < <(grep -rnoE --include='*.cpp' --include='*.h' --exclude-dir=tests '^\s*#\s*include <Q[A-Za-z]*>' "$dir")
-  # Libraries linked: sv_<layer>, its test fixtures sv_<layer>_testsupport, Qt modules.
+  # Libraries linked: sv_<layer>, its parts and fixtures sv_<layer>_<part>, Qt modules.
   if [ -f "$dir/CMakeLists.txt" ]; then
-    for lib in $(grep -oE '\bsv_[a-z]+(_testsupport)?\b' "$dir/CMakeLists.txt" | sort -u); do
+    for lib in $(grep -oE '\bsv_[a-z]+(_[a-z]+)*\b' "$dir/CMakeLists.txt" | sort -u); do
       used=${lib#sv_}
-      used=${used%_testsupport}
+      used=${used%%_*}
       [ -n "${may[$used]+set}" ] || continue
       allowed "$layer" "$used" || report "sv/$layer/CMakeLists.txt links $lib, above $layer"
     done
@@ -127,6 +127,14 @@ for dir in "$root"/sv/pages/*/; do
       report "${file#"$root"/}:$line includes the page folder $used from $folder"
   done < <(grep -rnoE --include='*.cpp' --include='*.h' '^\s*#\s*include "pages/[a-z]+/' "$dir")
 done
+# Nor does a page's library link another page's: sv_add_page(<folder> LIBS ...).
+while read -r folder links; do
+  for lib in $(grep -oE '\bsv_pages_[a-z]+\b' <<<"$links"); do
+    used=${lib#sv_pages_}
+    [ "$used" = "$folder" ] || in_list "$used" "$shared_pages" ||
+      report "sv/pages/CMakeLists.txt: the page $folder links $lib"
+  done
+done < <(sed -nE 's/^\s*sv_add_page\(([a-z]+)(.*)\)\s*$/\1 \2/p' "$root/sv/pages/CMakeLists.txt" 2>/dev/null)
 
 if [ "$failures" -gt 0 ]; then
   echo "check-layers: $failures faults in the layering" >&2

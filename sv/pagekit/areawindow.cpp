@@ -1,15 +1,15 @@
 #include "areawindow.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "areascene.h"
 #include "areawidget.h"
 #include "document/area.h"
+#include "pagemodel.h"
 
 AreaWindow::AreaWindow(const QString &title) : ModeWindow(title)
 {
-    if (Model *model = Model::instance())
-        connect(model->survey(), &Survey::areaChanged, this, &AreaWindow::watch);
+    if (Survey *survey = PageModel::survey())
+        connect(survey, &Survey::areaChanged, this, &AreaWindow::watch);
 }
 
 AreaWindow::~AreaWindow()

@@ -1,6 +1,5 @@
 #include "analysiswindow.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "base/notice.h"
 #include "confirmationdialog.h"
@@ -12,6 +11,7 @@
 #include "heatmap/layerscene.h"
 #include "pagekit/areawidget.h"
 #include "pagekit/pagecontroller.h"
+#include "pagekit/pagemodel.h"
 #include "pagekit/svapplication.h"
 #include "pagekit/themeicon.h"
 #include "pages/results/layersmodel.h"
@@ -91,10 +91,10 @@ AnalysisWindow::AnalysisWindow(ResultsModel *resultsModel, QItemSelectionModel *
         if (!m_layersView->selectionModel()->hasSelection())
             clearLayer();
     });
-    if (Model *model = Model::instance()) {
-        connect(model, &Model::projectChanged, this, &AnalysisWindow::clearLayer);
-        connect(model->survey(), &Survey::areaChanged, this, &AnalysisWindow::watch);
-        connect(model->survey(), &Survey::finished, this, &AnalysisWindow::surveyFinished);
+    PageModel::connectProjectChanged(this, &AnalysisWindow::clearLayer);
+    if (Survey *survey = PageModel::survey()) {
+        connect(survey, &Survey::areaChanged, this, &AnalysisWindow::watch);
+        connect(survey, &Survey::finished, this, &AnalysisWindow::surveyFinished);
     }
 }
 
@@ -163,8 +163,8 @@ void AnalysisWindow::watch(Area *area)
 
 void AnalysisWindow::activateHeatVorn(Result *result)
 {
-    Analysis *analysis = Model::instance()->analysis();
-    HeatVorn *heatVorn = analysis->prepare(result);
+    Analysis *analysis = PageModel::analysis();
+    HeatVorn *heatVorn = analysis ? analysis->prepare(result) : nullptr;
     if (!heatVorn)
         return;
     // After the HeatVorn's own connection, so the tree is rebuilt before the page looks.
@@ -198,7 +198,8 @@ void AnalysisWindow::showTreeWhenGenerated(HeatVorn *heatVorn)
         disconnect(m_waitForTree);
         disconnect(m_treeProgress);
         m_progress->reset();
-        if (Model::instance()->analysis()->active() == heatVorn)
+        Analysis *analysis = PageModel::analysis();
+        if (analysis && analysis->active() == heatVorn)
             showTree(heatVorn);
     });
 }
@@ -268,7 +269,8 @@ void AnalysisWindow::updateDrawingName(const QString &name)
 
 void AnalysisWindow::surveyFinished()
 {
-    m_resultsView->select(Model::instance()->survey()->result());
+    if (Survey *survey = PageModel::survey())
+        m_resultsView->select(survey->result());
 }
 
 bool AnalysisWindow::runSlaDialog(QDialog *dialog)
@@ -281,8 +283,8 @@ bool AnalysisWindow::runSlaDialog(QDialog *dialog)
 void AnalysisWindow::slasChanged()
 {
     Result *result = m_activeResult;
-    Analysis *analysis = Model::instance()->analysis();
-    if (HeatVorn *heatVorn = analysis->find(result)) {
+    Analysis *analysis = PageModel::analysis();
+    if (HeatVorn *heatVorn = analysis ? analysis->find(result) : nullptr) {
         analysis->setActive(heatVorn);
         m_layersView->layersModel()->clear();
         analysis->regenerate();
@@ -341,7 +343,8 @@ void AnalysisWindow::removeResult()
         if (answer == ConfirmationDialog::Skipped)
             continue;
         activeRemoved = activeRemoved || result == m_activeResult;
-        Model::instance()->analysis()->remove(result);
+        if (Analysis *analysis = PageModel::analysis())
+            analysis->remove(result);
         if (m_area)
             m_area->removeResult(result);
     }

@@ -1,11 +1,11 @@
 #include "adddevicedialog.h"
 
-#include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/devicerecord.h"
 #include "document/hostport.h"
 #include "document/project.h"
+#include "pagekit/pagemodel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,12 +33,6 @@ const QStringList &mobileTypes()
 {
     static const QStringList types{QStringLiteral("Agent")};
     return types;
-}
-
-Project *currentProject()
-{
-    Model *model = Model::instance();
-    return model ? model->project() : nullptr;
 }
 
 QLabel *namedLabel(const QString &text, const char *objectName)
@@ -156,7 +150,7 @@ void AddDeviceDialog::onStationaryClientToggled(bool checked)
     if (!checked)
         return;
     QStringList servers;
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *record : project->stationaryDevices()) {
             const QStringList capabilities = record->property("capabilities").toStringList();
             if (capabilities.contains(QStringLiteral("ecosystem")))
@@ -172,7 +166,7 @@ void AddDeviceDialog::onMobileClientToggled(bool checked)
         return;
     QStringList hostTypes;
     QStringList servers{QStringLiteral("<WiFi scan only>")};
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         if (Config *config = project->firstConfig())
             hostTypes = config->hostTypes();
         for (DeviceRecord *record : project->stationaryDevices())
@@ -199,7 +193,7 @@ void AddDeviceDialog::onAccept()
         port = typeText.contains(QLatin1String("QT4807")) ? QStringLiteral("5000") : QStringLiteral("18100");
 
     const QString nickname = findChild<QLineEdit *>(QStringLiteral("nicknameLineEdit"))->text();
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *record : project->devices()) {
             if (record->alias().compare(nickname, Qt::CaseInsensitive) == 0) {
                 StrongError() << "Device name '" << nickname << "' already used. Please use a different one.";

@@ -2,8 +2,8 @@
 
 #include "devicewindow.h"
 
-#include "app/model.h"
 #include "app/survey.h"
+#include "pagekit/pagemodel.h"
 #include "pagekit/themeicon.h"
 
 static void initDeviceModeResources()
@@ -17,6 +17,6 @@ DeviceMode::DeviceMode()
     window = new DeviceWindow;
     action = new ModeAction(themeIcon(QStringLiteral("network-transmit-receive")), QStringLiteral("Agents && Devices"));
     // A failed assessment start brings the page to the front.
-    if (Model *model = Model::instance())
-        QObject::connect(model->survey(), &Survey::startFailed, action, &QAction::trigger);
+    if (Survey *survey = PageModel::survey())
+        QObject::connect(survey, &Survey::startFailed, action, &QAction::trigger);
 }

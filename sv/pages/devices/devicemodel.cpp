@@ -3,11 +3,11 @@
 #include "adddevicedialog.h"
 
 #include "app/devicebridge.h"
-#include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/project.h"
 #include "itemeditors/checkboxitem.h"
+#include "pagekit/pagemodel.h"
 #include "pagekit/themeicon.h"
 
 #include <QMessageBox>
@@ -17,12 +17,6 @@ namespace {
 const QString connectedText = QStringLiteral("Connected");
 const QString disconnectedText = QStringLiteral("Disconnected");
 const QString wifiScanOnly = QStringLiteral("<WiFi scan only>");
-
-Project *currentProject()
-{
-    Model *model = Model::instance();
-    return model ? model->project() : nullptr;
-}
 
 QStandardItem *readOnlyItem(const QString &text = QString())
 {
@@ -41,8 +35,7 @@ DeviceModel::DeviceModel(QObject *parent) : QStandardItemModel(0, ColumnCount, p
                               QStringLiteral("Description")};
     for (int column = 0; column < ColumnCount; ++column)
         setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
-    if (Model *model = Model::instance())
-        connect(model, &Model::projectChanged, this, &DeviceModel::onProjectChanged);
+    PageModel::connectProjectChanged(this, &DeviceModel::onProjectChanged);
     onProjectChanged();
 }
 
@@ -82,8 +75,7 @@ QStringList DeviceModel::hostTypesForRole(DeviceRecord::Role role) const
 {
     switch (role) {
     case DeviceRecord::Survey: {
-        Project *project = currentProject();
-        Config *config = project ? project->firstConfig() : nullptr;
+        Config *config = PageModel::config();
         return config ? config->hostTypes() : QStringList();
     }
     case DeviceRecord::Ecosystem:
@@ -130,7 +122,7 @@ void DeviceModel::onProjectChanged()
     QStandardItem *mobile = appendGroup(nullptr, QStringLiteral("Mobile"));
     m_mobileGroup = appendGroup(mobile, QStringLiteral("Client"));
 
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *record : project->devices())
             addDevice(qobject_cast<DeviceBridge *>(record));
     }
@@ -243,7 +235,7 @@ void DeviceModel::removeDevice(QStandardItem *nameItem)
     m_bridges.remove(nameItem);
     m_nameItems.remove(bridge);
     nameItem->parent()->removeRow(nameItem->row());
-    if (Project *project = currentProject())
+    if (Project *project = PageModel::project())
         project->destroyDevice(bridge);
 }
 

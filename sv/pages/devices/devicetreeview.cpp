@@ -4,7 +4,6 @@
 #include "devicemodel.h"
 
 #include "app/devicebridge.h"
-#include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/hostport.h"
@@ -13,6 +12,7 @@
 #include "itemeditors/comboboxdelegate.h"
 #include "itemeditors/lineeditdelegate.h"
 #include "itemeditors/listdelegate.h"
+#include "pagekit/pagemodel.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -23,16 +23,10 @@ namespace {
 const QString stateKey = QStringLiteral("DevicesAgentsTreeState");
 const QString layoutMarker = QStringLiteral("v3");
 
-Project *currentProject()
-{
-    Model *model = Model::instance();
-    return model ? model->project() : nullptr;
-}
-
 QStringList stationaryAliases(bool ecosystemOnly)
 {
     QStringList aliases;
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *record : project->stationaryDevices()) {
             auto *bridge = qobject_cast<DeviceBridge *>(record);
             if (!ecosystemOnly || (bridge && bridge->hasEcosystemCapability()))
@@ -68,8 +62,7 @@ DeviceTreeView::DeviceTreeView(DeviceModel *model, QWidget *parent)
     connect(this, &QTreeView::clicked, this, &DeviceTreeView::handleClicked);
     connect(model, &DeviceModel::deviceAdded, this, &DeviceTreeView::onDeviceAdded);
     connect(model, &DeviceModel::uncheckCheckAll, this, &DeviceTreeView::uncheckCheckAll);
-    if (Model *root = Model::instance())
-        connect(root, &Model::projectChanged, this, &DeviceTreeView::onProjectChanged);
+    PageModel::connectProjectChanged(this, &DeviceTreeView::onProjectChanged);
 
     QHeaderView *head = header();
     head->setSectionResizeMode(QHeaderView::Interactive);
@@ -169,7 +162,7 @@ void DeviceTreeView::onNameChanged(const QString &name)
     DeviceBridge *bridge = currentBridge();
     if (!bridge)
         return;
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *other : project->devices()) {
             if (other != bridge && other->alias().compare(name, Qt::CaseInsensitive) == 0) {
                 setCurrentCell(DeviceModel::NicknameColumn, bridge->alias());
@@ -222,7 +215,7 @@ void DeviceTreeView::onFixedEndpointChanged(const QString &text)
     if (!bridge)
         return;
     DeviceRecord *server = nullptr;
-    if (Project *project = currentProject()) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *record : project->stationaryDevices()) {
             if (record->alias() == text) {
                 server = record;
@@ -255,8 +248,7 @@ void DeviceTreeView::uncheckCheckAll()
 void DeviceTreeView::onProjectChanged()
 {
     m_hostTypes->updateList(m_model->hostTypesForRole(DeviceRecord::Stationary));
-    Project *project = currentProject();
-    if (Config *config = project ? project->firstConfig() : nullptr) {
+    if (Config *config = PageModel::config()) {
         connect(config, &Config::hostTypeAdded, m_hostTypes, &ListDelegate::addItem, Qt::UniqueConnection);
         connect(config, &Config::hostTypeRemoved, m_hostTypes, &ListDelegate::removeItem, Qt::UniqueConnection);
     }

@@ -5,11 +5,11 @@
 #include "devicetreeview.h"
 
 #include "app/devicebridge.h"
-#include "app/model.h"
 #include "app/repobridge.h"
 #include "base/notice.h"
 #include "document/project.h"
 #include "document/recordlimits.h"
+#include "pagekit/pagemodel.h"
 #include "pagekit/themeicon.h"
 
 #include <QDockWidget>
@@ -74,8 +74,7 @@ DeviceWindow::DeviceWindow()
     setCentralWidget(m_view);
     connect(m_view, &DeviceTreeView::duplicateDeviceName, this, &DeviceWindow::onDuplicateDeviceName);
 
-    if (Model *root = Model::instance()) {
-        RepoBridge *repo = root->repoBridge();
+    if (RepoBridge *repo = PageModel::repoBridge()) {
         connect(repo, &RepoBridge::createFixedDeviceFromEndpt, this, &DeviceWindow::addStationaryAgents);
         connect(repo, &RepoBridge::createMobileDeviceFromEndpt, this, &DeviceWindow::addSurveyAgents);
         connect(repo, &RepoBridge::createEcosystemDeviceFromEndpt, this, &DeviceWindow::addSitrovaWifis);
@@ -127,7 +126,7 @@ static QString freeDeviceName(const Project *project, const QString &name)
 
 void DeviceWindow::addEndpoints(const QString &type, const EndptArxEntryValues &list)
 {
-    Project *project = Model::instance() ? Model::instance()->project() : nullptr;
+    Project *project = PageModel::project();
     for (const EndptArxEntry &entry : list) {
         const QString tag = entry.bindingTag();
         const QString name = freeDeviceName(project, tag);
@@ -142,7 +141,7 @@ void DeviceWindow::addEndpoints(const QString &type, const EndptArxEntryValues &
 void DeviceWindow::addAgent(const QString &type, const QString &nickname, const QString &address,
                             const QString &port, const QString &hostType, const QString &fixedEndpoint)
 {
-    Project *project = Model::instance() ? Model::instance()->project() : nullptr;
+    Project *project = PageModel::project();
     if (!project)
         return;
     const DeviceRecord::Role role = roleOf(type);

@@ -3,7 +3,6 @@
 #include "hotspotdevicemodel.h"
 #include "hotspotdeviceview.h"
 
-#include "app/model.h"
 #include "app/repobridge.h"
 #include "base/notice.h"
 #include "base/trace.h"
@@ -11,6 +10,7 @@
 #include "document/hostport.h"
 #include "document/project.h"
 #include "document/recordlimits.h"
+#include "pagekit/pagemodel.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -28,13 +28,6 @@ const QString connectTip =
 const QString disconnectTip =
     QStringLiteral("Disconnect from the Reservation & Relay Server.\nNote: You must stay connected to the "
                    "Reservation & Relay Server\nin order to run an assessment with these agents.");
-
-Config *firstConfig()
-{
-    Model *model = Model::instance();
-    Project *project = model ? model->project() : nullptr;
-    return project ? project->firstConfig() : nullptr;
-}
 
 QPushButton *button(const QString &text, const char *objectName, const QString &tip)
 {
@@ -79,8 +72,7 @@ HotspotConfigWidget::HotspotConfigWidget(QWidget *parent)
     connect(m_export, &QPushButton::released, this, &HotspotConfigWidget::onExportDevices);
 
     SV_TRACE_DEBUG << "ARX!!!!Attaching to Repository.";
-    if (Model *model = Model::instance()) {
-        RepoBridge *repo = model->repoBridge();
+    if (RepoBridge *repo = PageModel::repoBridge()) {
         connect(this, &HotspotConfigWidget::attach, repo, &RepoBridge::attach);
         connect(this, &HotspotConfigWidget::detach, repo, &RepoBridge::detach);
         connect(this, &HotspotConfigWidget::createFixedDeviceFromEndpt, repo, &RepoBridge::onCreateFixedDeviceFromEndpt);
@@ -91,8 +83,8 @@ HotspotConfigWidget::HotspotConfigWidget(QWidget *parent)
         connect(repo, &RepoBridge::updated, this, &HotspotConfigWidget::onRepositoryUpdated);
         connect(repo, &RepoBridge::detached, this, &HotspotConfigWidget::onDetached);
         connect(repo, &RepoBridge::error, this, &HotspotConfigWidget::onRepositoryError);
-        connect(model, &Model::projectChanged, this, &HotspotConfigWidget::onProjectChanged);
     }
+    PageModel::connectProjectChanged(this, &HotspotConfigWidget::onProjectChanged);
     onProjectChanged();
 }
 
@@ -106,7 +98,7 @@ void HotspotConfigWidget::setControlsEnabled(bool enabled)
 
 void HotspotConfigWidget::onProjectChanged()
 {
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     m_server->setText(config ? config->repositoryServerAddrPort() : QString());
     m_refusedText.clear();
     if (config)
@@ -115,7 +107,7 @@ void HotspotConfigWidget::onProjectChanged()
 
 void HotspotConfigWidget::onServerIpChanged()
 {
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     const QString text = m_server->text();
     if (!config || text == config->repositoryServerAddrPort())
         return;
@@ -137,7 +129,7 @@ void HotspotConfigWidget::onServerIpChanged()
 void HotspotConfigWidget::handToLauncher(const QString &addrPort)
 {
     const HostPort server = HostPort::parse(addrPort);
-    Model *model = Model::instance();
+    Model *model = PageModel::root();
     if (addrPort.isEmpty() || !server.ok || !model)
         return;
     const QString host = server.host.isEmpty() ? defaultServerHost : server.host;

@@ -1,9 +1,8 @@
 #include "ecosystemmodel.h"
 
-#include "app/model.h"
 #include "document/config.h"
 #include "document/ecosystemtype.h"
-#include "document/project.h"
+#include "pagekit/pagemodel.h"
 
 namespace {
 
@@ -20,11 +19,9 @@ EcosystemModel::EcosystemModel(QObject *parent) : QStandardItemModel(0, 5, paren
 {
     setHorizontalHeaderLabels({QStringLiteral("Ecosystem Type"), QStringLiteral("Golden Client Count"),
                                QStringLiteral("Host Type"), QStringLiteral("Network"), QStringLiteral("Power (dBm)")});
-    if (Model *model = Model::instance()) {
-        connect(model, &Model::projectChanged, this, &EcosystemModel::onProjectChanged);
-        if (model->project())
-            onProjectChanged();
-    }
+    PageModel::connectProjectChanged(this, &EcosystemModel::onProjectChanged);
+    if (PageModel::project())
+        onProjectChanged();
 }
 
 EcosystemDetail *EcosystemModel::detail(const QModelIndex &index) const
@@ -101,8 +98,7 @@ void EcosystemModel::onProjectChanged()
     }
     m_details.clear();
     removeRows(0, rowCount());
-    Project *project = Model::instance()->project();
-    Config *config = project ? project->firstConfig() : nullptr;
+    Config *config = PageModel::config();
     if (!config)
         return;
     for (EcosystemType *type : config->ecosystemTypes())

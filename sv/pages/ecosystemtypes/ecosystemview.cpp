@@ -1,13 +1,12 @@
 #include "ecosystemview.h"
 
-#include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/ecosystemtype.h"
-#include "document/project.h"
 #include "ecosystemmodel.h"
 #include "itemeditors/listdelegate.h"
 #include "itemeditors/spinboxdelegate.h"
+#include "pagekit/pagemodel.h"
 #include "pages/networks/networkdelegate.h"
 
 #include <QHeaderView>
@@ -19,8 +18,7 @@ EcosystemView::EcosystemView(EcosystemModel *model, QWidget *parent)
     : SvTreeView(parent), m_model(model), m_hostTypes(new ListDelegate(this)), m_networks(new NetworkDelegate(this))
 {
     setModel(model);
-    if (Model *root = Model::instance())
-        connect(root, &Model::projectChanged, this, &EcosystemView::onProjectChanged);
+    PageModel::connectProjectChanged(this, &EcosystemView::onProjectChanged);
 
     auto *clients = new SpinBoxDelegate(this, 0, EcosystemModel::clientLimit, 1, QString(), QString(), true);
     auto *power = new SpinBoxDelegate(this, 0, 14, 1, QString(), QString(), true);
@@ -45,7 +43,7 @@ EcosystemView::EcosystemView(EcosystemModel *model, QWidget *parent)
     if (!state.isEmpty())
         header()->restoreState(state);
 
-    if (Model *root = Model::instance(); root && root->project())
+    if (PageModel::project())
         onProjectChanged();
 }
 
@@ -56,8 +54,7 @@ EcosystemView::~EcosystemView()
 
 void EcosystemView::onProjectChanged()
 {
-    Project *project = Model::instance()->project();
-    Config *config = project ? project->firstConfig() : nullptr;
+    Config *config = PageModel::config();
     if (!config)
         return;
     m_hostTypes->updateList(config->hostTypes());

@@ -5,6 +5,7 @@
 #include "editnetworkdialog.h"
 #include "networkprofiles.h"
 #include "newnetworkdialog.h"
+#include "pagekit/pagemodel.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -45,7 +46,7 @@ ManageNetworkDialog::ManageNetworkDialog() : m_networks(new QListWidget(this))
 
 void ManageNetworkDialog::refill(const QString &current)
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     QStringList names = config ? config->networkNames() : QStringList();
     names.sort(Qt::CaseSensitive);
     m_networks->clear();
@@ -69,7 +70,7 @@ void ManageNetworkDialog::createNew()
 
 void ManageNetworkDialog::editCurrent()
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     QListWidgetItem *current = m_networks->currentItem();
     QPointer<Network> network = current && config ? config->network(current->text()) : nullptr;
     if (!network)
@@ -80,7 +81,7 @@ void ManageNetworkDialog::editCurrent()
 
 void ManageNetworkDialog::removeCurrent()
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     QListWidgetItem *current = m_networks->currentItem();
     if (!current || !config)
         return;

@@ -7,6 +7,7 @@
 #include "managenetworkdialog.h"
 #include "networkprofiles.h"
 #include "newnetworkdialog.h"
+#include "pagekit/pagemodel.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -75,7 +76,7 @@ void NetworkDelegate::manageProfiles(QComboBox *box)
 
 void NetworkDelegate::refill(QComboBox *box, const QString &name)
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     const QStringList names = config ? config->networkNames() : QStringList();
     updateList(names);
     {

@@ -2,6 +2,7 @@
 
 #include "document/config.h"
 #include "networkprofiles.h"
+#include "pagekit/pagemodel.h"
 
 NetworkNameLineEdit::NetworkNameLineEdit(const QString &initialName, QWidget *parent)
     : QLineEdit(initialName, parent), m_initialName(initialName)
@@ -11,7 +12,7 @@ NetworkNameLineEdit::NetworkNameLineEdit(const QString &initialName, QWidget *pa
 
 void NetworkNameLineEdit::validateName(const QString &potential)
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     const bool valid = potential == m_initialName || !config || !config->network(potential);
     if (valid) {
         setPalette(QPalette());

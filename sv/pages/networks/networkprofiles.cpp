@@ -1,9 +1,7 @@
 #include "networkprofiles.h"
 
-#include "app/model.h"
 #include "document/config.h"
 #include "document/ecosystemtype.h"
-#include "document/project.h"
 
 namespace NetworkProfiles {
 
@@ -20,13 +18,6 @@ QString newEntry()
 QString manageEntry()
 {
     return QStringLiteral("<Manage...>");
-}
-
-Config *config()
-{
-    Model *model = Model::instance();
-    Project *project = model ? model->project() : nullptr;
-    return project ? project->firstConfig() : nullptr;
 }
 
 QString generatedName(Config *config)

@@ -5,7 +5,7 @@
 class Config;
 
 // The network profiles the dialogs edit are those of the current project's first
-// configuration.
+// configuration (PageModel::config()).
 namespace NetworkProfiles {
 
 // The fixed entries of the profile choosers.
@@ -13,8 +13,6 @@ QString noneEntry();    // "<None>"
 QString newEntry();     // "<New...>"
 QString manageEntry();  // "<Manage...>"
 
-// The first configuration of the current project, or none.
-Config *config();
 // "New Network %1" with the next number of a counter that lives as long as the
 // program, skipping numbers whose name the configuration already has.
 QString generatedName(Config *config);

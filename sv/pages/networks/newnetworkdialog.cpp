@@ -4,6 +4,7 @@
 #include "document/network.h"
 #include "networknamelineedit.h"
 #include "networkprofiles.h"
+#include "pagekit/pagemodel.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,7 +17,7 @@ NewNetworkDialog::NewNetworkDialog()
 
 QLayout *NewNetworkDialog::createForm()
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     auto *form = new QFormLayout;
     m_name = new NetworkNameLineEdit(NetworkProfiles::generatedName(config), this);
     m_name->setObjectName(QStringLiteral("nameField"));
@@ -33,7 +34,7 @@ QLayout *NewNetworkDialog::createForm()
 
 void NewNetworkDialog::applyForm()
 {
-    Config *config = NetworkProfiles::config();
+    Config *config = PageModel::config();
     if (!config)
         return;
     // "<None>" names no profile, unless one is called that.

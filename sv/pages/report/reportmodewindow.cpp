@@ -1,8 +1,8 @@
 #include "reportmodewindow.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "pagekit/pagecontroller.h"
+#include "pagekit/pagemodel.h"
 #include "pagekit/svapplication.h"
 #include "pagekit/themeicon.h"
 #include "pages/results/resultsmodel.h"
@@ -51,11 +51,12 @@ ReportModeWindow::ReportModeWindow(ResultsModel *resultsModel, QItemSelectionMod
     createReportDock();
 
     connect(m_resultsView, &ResultsView::selected, this, &ReportModeWindow::select);
-    if (Model *model = Model::instance()) {
-        connect(model->survey(), &Survey::finished, this, &ReportModeWindow::surveyFinished);
-        connect(model->survey(), &Survey::areaChanged, this, &ReportModeWindow::watch);
-        connect(model->analysis(), &Analysis::regenerated, this, &ReportModeWindow::regenerated);
+    if (Survey *survey = PageModel::survey()) {
+        connect(survey, &Survey::finished, this, &ReportModeWindow::surveyFinished);
+        connect(survey, &Survey::areaChanged, this, &ReportModeWindow::watch);
     }
+    if (Analysis *analysis = PageModel::analysis())
+        connect(analysis, &Analysis::regenerated, this, &ReportModeWindow::regenerated);
 }
 
 void ReportModeWindow::createReportDock()
@@ -83,8 +84,8 @@ void ReportModeWindow::createReportDock()
 
 void ReportModeWindow::select(Result *result)
 {
-    Analysis *analysis = Model::instance()->analysis();
-    HeatVorn *heatVorn = analysis->prepare(result);
+    Analysis *analysis = PageModel::analysis();
+    HeatVorn *heatVorn = analysis ? analysis->prepare(result) : nullptr;
     if (!heatVorn)
         return;
     m_selected = result;
@@ -96,9 +97,9 @@ void ReportModeWindow::select(Result *result)
     }
     // A large assessment's tree is still being computed: its summary follows.
     m_document->clear();
-    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
+    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, analysis, heatVorn] {
         disconnect(m_waitForTree);
-        if (Model::instance()->analysis()->active() == heatVorn)
+        if (analysis->active() == heatVorn)
             showCompliance(heatVorn);
     });
 }
@@ -128,7 +129,8 @@ void ReportModeWindow::watch(Area *area)
 
 void ReportModeWindow::surveyFinished()
 {
-    m_resultsView->select(Model::instance()->survey()->result());
+    if (Survey *survey = PageModel::survey())
+        m_resultsView->select(survey->result());
 }
 
 void ReportModeWindow::displayAssessmentInfo()

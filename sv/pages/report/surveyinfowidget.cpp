@@ -1,8 +1,8 @@
 #include "surveyinfowidget.h"
 
-#include "app/model.h"
 #include "base/trace.h"
 #include "document/config.h"
+#include "pagekit/pagemodel.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,13 +12,6 @@ static int traceLevel = 1;
 
 namespace {
 
-Config *firstConfig()
-{
-    Model *model = Model::instance();
-    Project *project = model ? model->project() : nullptr;
-    return project ? project->firstConfig() : nullptr;
-}
-
 const char siteLocationEdit[] = "SiteLocationLineEdit";
 const char testedByEdit[] = "TestedByLineEdit";
 const char testDescriptionEdit[] = "TestDescLineEdit";
@@ -27,10 +20,9 @@ const char testDescriptionEdit[] = "TestDescLineEdit";
 
 SurveyInfoWidget::SurveyInfoWidget(QWidget *parent) : QWidget(parent)
 {
-    if (Model *model = Model::instance())
-        connect(model, &Model::projectChanged, this, &SurveyInfoWidget::onProjectChanged);
+    PageModel::connectProjectChanged(this, &SurveyInfoWidget::onProjectChanged);
     auto *grid = new QGridLayout(this);
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     if (!config) {
         SV_TRACE_DEBUG << "Unable to populate site information: No active config";
         return;
@@ -58,7 +50,7 @@ SurveyInfoWidget::SurveyInfoWidget(QWidget *parent) : QWidget(parent)
 
 void SurveyInfoWidget::store(const char *editName, void (Config::*setter)(const QString &))
 {
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     auto *edit = findChild<QLineEdit *>(QLatin1String(editName));
     if (config && edit)
         (config->*setter)(edit->text());
@@ -81,7 +73,7 @@ void SurveyInfoWidget::onTestDescriptionChanged()
 
 void SurveyInfoWidget::onProjectChanged()
 {
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     auto *site = findChild<QLineEdit *>(QLatin1String(siteLocationEdit));
     auto *tester = findChild<QLineEdit *>(QLatin1String(testedByEdit));
     auto *description = findChild<QLineEdit *>(QLatin1String(testDescriptionEdit));

@@ -1,8 +1,8 @@
 #include "signalmodel.h"
 
-#include "app/model.h"
 #include "document/config.h"
 #include "document/signalsla.h"
+#include "pagekit/pagemodel.h"
 
 SignalModel::SignalModel(QObject *parent) : QStandardItemModel(0, ColumnCount, parent)
 {
@@ -15,8 +15,7 @@ SignalModel::SignalModel(QObject *parent) : QStandardItemModel(0, ColumnCount, p
                               QStringLiteral("Target\n PHY Rate (Mbps)")};
     for (int column = 0; column < headers.size(); ++column)
         setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
-    if (Model *model = Model::instance())
-        connect(model, &Model::projectChanged, this, &SignalModel::onProjectChanged);
+    PageModel::connectProjectChanged(this, &SignalModel::onProjectChanged);
 }
 
 void SignalModel::addSignalSla(SignalSla *sla)
@@ -53,7 +52,6 @@ void SignalModel::onProjectChanged()
 {
     removeRows(0, rowCount());
     m_signalSla = nullptr;
-    Project *project = Model::instance()->project();
-    Config *config = project ? project->firstConfig() : nullptr;
+    Config *config = PageModel::config();
     addSignalSla(config ? config->signalSla() : nullptr);
 }

@@ -1,6 +1,5 @@
 #include "trafficslamodel.h"
 
-#include "app/model.h"
 #include "base/hosttypes.h"
 #include "base/notice.h"
 #include "document/config.h"
@@ -8,15 +7,9 @@
 #include "document/ecosystemtype.h"
 #include "document/trafficsla.h"
 #include "itemeditors/checkboxitem.h"
+#include "pagekit/pagemodel.h"
 
 namespace {
-
-Config *firstConfig()
-{
-    Model *model = Model::instance();
-    Project *project = model ? model->project() : nullptr;
-    return project ? project->firstConfig() : nullptr;
-}
 
 const QString voice = QStringLiteral("Voice");
 const QString video = QStringLiteral("Video");
@@ -67,8 +60,7 @@ TrafficSlaModel::TrafficSlaModel(QObject *parent) : QStandardItemModel(0, Column
     };
     for (int column = 0; column < headers.size(); ++column)
         setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
-    if (Model *model = Model::instance())
-        connect(model, &Model::projectChanged, this, &TrafficSlaModel::onProjectChanged);
+    PageModel::connectProjectChanged(this, &TrafficSlaModel::onProjectChanged);
 }
 
 QString TrafficSlaModel::trafficType(const TrafficSla *sla)
@@ -171,7 +163,7 @@ QModelIndex TrafficSlaModel::hostTypeIndex(const QModelIndex &index) const
 
 void TrafficSlaModel::copyHostTypeSlas(const QModelIndex &index, const QString &newHostType)
 {
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     const QModelIndex hostType = hostTypeIndex(index);
     if (!config || !hostType.isValid())
         return;
@@ -193,7 +185,7 @@ QString TrafficSlaModel::removalRefusal(const QString &hostType) const
         if (builtIn.compare(hostType, Qt::CaseInsensitive) == 0)
             return QStringLiteral("Unable to remove default Host Type '%1'.").arg(hostType);
     }
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     if (config) {
         for (EcosystemType *type : config->ecosystemTypes()) {
             for (EcosystemDetail *detail : type->details()) {
@@ -204,8 +196,7 @@ QString TrafficSlaModel::removalRefusal(const QString &hostType) const
             }
         }
     }
-    Project *project = Model::instance() ? Model::instance()->project() : nullptr;
-    if (project) {
+    if (Project *project = PageModel::project()) {
         for (DeviceRecord *device : project->devices()) {
             if (device->profile() == hostType)
                 return QStringLiteral("Host Type '%1' is currently being used by Mobile Agents, unable to remove.")
@@ -229,7 +220,7 @@ void TrafficSlaModel::removeHostTypeSlas(const QModelIndex &index)
         StrongError() << refusal;
         return;
     }
-    Config *config = firstConfig();
+    Config *config = PageModel::config();
     for (int row = 0; row < rowCount(hostType); ++row) {
         QStandardItem *check = itemFromIndex(this->index(row, HostType, hostType));
         TrafficSla *sla = m_slas.take(check);
@@ -251,7 +242,7 @@ void TrafficSlaModel::reloadTrafficSlasFromConfig(Config *config)
 
 void TrafficSlaModel::onProjectChanged()
 {
-    reloadTrafficSlasFromConfig(firstConfig());
+    reloadTrafficSlasFromConfig(PageModel::config());
 }
 
 void TrafficSlaModel::onCheckBoxStateChanged(int, int state)

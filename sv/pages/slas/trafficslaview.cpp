@@ -1,12 +1,12 @@
 #include "trafficslaview.h"
 
-#include "app/model.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/trafficsla.h"
 #include "invalidslavalue.h"
 #include "itemeditors/comboboxdelegate.h"
 #include "itemeditors/slaspinboxdelegate.h"
+#include "pagekit/pagemodel.h"
 #include "trafficslamodel.h"
 
 #include <QHeaderView>
@@ -176,8 +176,7 @@ void TrafficSlaView::onCurrentRowChanged(const QModelIndex &current, const QMode
 
 QString TrafficSlaView::askNewHostType(const QString &hostType)
 {
-    Model *model = Model::instance();
-    Config *config = model && model->project() ? model->project()->firstConfig() : nullptr;
+    Config *config = PageModel::config();
     const QStringList used = config ? config->hostTypes() : QStringList();
     for (;;) {
         bool ok = false;

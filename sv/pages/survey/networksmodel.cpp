@@ -1,16 +1,15 @@
 #include "networksmodel.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "document/accesspoint.h"
 #include "document/feedback.h"
+#include "pagekit/pagemodel.h"
 
 NetworksModel::NetworksModel(QObject *parent) : QAbstractItemModel(parent)
 {
-    if (Model *model = Model::instance()) {
-        connect(model->survey()->feedback(), &Feedback::accessPointsUpdated, this, &NetworksModel::refresh);
-        connect(model, &Model::projectChanged, this, &NetworksModel::clear);
-    }
+    if (Survey *survey = PageModel::survey())
+        connect(survey->feedback(), &Feedback::accessPointsUpdated, this, &NetworksModel::refresh);
+    PageModel::connectProjectChanged(this, &NetworksModel::clear);
     refresh();
 }
 
@@ -117,8 +116,8 @@ void NetworksModel::refresh()
 {
     emit beforeRefresh();
     beginResetModel();
-    if (Model *model = Model::instance()) {
-        for (AccessPoint *accessPoint : model->survey()->feedback()->accessPoints()) {
+    if (Survey *survey = PageModel::survey()) {
+        for (AccessPoint *accessPoint : survey->feedback()->accessPoints()) {
             Item *ssid = findOrAdd(m_ssids, accessPoint->ssid(), nullptr);
             findOrAdd(ssid->children, accessPoint->bssid(), ssid);
         }

@@ -1,9 +1,9 @@
 #include "networkstree.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "document/feedback.h"
 #include "networksmodel.h"
+#include "pagekit/pagemodel.h"
 
 NetworksTree::NetworksTree(QWidget *parent) : QTreeView(parent), m_model(new NetworksModel(parent))
 {
@@ -12,8 +12,8 @@ NetworksTree::NetworksTree(QWidget *parent) : QTreeView(parent), m_model(new Net
     setModel(m_model);
     connect(m_model, &NetworksModel::beforeRefresh, this, &NetworksTree::beforeRefresh);
     connect(m_model, &NetworksModel::afterRefresh, this, &NetworksTree::afterRefresh);
-    if (Model *model = Model::instance())
-        connect(model->survey()->feedback(), &Feedback::selectionChanged, this, &NetworksTree::afterRefresh);
+    if (Survey *survey = PageModel::survey())
+        connect(survey->feedback(), &Feedback::selectionChanged, this, &NetworksTree::afterRefresh);
 }
 
 void NetworksTree::beforeRefresh()
@@ -45,10 +45,10 @@ void NetworksTree::afterRefresh()
 
 void NetworksTree::selectFromModel()
 {
-    Model *model = Model::instance();
-    if (!model)
+    Survey *survey = PageModel::survey();
+    if (!survey)
         return;
-    const QModelIndex ssid = m_model->indexOfSsid(model->survey()->feedback()->selectedServiceSet());
+    const QModelIndex ssid = m_model->indexOfSsid(survey->feedback()->selectedServiceSet());
     if (ssid.isValid())
         selectionModel()->setCurrentIndex(ssid, QItemSelectionModel::ClearAndSelect);
 }

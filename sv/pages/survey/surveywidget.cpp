@@ -1,23 +1,17 @@
 #include "surveywidget.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "base/notice.h"
 #include "document/element.h"
 #include "document/feedback.h"
 #include "document/location.h"
 #include "pagekit/areascene.h"
+#include "pagekit/pagemodel.h"
 
 #include <QApplication>
 #include <QGraphicsEllipseItem>
 #include <QMouseEvent>
 #include <QPen>
-
-static Survey *survey()
-{
-    Model *model = Model::instance();
-    return model ? model->survey() : nullptr;
-}
 
 static QRectF circleRect(qreal radius)
 {
@@ -32,7 +26,7 @@ SurveyWidget::SurveyWidget(QWidget *parent) : AreaWidget(parent), m_cursorCircle
     viewport()->setMouseTracking(true);
     m_cursorCircle->hide();
     m_cursorCircle->setZValue(100);
-    if (Survey *control = survey()) {
+    if (Survey *control = PageModel::survey()) {
         connect(control, &Survey::started, this, &SurveyWidget::surveyStarted);
         connect(control, &Survey::started, this, &SurveyWidget::clearLocations);
         connect(control, &Survey::started, this, &SurveyWidget::clearElements);
@@ -132,7 +126,7 @@ void SurveyWidget::leaveEvent(QEvent *event)
 
 void SurveyWidget::mouseReleased(QMouseEvent *event)
 {
-    Survey *control = survey();
+    Survey *control = PageModel::survey();
     if (event->button() != Qt::LeftButton || !control || !control->isActive() || !scene())
         return;
     if (control->isMeasuring()) {
@@ -194,7 +188,7 @@ QGraphicsEllipseItem *SurveyWidget::addCircle(const QPointF &position, qreal rad
 
 void SurveyWidget::locationsUpdated()
 {
-    Survey *control = survey();
+    Survey *control = PageModel::survey();
     if (!control || !scene())
         return;
     const LocationList locations = control->feedback()->locationsRange(m_locationCount, -1);
@@ -205,7 +199,7 @@ void SurveyWidget::locationsUpdated()
 
 void SurveyWidget::elementsUpdated()
 {
-    Survey *control = survey();
+    Survey *control = PageModel::survey();
     if (!control || !scene())
         return;
     const ElementList elements = control->feedback()->elementsRange(m_elementCount, -1);

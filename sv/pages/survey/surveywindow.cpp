@@ -1,22 +1,16 @@
 #include "surveywindow.h"
 
-#include "app/model.h"
 #include "app/survey.h"
 #include "document/feedback.h"
 #include "document/result.h"
 #include "networkstree.h"
 #include "pagekit/mappingeditor.h"
 #include "pagekit/mode.h"
+#include "pagekit/pagemodel.h"
 #include "pagekit/themeicon.h"
 #include "surveywidget.h"
 
 #include <QDockWidget>
-
-static Survey *survey()
-{
-    Model *model = Model::instance();
-    return model ? model->survey() : nullptr;
-}
 
 SurveyWindow::SurveyWindow(ModeAction *surveyAction)
     : AreaWindow(QStringLiteral("Survey")), m_surveyWidget(new SurveyWidget(this)),
@@ -34,7 +28,7 @@ SurveyWindow::SurveyWindow(ModeAction *surveyAction)
     connect(m_networks, &NetworksTree::ssidSelected, this, &SurveyWindow::changeSsid);
     connect(m_networks, &NetworksTree::bssidSelected, this, &SurveyWindow::changeBssid);
 
-    if (Survey *control = survey()) {
+    if (Survey *control = PageModel::survey()) {
         connect(control, &Survey::started, this, &SurveyWindow::surveyStarted);
         connect(control, &Survey::measured, this, &SurveyWindow::surveyMeasured);
         connect(control, &Survey::finished, this, &SurveyWindow::surveyStopped);
@@ -45,7 +39,7 @@ SurveyWindow::SurveyWindow(ModeAction *surveyAction)
 
 void SurveyWindow::toggleSurveyor(bool enabled)
 {
-    Survey *control = survey();
+    Survey *control = PageModel::survey();
     if (!control || m_following)
         return;
     if (!enabled) {
@@ -88,7 +82,7 @@ void SurveyWindow::surveyStopped()
 
 void SurveyWindow::surveyMeasured(int cycle)
 {
-    Survey *control = survey();
+    Survey *control = PageModel::survey();
     if (cycle != 1 || !control || !control->result())
         return;
     const QStringList clients = control->result()->clients();
@@ -98,13 +92,13 @@ void SurveyWindow::surveyMeasured(int cycle)
 
 void SurveyWindow::changeSsid(const QString &ssid)
 {
-    if (Survey *control = survey())
+    if (Survey *control = PageModel::survey())
         control->feedback()->selectServiceSet(ssid);
 }
 
 void SurveyWindow::changeBssid(const QString &bssid)
 {
-    if (Survey *control = survey())
+    if (Survey *control = PageModel::survey())
         control->feedback()->selectAccessPoint(bssid);
 }
 
