@@ -58,10 +58,13 @@ public:
     }
     ~PrintLayout()
     {
-        m_document->rootFrame()->setFrameFormat(m_rootFormat);
-        m_document->setPageSize(m_pageSize);
+        // The device first: a new page size lays the document out again, and a window
+        // starts on that at once. The root frame's format only when printing changed it,
+        // since a change of it lays the whole document out before it returns.
         m_document->documentLayout()->setPaintDevice(m_device);
-        m_document->markContentsDirty(0, m_document->characterCount());
+        m_document->setPageSize(m_pageSize);
+        if (m_document->rootFrame()->frameFormat() != m_rootFormat)
+            m_document->rootFrame()->setFrameFormat(m_rootFormat);
         m_document->setModified(m_modified);
     }
     PrintLayout(const PrintLayout &) = delete;
