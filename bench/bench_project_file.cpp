@@ -5,7 +5,7 @@
 // a program that has just started does. Prints the peak memory of the open and its page
 // faults beside the time faulting in as much fresh memory takes.
 //
-//   bench_project_file [measurements (100000)] [folder (the system's temporary folder)] [runs (5)]
+//   bench_project_file [measurements (100000)] [folder (the system's temporary folder)] [runs (7)]
 
 #include "document/accesspoint.h"
 #include "document/area.h"
@@ -212,10 +212,12 @@ static int readingRun(const QString &fileName)
         QFile::remove(small);
     }
 
+    // The bare pass is taken before and after the open and the two averaged, so that a
+    // change of the machine's load during the run weighs on both sides alike.
     QElapsedTimer timer;
     timer.start();
     bareRead(fileName, false);
-    const double read = seconds(timer);
+    const double readBefore = seconds(timer);
 
     const double before = statusMiB("VmRSS:");
     resetPeak();
@@ -230,6 +232,9 @@ static int readingRun(const QString &fileName)
     const long faults = minorFaults() - faultsBefore;
     const double peak = statusMiB("VmHWM:") - before;
     const double touch = touchFreshMemory(qRound64(peak * 1048576));
+    timer.restart();
+    bareRead(fileName, false);
+    const double read = (readBefore + seconds(timer)) / 2;
 
     // After the open: the memory this pass frees would otherwise serve the open.
     timer.restart();
@@ -281,7 +286,7 @@ int main(int argc, char **argv)
     const int measurements = argc > 1 ? QString(argv[1]).toInt() : 100000;
     QTemporaryDir temporary;
     const QString folder = argc > 2 ? QString(argv[2]) : temporary.path();
-    const int runs = qMax(1, argc > 3 ? QString(argv[3]).toInt() : 5);
+    const int runs = qMax(1, argc > 3 ? QString(argv[3]).toInt() : 7);
     const QString fileName = QDir(folder).filePath("bench.svProject");
 
     QElapsedTimer timer;
@@ -375,9 +380,9 @@ int main(int argc, char **argv)
     std::printf("  build %.3f s\n", build);
     std::printf("  save %.3f s, bare QXmlStreamWriter pass %.3f s: %.2fx (runs %s)\n", save, write, save / write,
                 qPrintable(spread(saveRatios)));
-    std::printf("  open %.3f s, bare QXmlStreamReader pass %.3f s: %.2fx (runs %s; each open in a process of "
-                "its own)\n",
-                open, read, open / read, qPrintable(spread(openRatios)));
+    std::printf("  open %.3f s, bare QXmlStreamReader pass %.3f s (before and after it): %.2fx, the runs' own "
+                "ratios %s, median %.2fx (each open in a process of its own)\n",
+                open, read, open / read, qPrintable(spread(openRatios)), median(openRatios));
     std::printf("  (bare pass over the whole file read into memory first %.3f s: %.2fx, runs %s)\n", readWhole,
                 open / readWhole, qPrintable(spread(wholeRatios)));
     std::printf("  open peak memory %.0f MiB above the %.0f MiB before it (%.1fx the file)\n", peak,

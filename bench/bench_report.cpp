@@ -89,12 +89,14 @@ int main(int argc, char **argv)
         QTextDocumentWriter(dir.filePath(QStringLiteral("warm-up.odt"))).write(&warmUp);
         libreOfficeToPdf(dir.filePath(QStringLiteral("warm-up.odt")), dir.path(), profile);
     }
-    out << "cycles  heat maps ms  full report ms  PDF ms  report+PDF ms  LibreOffice ms  ratio  growth  peak MiB\n";
+    out << "cycles  heat maps ms  full report ms  PDF ms  report+PDF ms  LibreOffice ms  ratio  growth  peak MiB"
+           "  of it: tree  report\n";
     qint64 previous = 0;
     int previousCycles = 0;
     for (int cycles : sizes) {
         resetPeak();
         qint64 tree = 0, full = 0, pdf = 0, libreOffice = -1;
+        long treePeak = 0, reportPeak = 0;
         {
             QObject owner;
             Report report(&owner);
@@ -104,8 +106,10 @@ int main(int argc, char **argv)
             HeatVorn heatVorn;
             heatVorn.generate(Fixture::walkAssessment(area, cycles));
             tree = timer.restart();
+            treePeak = peakMiB();
             QTextDocument *document = report.generate(&heatVorn, true);
             full = timer.restart();
+            reportPeak = peakMiB();
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(dir.filePath(QStringLiteral("bench.pdf")));
@@ -124,12 +128,14 @@ int main(int argc, char **argv)
             << (libreOffice < 0 ? QStringLiteral("-") : QString::number(libreOffice)) << qSetFieldWidth(7)
             << ratio(ours, libreOffice) << qSetFieldWidth(8)
             << (previous > 0 ? ratio(double(ours) / cycles, double(previous) / previousCycles) : QStringLiteral("-"))
-            << qSetFieldWidth(10) << peakMiB() << qSetFieldWidth(0) << "\n";
+            << qSetFieldWidth(10) << peakMiB() << qSetFieldWidth(14) << treePeak << qSetFieldWidth(8) << reportPeak
+            << qSetFieldWidth(0) << "\n";
         out.flush();
         previous = ours;
         previousCycles = cycles;
     }
     out << "ratio: report+PDF / LibreOffice on the same document; growth: time per cycle against the size before "
-           "(1.00x is linear); peak: resident memory of the size\n";
+           "(1.00x is linear); peak: resident memory of the size, and its peak once the heat-map tree and once the "
+           "report were made\n";
     return 0;
 }

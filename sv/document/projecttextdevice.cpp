@@ -26,7 +26,9 @@ bool isBlank(char c)
 ProjectTextDevice::ProjectTextDevice(QFile *file, Encoding encoding, qint64 maxTokenBytes)
     : m_file(file), m_encoding(encoding), m_maxTokenBytes(maxTokenBytes)
 {
-    open(QIODevice::ReadOnly);
+    // The reader asks for blocks as large as the device's own buffer would be: a copy
+    // through that buffer gains nothing.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 bool ProjectTextDevice::atEnd() const
@@ -55,10 +57,14 @@ bool ProjectTextDevice::fill()
     if (m_ended)
         return false;
     m_position = 0;
-    m_block = m_file->read(blockSize);
+    // The same buffer serves every block: a new one each time would be fresh memory to
+    // fault in while the records are built.
+    m_block.resize(blockSize);
+    const qint64 count = m_file->read(m_block.data(), blockSize);
+    m_block.resize(int(qMax<qint64>(count, 0)));
     if (m_block.isEmpty()) {
         m_ended = true;
-        if (m_file->error() != QFileDevice::NoError)
+        if (count < 0)
             m_error = m_file->errorString();
         return false;
     }
@@ -70,10 +76,10 @@ bool ProjectTextDevice::fill()
     }
     // Valid UTF-8 may still hold NUL bytes, which XML never allows: at the start of
     // the text they would make the reader take it for UTF-16 or UTF-32.
-    const int nul = m_block.indexOf('\0');
-    if (nul >= 0) {
+    const auto *nul = static_cast<const char *>(std::memchr(m_block.constData(), 0, size_t(m_block.size())));
+    if (nul) {
         m_error = QStringLiteral("a NUL byte at byte %1: a project file is UTF-8 or Windows-1252 text")
-                      .arg(m_offset + nul);
+                      .arg(m_offset + (nul - m_block.constData()));
         m_ended = true;
         m_block.clear();
         return false;

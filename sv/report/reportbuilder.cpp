@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 
 ReportBuilder::ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig)
@@ -154,30 +155,41 @@ void ReportBuilder::insertCycleTable(const QStringList &headers, int rows)
 {
     QTextCharFormat bold;
     bold.setFontWeight(75);
-    m_cursor.insertTable(1 + rows, headers.size(), m_cycleTableFormat);
+    m_table = m_cursor.insertTable(1 + rows, headers.size(), m_cycleTableFormat);
+    m_cellsWritten = 0;
     // The cells are written in one edit: outside an edit every insertion lays out its
     // block for the cursor's sake, a text layout kept for each of thousands of cells. (The
     // table itself is not made within an edit: a table joins the document's frames only
     // when the edit that made it ends.)
     m_cursor.beginEditBlock();
-    for (const QString &header : headers) {
-        m_cursor.insertText(header, bold);
-        m_cursor.movePosition(QTextCursor::NextCell);
-    }
+    for (const QString &header : headers)
+        writeCell(header, &bold);
+}
+
+void ReportBuilder::writeCell(const QString &text, const QTextCharFormat *format)
+{
+    const int columns = m_table->columns();
+    // A cursor put into the cell: moving one cursor from cell to cell would give every
+    // cell's block a text layout of its own, kept for as long as the report lives.
+    QTextCursor cell = m_table->cellAt(m_cellsWritten / columns, m_cellsWritten % columns).firstCursorPosition();
+    if (format)
+        cell.insertText(text, *format);
+    else
+        cell.insertText(text);
+    ++m_cellsWritten;
 }
 
 void ReportBuilder::writeCells(const QStringList &cells)
 {
-    for (const QString &cell : cells) {
-        m_cursor.insertText(cell);
-        m_cursor.movePosition(QTextCursor::NextCell);
-    }
+    for (const QString &cell : cells)
+        writeCell(cell);
     tick();
 }
 
 void ReportBuilder::leaveTable()
 {
     m_cursor.endEditBlock();
+    m_table = nullptr;
     m_cursor = QTextCursor(m_document);
     m_cursor.movePosition(QTextCursor::End);
     stepDone();

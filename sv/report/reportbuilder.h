@@ -13,6 +13,7 @@ class HeatVorn;
 class Layer;
 class QImage;
 class QTextDocument;
+class QTextTable;
 class Report;
 
 // Writes one report document front to back through one cursor; lives for one
@@ -43,10 +44,12 @@ private:
     void removeLastPageBreak();
     // A table of the cycle tables' layout: the header row in bold above `rows` empty rows,
     // all created at once (each row appended later would make the document scan all its
-    // frames again); the cursor stands in the first cell below the header.
+    // frames again); the cells below the header are written with writeCells().
     void insertCycleTable(const QStringList &headers, int rows);
-    // Writes the texts into the table's cells from the cursor on, one cell each.
+    // Writes the texts into the table's next cells, one cell each.
     void writeCells(const QStringList &cells);
+    // Writes the text into the table's next cell, in `format` when one is given.
+    void writeCell(const QString &text, const QTextCharFormat *format = nullptr);
     // Leaves the table: the cursor at the end of the document.
     void leaveTable();
     void addPicture(const QString &tag, const QImage &picture);
@@ -90,6 +93,9 @@ private:
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
+    // The cycle table being written, and how many of its cells are written.
+    QTextTable *m_table = nullptr;
+    int m_cellsWritten = 0;
     HeatVorn *m_heatVorn;
     Config *m_firstConfig;
     bool m_fullReport = true;

@@ -11,7 +11,6 @@
 #include <QTextFrame>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -44,6 +43,41 @@ const Decoration &decorationAt(int dpi)
     return made;
 }
 
+// The document laid out for the printer while it is printed, and put back as it was
+// after. A copy of the document to print from would double its memory, and copying and
+// laying out a report of thousands of cycles takes seconds.
+class PrintLayout
+{
+public:
+    PrintLayout(QTextDocument *document, QPaintDevice *device)
+        : m_document(document), m_device(document->documentLayout()->paintDevice()),
+          m_pageSize(document->pageSize()), m_rootFormat(document->rootFrame()->frameFormat()),
+          m_modified(document->isModified())
+    {
+        document->documentLayout()->setPaintDevice(device);
+    }
+    ~PrintLayout()
+    {
+        // The device first: a new page size lays the document out again, and a window
+        // starts on that at once. The root frame's format only when printing changed it,
+        // since a change of it lays the whole document out before it returns.
+        m_document->documentLayout()->setPaintDevice(m_device);
+        m_document->setPageSize(m_pageSize);
+        if (m_document->rootFrame()->frameFormat() != m_rootFormat)
+            m_document->rootFrame()->setFrameFormat(m_rootFormat);
+        m_document->setModified(m_modified);
+    }
+    PrintLayout(const PrintLayout &) = delete;
+    PrintLayout &operator=(const PrintLayout &) = delete;
+
+private:
+    QTextDocument *m_document;
+    QPaintDevice *m_device;
+    QSizeF m_pageSize;
+    QTextFrameFormat m_rootFormat;
+    bool m_modified;
+};
+
 } // namespace
 
 void Report::print(QPrinter *printer, QTextDocument *document)
@@ -56,19 +90,18 @@ void Report::print(QPrinter *printer, QTextDocument *document)
     if (!painter.isActive())
         return;
 
-    std::unique_ptr<QTextDocument> copy(document->clone());
-    copy->documentLayout()->setPaintDevice(painter.device());
+    const PrintLayout layout(document, painter.device());
     const int dpi = painter.device()->logicalDpiY();
     if (printer->fullPage()) {
-        QTextFrameFormat root = copy->rootFrame()->frameFormat();
+        QTextFrameFormat root = document->rootFrame()->frameFormat();
         root.setMargin(int(dpi * 2 / 2.54));
-        copy->rootFrame()->setFrameFormat(root);
+        document->rootFrame()->setFrameFormat(root);
     }
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const int gap = qRound(dpi * 0.5);
     const QRectF body(0, gap, page.width(), page.height() - 2 * gap);
-    copy->setPageSize(QSizeF(page.width(), page.height() - 2 * gap));
-    const int pageCount = copy->pageCount();
+    document->setPageSize(QSizeF(page.width(), page.height() - 2 * gap));
+    const int pageCount = document->pageCount();
 
     // A printer that makes its own copies gets each page once.
     const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
@@ -99,7 +132,7 @@ void Report::print(QPrinter *printer, QTextDocument *document)
             for (int c = 0; c < copiesOfPage; ++c) {
                 if (failed(printer))
                     return;
-                printPage(p, pageCount, &painter, copy.get(), body);
+                printPage(p, pageCount, &painter, document, body);
                 if (c + 1 < copiesOfPage)
                     printer->newPage();
             }

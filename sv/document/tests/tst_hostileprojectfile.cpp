@@ -120,6 +120,9 @@ void TestHostileProjectFile::refused_data()
                                    << "a document type declaration at byte 0 is not accepted";
     QTest::newRow("UTF-16LE without mark") << QByteArray("<\0p\0r\0o\0j\0e\0c\0t\0/\0>\0", 20)
                                            << "a NUL byte at byte 1";
+    QTest::newRow("NUL in a later block") << QByteArray("<project>") + QByteArray(70000, ' ') + QByteArray(1, '\0')
+                                                 + QByteArray("</project>")
+                                          << "a NUL byte at byte 70009";
 
     // Texts far longer than the editors take.
     QTest::newRow("assessment name") << withSites(assessment("1", QByteArray(257, 'a')))

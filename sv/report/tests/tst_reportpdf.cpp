@@ -5,11 +5,13 @@
 #include "report/report.h"
 #include "reporttools.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QtTest>
 
 // The full report of the ward assessment printed as PDF and read back with poppler.
@@ -114,10 +116,23 @@ void TestReportPdf::pageDecoration()
 
 void TestReportPdf::printLeavesDocumentAlone()
 {
+    // Laid out as a window shows it: its width, no pages.
     QTextDocument *document = m_report->generate(m_heatVorn, true);
+    document->setPageSize(QSizeF(640, -1));
     const QSizeF before = document->pageSize();
-    printPdf(document, QStringLiteral("again.pdf"));
+    const QSizeF sizeBefore = document->size();
+    const QTextFrameFormat rootBefore = document->rootFrame()->frameFormat();
+    document->setModified(false);
+    const QString pdf = printPdf(document, QStringLiteral("again.pdf"));
     QCOMPARE(document->pageSize(), before);
+    QCOMPARE(document->rootFrame()->frameFormat(), rootBefore);
+    QCOMPARE(document->documentLayout()->paintDevice(), nullptr);
+    QVERIFY(!document->isModified());
+    QCOMPARE(document->size(), sizeBefore);
+    // Printed from the document itself: a second print gives the same pages.
+    const QString again =
+        QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    QCOMPARE(again, m_text);
     delete document;
 }
 
