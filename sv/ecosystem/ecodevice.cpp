@@ -2,6 +2,7 @@
 
 #include "tlxprotocol.h"
 
+#include "agentproto/devicesettings.h"
 #include "base/enumkey.h"
 #include "base/namecounter.h"
 #include "base/trace.h"
@@ -41,48 +42,29 @@ void EcoDevice::setTimeouts(int loginTimeout, int logoutTimeout)
 
 // ---- settings -------------------------------------------------------------
 
-bool EcoDevice::acceptsSetting(const char *field, const QString &value)
+bool EcoDevice::isIdle() const
 {
-    if (m_state == DeviceStates::Detached && !m_pending)
-        return true;
-    SV_TRACE_DEBUG << objectName() << "not detached," << field << value << "not set.";
-    return false;
+    return m_state == DeviceStates::Detached && !m_pending;
 }
 
 void EcoDevice::setAlias(const QString &alias)
 {
-    SV_TRACE_DEBUG << objectName() << "alias =" << alias;
-    m_alias = alias;
+    DeviceSettings::set(this, true, "alias", &m_alias, alias);
 }
 
 void EcoDevice::setAddress(const QString &address)
 {
-    if (!acceptsSetting("address", address))
-        return;
-    SV_TRACE_DEBUG << objectName() << "address =" << address;
-    m_address = address;
+    DeviceSettings::set(this, isIdle(), "address", &m_address, address);
 }
 
 void EcoDevice::setService(const QString &service)
 {
-    if (!acceptsSetting("service", service))
-        return;
-    bool ok = false;
-    const ushort port = service.toUShort(&ok);
-    if (!ok || port == 0) {
-        SV_TRACE_DEBUG << objectName() << "service" << service << "is not valid.";
-        return;
-    }
-    SV_TRACE_DEBUG << objectName() << "service =" << service;
-    m_service = service;
+    DeviceSettings::setService(this, isIdle(), &m_service, service);
 }
 
 void EcoDevice::setProfile(const QString &profile)
 {
-    if (!acceptsSetting("profile", profile))
-        return;
-    SV_TRACE_DEBUG << objectName() << "profile =" << profile;
-    m_profile = profile;
+    DeviceSettings::set(this, isIdle(), "profile", &m_profile, profile);
 }
 
 // Connections to a bridge in the GUI thread are queued, and Qt drops them when

@@ -82,7 +82,8 @@ private slots:
 
 private:
     bool refusedWhilePending(const char *operation);
-    bool acceptsSetting(const char *field, const QString &value);
+    // Detached with nothing pending: the settings may change.
+    bool isIdle() const;
     void setState(DeviceStates::State state);
     void nextAddress();
     void login(const QHostAddress &address);

@@ -7,6 +7,7 @@
 #include "agentproto/ambreleaserequest.h"
 #include "agentproto/ambreserverequest.h"
 #include "agentproto/ambstatusrequest.h"
+#include "agentproto/devicesettings.h"
 #include "agentproto/packetwriter.h"
 #include "agentproto/repository.h"
 #include "base/enumkey.h"
@@ -79,54 +80,35 @@ PacketWriter *Device::packetWriter() const
 
 // ---- settings -------------------------------------------------------------
 
-bool Device::acceptsSetting(const char *field, const QString &value)
+bool Device::isIdle() const
 {
-    if (m_state == Detached && m_pending.isEmpty())
-        return true;
-    SV_TRACE_WARNING << objectName() << "not detached," << field << value << "not set.";
-    return false;
+    return m_state == Detached && m_pending.isEmpty();
 }
 
 void Device::setAlias(const QString &alias)
 {
-    SV_TRACE_DEBUG << objectName() << "alias =" << alias;
-    m_alias = alias;
+    DeviceSettings::set(this, true, "alias", &m_alias, alias);
 }
 
 void Device::setAddress(const QString &address)
 {
-    if (!acceptsSetting("address", address))
-        return;
-    SV_TRACE_DEBUG << objectName() << "address =" << address;
-    m_address = address;
+    DeviceSettings::set(this, isIdle(), "address", &m_address, address);
 }
 
 void Device::setService(const QString &service)
 {
-    if (!acceptsSetting("service", service))
-        return;
-    bool ok = false;
-    const uint port = service.toUInt(&ok, 10);
-    if (!ok || port == 0 || port > 65535) {
-        SV_TRACE_WARNING << objectName() << "service" << service << "is not valid.";
-        return;
-    }
-    SV_TRACE_DEBUG << objectName() << "service =" << service;
-    m_service = service;
+    DeviceSettings::setService(this, isIdle(), &m_service, service);
 }
 
 void Device::setProfile(const QString &profile)
 {
-    if (!acceptsSetting("profile", profile))
-        return;
-    SV_TRACE_DEBUG << objectName() << "profile =" << profile;
-    m_profile = profile;
+    DeviceSettings::set(this, isIdle(), "profile", &m_profile, profile);
 }
 
 void Device::setRole(Role role)
 {
     const QString key = enumKey<Role>(role);
-    if (!acceptsSetting("role", key))
+    if (!DeviceSettings::accepts(this, isIdle(), "role", key))
         return;
     SV_TRACE_DEBUG << objectName() << "role =" << key;
     m_role = role;

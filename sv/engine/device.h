@@ -128,7 +128,8 @@ private slots:
 
 private:
     bool refusedWhilePending(const char *operation);
-    bool acceptsSetting(const char *field, const QString &value);
+    // Detached with nothing pending: the settings may change.
+    bool isIdle() const;
     void setState(State state);
     void setLink(Link link);
     void popPending(Operation operation);
