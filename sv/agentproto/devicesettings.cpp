@@ -6,40 +6,46 @@
 
 static int traceLevel = 1;
 
-namespace DeviceSettings {
-
-bool accepts(const QObject *session, bool idle, const char *field, const QString &value)
+bool DeviceSettings::acceptsSetting(const char *field, const QString &value) const
 {
-    if (idle)
+    if (isIdle())
         return true;
-    SV_TRACE_WARNING << session->objectName() << "not detached," << field << value << "not set.";
+    SV_TRACE_WARNING << session()->objectName() << "not detached," << field << value << "not set.";
     return false;
 }
 
-void set(const QObject *session, bool idle, const char *field, QString *setting, const QString &value)
+void DeviceSettings::take(const char *field, QString *setting, const QString &value)
 {
-    if (!accepts(session, idle, field, value))
-        return;
-    SV_TRACE_DEBUG << session->objectName() << field << "=" << value;
+    SV_TRACE_DEBUG << session()->objectName() << field << "=" << value;
     *setting = value;
 }
 
-bool isPort(const QString &service)
+void DeviceSettings::setAlias(const QString &alias)
 {
+    take("alias", &m_alias, alias);
+}
+
+void DeviceSettings::setAddress(const QString &address)
+{
+    if (acceptsSetting("address", address))
+        take("address", &m_address, address);
+}
+
+void DeviceSettings::setService(const QString &service)
+{
+    if (!acceptsSetting("service", service))
+        return;
     bool ok = false;
     const uint port = service.toUInt(&ok, 10);
-    return ok && port > 0 && port <= 65535;
-}
-
-void setService(const QObject *session, bool idle, QString *setting, const QString &service)
-{
-    if (!accepts(session, idle, "service", service))
-        return;
-    if (!isPort(service)) {
-        SV_TRACE_WARNING << session->objectName() << "service" << service << "is not valid.";
+    if (!ok || port == 0 || port > 65535) {
+        SV_TRACE_WARNING << session()->objectName() << "service" << service << "is not valid.";
         return;
     }
-    set(session, true, "service", setting, service);
+    take("service", &m_service, service);
 }
 
-} // namespace DeviceSettings
+void DeviceSettings::setProfile(const QString &profile)
+{
+    if (acceptsSetting("profile", profile))
+        take("profile", &m_profile, profile);
+}

@@ -4,18 +4,40 @@
 
 class QObject;
 
-// The settings an agent session or an ecosystem device session is attached with
-// (alias, address, service, profile, role). Besides the alias they change only while
-// the session is idle: detached, with nothing pending. What is refused is traced as a
-// warning under the session's object name and dropped; what is taken, as debug.
-namespace DeviceSettings {
+// The settings an agent session or an ecosystem device session is attached with: its
+// alias, its peer's address and service (port), and the profile. Besides the alias
+// they change only while the session is idle: detached, with nothing pending. What is
+// refused is traced as a warning under the session's object name and dropped; what
+// is taken, as debug.
+class DeviceSettings
+{
+public:
+    virtual ~DeviceSettings() = default;
 
-// Whether the session may take the setting now; traces a refusal.
-bool accepts(const QObject *session, bool idle, const char *field, const QString &value);
-// Sets *setting to value when the session accepts it.
-void set(const QObject *session, bool idle, const char *field, QString *setting, const QString &value);
-// As set, for a service: only a port from 1 to 65535, in decimal, is taken.
-void setService(const QObject *session, bool idle, QString *setting, const QString &service);
-bool isPort(const QString &service);
+    QString alias() const { return m_alias; }
+    QString address() const { return m_address; }
+    QString service() const { return m_service; }
+    QString profile() const { return m_profile; }
+    void setAlias(const QString &alias);
+    void setAddress(const QString &address);
+    // Only a port from 1 to 65535, in decimal, is taken.
+    void setService(const QString &service);
+    void setProfile(const QString &profile);
 
-} // namespace DeviceSettings
+protected:
+    explicit DeviceSettings(const QString &service) : m_service(service) {}
+
+    // Whether a setting may change now; traces a refusal.
+    bool acceptsSetting(const char *field, const QString &value) const;
+
+private:
+    virtual bool isIdle() const = 0;
+    // The session, named in the traces.
+    virtual const QObject *session() const = 0;
+    void take(const char *field, QString *setting, const QString &value);
+
+    QString m_alias;
+    QString m_address;
+    QString m_service;
+    QString m_profile;
+};

@@ -7,7 +7,6 @@
 #include "agentproto/ambreleaserequest.h"
 #include "agentproto/ambreserverequest.h"
 #include "agentproto/ambstatusrequest.h"
-#include "agentproto/devicesettings.h"
 #include "agentproto/packetwriter.h"
 #include "agentproto/repository.h"
 #include "base/enumkey.h"
@@ -23,7 +22,7 @@ static QString hex(quint32 value)
     return QString::number(value, 16);
 }
 
-Device::Device(QObject *parent) : QObject(parent)
+Device::Device(QObject *parent) : QObject(parent), DeviceSettings(QStringLiteral("18100"))
 {
     setObjectName(deviceNames.take());
     SV_TRACE_DEBUG << objectName() << "created";
@@ -85,30 +84,10 @@ bool Device::isIdle() const
     return m_state == Detached && m_pending.isEmpty();
 }
 
-void Device::setAlias(const QString &alias)
-{
-    DeviceSettings::set(this, true, "alias", &m_alias, alias);
-}
-
-void Device::setAddress(const QString &address)
-{
-    DeviceSettings::set(this, isIdle(), "address", &m_address, address);
-}
-
-void Device::setService(const QString &service)
-{
-    DeviceSettings::setService(this, isIdle(), &m_service, service);
-}
-
-void Device::setProfile(const QString &profile)
-{
-    DeviceSettings::set(this, isIdle(), "profile", &m_profile, profile);
-}
-
 void Device::setRole(Role role)
 {
     const QString key = enumKey<Role>(role);
-    if (!DeviceSettings::accepts(this, isIdle(), "role", key))
+    if (!acceptsSetting("role", key))
         return;
     SV_TRACE_DEBUG << objectName() << "role =" << key;
     m_role = role;
@@ -359,7 +338,7 @@ void Device::createProtocol()
     }
     if (m_useRelay) {
         if (m_repository)
-            m_protocol = m_repository->createRelayProtocol(this, m_address, m_service.toUInt());
+            m_protocol = m_repository->createRelayProtocol(this, address(), service().toUInt());
     } else {
         m_protocol = new AmbProtocol(this);
     }
@@ -377,7 +356,7 @@ void Device::createProtocol()
 void Device::connectProtocol(const QHostAddress &address)
 {
     createProtocol();
-    m_protocol->connectToHost(address, quint16(m_service.toUInt()));
+    m_protocol->connectToHost(address, quint16(service().toUInt()));
 }
 
 void Device::startAttaching()
@@ -391,19 +370,19 @@ void Device::startAttaching()
         m_repository = findRepository();
     if (!m_repository) {
         SV_TRACE_DEBUG << objectName() << "Not Querying the Repository.";
-        const QHostAddress literal(m_address);
+        const QHostAddress literal(address());
         if (!literal.isNull())
             connectProtocol(literal);
         else
-            m_lookupId = QHostInfo::lookupHost(m_address, this, SLOT(onLookup(QHostInfo)));
+            m_lookupId = QHostInfo::lookupHost(address(), this, SLOT(onLookup(QHostInfo)));
         return;
     }
     SV_TRACE_DEBUG << objectName() << "Querying the Repository.";
-    m_repositoryEntries = m_repository->findHostAddresses(m_address, m_service.toUInt());
+    m_repositoryEntries = m_repository->findHostAddresses(address(), service().toUInt());
     if (m_repositoryEntries.isEmpty()) {
-        SV_TRACE_DEBUG << objectName() << "Repository host lookup for" << m_address
+        SV_TRACE_DEBUG << objectName() << "Repository host lookup for" << address()
                        << "returned no addresses.Doing DNS lookup.";
-        m_lookupId = QHostInfo::lookupHost(m_address, this, SLOT(onLookup(QHostInfo)));
+        m_lookupId = QHostInfo::lookupHost(address(), this, SLOT(onLookup(QHostInfo)));
         return;
     }
     SV_TRACE_DEBUG << objectName()
@@ -417,20 +396,20 @@ void Device::onLookup(const QHostInfo &info)
     if (m_state != Attaching)
         return;
     if (info.error() != QHostInfo::NoError) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "failed:" << info.errorString();
+        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "failed:" << info.errorString();
         emit error(info.errorString());
         setDetached();
         return;
     }
     m_dnsAddresses = info.addresses();
     if (m_dnsAddresses.isEmpty()) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "returned no addresses";
+        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "returned no addresses";
         emit error(info.errorString());
         setDetached();
         return;
     }
     if (m_repository) {
-        m_repositoryEntries = m_repository->resolveAddresses(m_dnsAddresses, m_service.toUInt());
+        m_repositoryEntries = m_repository->resolveAddresses(m_dnsAddresses, service().toUInt());
         SV_TRACE_DEBUG << objectName()
                        << QStringLiteral("REPOS Lookup returned %1 endpt entries").arg(m_repositoryEntries.size());
     }
@@ -445,7 +424,7 @@ void Device::nextAddress()
     }
     while (!m_repositoryEntries.isEmpty() || !m_dnsAddresses.isEmpty()) {
         QHostAddress address;
-        quint32 port = m_service.toUInt();
+        quint32 port = service().toUInt();
         if (!m_repositoryEntries.isEmpty()) {
             const EndptAddrPort entry = m_repositoryEntries.takeFirst();
             address = entry.address();
@@ -478,7 +457,7 @@ void Device::nextAddress()
 void Device::onConnectError(QAbstractSocket::SocketError)
 {
     const QString text = m_protocol && m_protocol->socket() ? m_protocol->socket()->errorString() : QString();
-    SV_TRACE_WARNING << objectName() << "connect to" << m_address << "failed:" << text;
+    SV_TRACE_WARNING << objectName() << "connect to" << address() << "failed:" << text;
     setDetached();
 }
 
