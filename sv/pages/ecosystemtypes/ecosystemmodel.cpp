@@ -4,17 +4,7 @@
 #include "document/config.h"
 #include "document/ecosystemtype.h"
 #include "document/project.h"
-
-namespace {
-
-QStandardItem *fixedItem(const QString &text = QString())
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
-
-} // namespace
+#include "pagekit/tablekit.h"
 
 EcosystemModel::EcosystemModel(QObject *parent) : QStandardItemModel(0, 5, parent)
 {
@@ -48,9 +38,9 @@ int EcosystemModel::totalClientCount() const
 
 void EcosystemModel::addEcosystemType(EcosystemType *type)
 {
-    QList<QStandardItem *> row{fixedItem(type->name())};
+    QList<QStandardItem *> row{readOnlyItem(type->name())};
     for (int column = GoldenClientCountColumn; column <= PowerColumn; ++column)
-        row << fixedItem();
+        row << readOnlyItem();
     appendRow(row);
     for (EcosystemDetail *detail : type->details())
         row.first()->appendRow(detailRow(detail));
@@ -69,7 +59,7 @@ void EcosystemModel::addEcosystemDetails(EcosystemDetailList details)
 
 QList<QStandardItem *> EcosystemModel::detailRow(EcosystemDetail *detail)
 {
-    const QList<QStandardItem *> row{fixedItem(), new QStandardItem(detail->targetClient()),
+    const QList<QStandardItem *> row{readOnlyItem(), new QStandardItem(detail->targetClient()),
                                      new QStandardItem(detail->hostType()), new QStandardItem(detail->network()),
                                      new QStandardItem(detail->power())};
     m_details.insert(row.first(), detail);

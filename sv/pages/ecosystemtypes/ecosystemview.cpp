@@ -8,6 +8,7 @@
 #include "ecosystemmodel.h"
 #include "itemeditors/listdelegate.h"
 #include "itemeditors/spinboxdelegate.h"
+#include "pagekit/tablekit.h"
 #include "pages/networks/networkdelegate.h"
 
 #include <QHeaderView>
@@ -41,9 +42,7 @@ EcosystemView::EcosystemView(EcosystemModel *model, QWidget *parent)
     for (int column = 0; column < 5; ++column)
         header()->resizeSection(column, widths[column]);
     header()->setHighlightSections(false);
-    const QByteArray state = QSettings().value(QLatin1String(headerStateKey)).toByteArray();
-    if (!state.isEmpty())
-        header()->restoreState(state);
+    restoreHeaderState(header(), QLatin1String(headerStateKey));
 
     if (Model *root = Model::instance(); root && root->project())
         onProjectChanged();
@@ -51,7 +50,7 @@ EcosystemView::EcosystemView(EcosystemModel *model, QWidget *parent)
 
 EcosystemView::~EcosystemView()
 {
-    QSettings().setValue(QLatin1String(headerStateKey), header()->saveState());
+    saveHeaderState(header(), QLatin1String(headerStateKey));
 }
 
 void EcosystemView::onProjectChanged()
