@@ -6,26 +6,20 @@ AmbClient::AmbClient(QObject *parent)
 }
 
 AmbClient::AmbClient(const AmbClient &other)
-    : QObject(nullptr)
+    : QObject(nullptr), WlanAssociation(other)
 {
     *this = other;
 }
 
 AmbClient &AmbClient::operator=(const AmbClient &other)
 {
+    WlanAssociation::operator=(other);
     m_index = other.m_index;
     m_type = other.m_type;
     m_capabilities = other.m_capabilities;
     m_macAddress = other.m_macAddress;
     m_linkSpeed = other.m_linkSpeed;
     m_name = other.m_name;
-    m_bssid = other.m_bssid;
-    m_ssid = other.m_ssid;
-    m_rssi = other.m_rssi;
-    m_noise = other.m_noise;
-    m_phyTypes = other.m_phyTypes;
-    m_dot11AuthAlgo = other.m_dot11AuthAlgo;
-    m_dot11CipherAlgo = other.m_dot11CipherAlgo;
     m_ipAddress = other.m_ipAddress;
     m_dhcpServer = other.m_dhcpServer;
     m_gateway = other.m_gateway;
@@ -40,10 +34,7 @@ bool AmbClient::operator==(const AmbClient &other) const
 {
     return m_index == other.m_index && m_type == other.m_type && m_capabilities == other.m_capabilities
            && m_macAddress == other.m_macAddress && m_linkSpeed == other.m_linkSpeed && m_name == other.m_name
-           && m_bssid == other.m_bssid && m_ssid == other.m_ssid && m_rssi == other.m_rssi
-           && m_noise == other.m_noise && m_phyTypes == other.m_phyTypes
-           && m_dot11AuthAlgo == other.m_dot11AuthAlgo && m_dot11CipherAlgo == other.m_dot11CipherAlgo
-           && m_ipAddress == other.m_ipAddress && m_dhcpServer == other.m_dhcpServer
+           && sameAssociation(other) && m_ipAddress == other.m_ipAddress && m_dhcpServer == other.m_dhcpServer
            && m_gateway == other.m_gateway && m_dnsServer == other.m_dnsServer
            && m_wlanL2Status == other.m_wlanL2Status && m_enetL2Status == other.m_enetL2Status
            && m_l3Status == other.m_l3Status;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wlanassociation.h"
+
 #include <QHostAddress>
 #include <QMetaType>
 #include <QObject>
@@ -7,7 +9,7 @@
 
 // What an agent reports about one of its network interfaces: identity, WLAN
 // association and addressing. A QObject used as a value: copies have no parent.
-class AmbClient : public QObject
+class AmbClient : public QObject, public WlanAssociation
 {
     Q_OBJECT
     Q_PROPERTY(quint32 index READ index WRITE setIndex)
@@ -79,20 +81,6 @@ public:
     void setLinkSpeed(quint32 speed) { m_linkSpeed = speed; }
     QString name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
-    QString bssid() const { return m_bssid; }
-    void setBssid(const QString &bssid) { m_bssid = bssid; }
-    QString ssid() const { return m_ssid; }
-    void setSsid(const QString &ssid) { m_ssid = ssid; }
-    qint32 rssi() const { return m_rssi; }
-    void setRssi(qint32 rssi) { m_rssi = rssi; }
-    qint32 noise() const { return m_noise; }
-    void setNoise(qint32 noise) { m_noise = noise; }
-    QStringList phyTypes() const { return m_phyTypes; }
-    void setPhyTypes(const QStringList &types) { m_phyTypes = types; }
-    QString dot11AuthAlgo() const { return m_dot11AuthAlgo; }
-    void setDot11AuthAlgo(const QString &algo) { m_dot11AuthAlgo = algo; }
-    QString dot11CipherAlgo() const { return m_dot11CipherAlgo; }
-    void setDot11CipherAlgo(const QString &algo) { m_dot11CipherAlgo = algo; }
     QHostAddress ipAddress() const { return m_ipAddress; }
     void setIpAddress(const QHostAddress &address) { m_ipAddress = address; }
     QHostAddress dhcpServer() const { return m_dhcpServer; }
@@ -115,13 +103,6 @@ private:
     QString m_macAddress;
     quint32 m_linkSpeed = 0;
     QString m_name;
-    QString m_bssid;
-    QString m_ssid;
-    qint32 m_rssi = 0;
-    qint32 m_noise = 0;
-    QStringList m_phyTypes;
-    QString m_dot11AuthAlgo;
-    QString m_dot11CipherAlgo;
     QHostAddress m_ipAddress;
     QHostAddress m_dhcpServer;
     QHostAddress m_gateway;

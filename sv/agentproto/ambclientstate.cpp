@@ -6,24 +6,18 @@ IfChange::IfChange(QObject *parent)
 }
 
 IfChange::IfChange(const IfChange &other)
-    : QObject(nullptr)
+    : QObject(nullptr), WlanAssociation(other)
 {
     *this = other;
 }
 
 IfChange &IfChange::operator=(const IfChange &other)
 {
+    WlanAssociation::operator=(other);
     m_wlanL2Status = other.m_wlanL2Status;
     m_enetL2Status = other.m_enetL2Status;
     m_l3Status = other.m_l3Status;
     m_linkSpeed = other.m_linkSpeed;
-    m_bssid = other.m_bssid;
-    m_ssid = other.m_ssid;
-    m_rssi = other.m_rssi;
-    m_noise = other.m_noise;
-    m_phyTypes = other.m_phyTypes;
-    m_dot11AuthAlgo = other.m_dot11AuthAlgo;
-    m_dot11CipherAlgo = other.m_dot11CipherAlgo;
     m_timestamp = other.m_timestamp;
     m_ipAddress = other.m_ipAddress;
     return *this;
@@ -32,11 +26,8 @@ IfChange &IfChange::operator=(const IfChange &other)
 bool IfChange::operator==(const IfChange &other) const
 {
     return m_wlanL2Status == other.m_wlanL2Status && m_enetL2Status == other.m_enetL2Status
-           && m_l3Status == other.m_l3Status && m_linkSpeed == other.m_linkSpeed && m_bssid == other.m_bssid
-           && m_ssid == other.m_ssid && m_rssi == other.m_rssi && m_noise == other.m_noise
-           && m_phyTypes == other.m_phyTypes && m_dot11AuthAlgo == other.m_dot11AuthAlgo
-           && m_dot11CipherAlgo == other.m_dot11CipherAlgo && m_timestamp == other.m_timestamp
-           && m_ipAddress == other.m_ipAddress;
+           && m_l3Status == other.m_l3Status && m_linkSpeed == other.m_linkSpeed && sameAssociation(other)
+           && m_timestamp == other.m_timestamp && m_ipAddress == other.m_ipAddress;
 }
 
 AmbClientState::AmbClientState(QObject *parent)

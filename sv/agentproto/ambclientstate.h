@@ -2,6 +2,8 @@
 
 #include "ambclient.h"
 
+#include "wlanassociation.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QMetaType>
@@ -10,7 +12,7 @@
 
 // One recorded state change of an agent's interface. A QObject used as a
 // value: copies have no parent.
-class IfChange : public QObject
+class IfChange : public QObject, public WlanAssociation
 {
     Q_OBJECT
     Q_PROPERTY(AmbClient::WlanL2Status wlanL2Status READ wlanL2Status WRITE setWlanL2Status)
@@ -42,20 +44,6 @@ public:
     void setL3Status(AmbClient::L3Status status) { m_l3Status = status; }
     quint32 linkSpeed() const { return m_linkSpeed; }
     void setLinkSpeed(quint32 speed) { m_linkSpeed = speed; }
-    QString bssid() const { return m_bssid; }
-    void setBssid(const QString &bssid) { m_bssid = bssid; }
-    QString ssid() const { return m_ssid; }
-    void setSsid(const QString &ssid) { m_ssid = ssid; }
-    qint32 rssi() const { return m_rssi; }
-    void setRssi(qint32 rssi) { m_rssi = rssi; }
-    qint32 noise() const { return m_noise; }
-    void setNoise(qint32 noise) { m_noise = noise; }
-    QStringList phyTypes() const { return m_phyTypes; }
-    void setPhyTypes(const QStringList &types) { m_phyTypes = types; }
-    QString dot11AuthAlgo() const { return m_dot11AuthAlgo; }
-    void setDot11AuthAlgo(const QString &algo) { m_dot11AuthAlgo = algo; }
-    QString dot11CipherAlgo() const { return m_dot11CipherAlgo; }
-    void setDot11CipherAlgo(const QString &algo) { m_dot11CipherAlgo = algo; }
     // The agent's clock at the change.
     quint64 timestamp() const { return m_timestamp; }
     void setTimestamp(quint64 timestamp) { m_timestamp = timestamp; }
@@ -67,13 +55,6 @@ private:
     AmbClient::EnetL2Status m_enetL2Status = AmbClient::EnetUninitialized;
     AmbClient::L3Status m_l3Status = AmbClient::Uninitialized;
     quint32 m_linkSpeed = 0;
-    QString m_bssid;
-    QString m_ssid;
-    qint32 m_rssi = 0;
-    qint32 m_noise = 0;
-    QStringList m_phyTypes;
-    QString m_dot11AuthAlgo;
-    QString m_dot11CipherAlgo;
     quint64 m_timestamp = 0;
     QHostAddress m_ipAddress;
 };

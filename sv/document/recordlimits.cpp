@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,26 @@ QString numberRefusal(const QString &what, const QString &text, double lower, do
         .arg(what, quoted(text), QString::number(lower, 'g', 6), QString::number(upper, 'g', 6));
 }
 
+// A value that an editor takes from lower to upper.
+struct RangeCheck
+{
+    QString what;
+    QString text;
+    double lower;
+    double upper;
+};
+
+// The first value out of its range, in the order given.
+QString rangeRefusal(const std::vector<RangeCheck> &checks)
+{
+    for (const RangeCheck &check : checks) {
+        const QString why = numberRefusal(check.what, check.text, check.lower, check.upper);
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
 struct NumberRange
 {
     TrafficSla::Text text;
@@ -55,12 +76,13 @@ const NumberRange trafficRanges[] = {
 
 QString trafficSlaRefusal(const TrafficSla &sla)
 {
-    for (const NumberRange &range : trafficRanges) {
-        const QString why = numberRefusal(QStringLiteral("traffic SLA ") + TrafficSla::textName(range.text),
-                                          sla.text(range.text), range.lower, range.upper);
-        if (!why.isEmpty())
-            return why;
-    }
+    std::vector<RangeCheck> checks;
+    for (const NumberRange &range : trafficRanges)
+        checks.push_back({QStringLiteral("traffic SLA ") + TrafficSla::textName(range.text), sla.text(range.text),
+                          range.lower, range.upper});
+    const QString outOfRange = rangeRefusal(checks);
+    if (!outOfRange.isEmpty())
+        return outOfRange;
     for (int i = 0; i < TrafficSla::TextCount; ++i) {
         const auto which = TrafficSla::Text(i);
         const QString why = tooLongText(QStringLiteral("traffic SLA ") + TrafficSla::textName(which),
@@ -73,27 +95,14 @@ QString trafficSlaRefusal(const TrafficSla &sla)
 
 QString signalSlaRefusal(const SignalSla &sla)
 {
-    const struct
-    {
-        const char *name;
-        QString text;
-        double lower;
-        double upper;
-    } values[] = {
-        {"targetRfSignal", sla.targetRfSignal(), -100, 0},
-        {"minRfSignal", sla.minRfSignal(), -100, 0},
-        {"targetCoChannelSignal", sla.targetCoChannelSignal(), 0, 100},
-        {"minCoChannelSignal", sla.minCoChannelSignal(), 0, 100},
-        {"targetPhyRate", sla.targetPhyRate(), 1, 540},
-        {"minPhyRate", sla.minPhyRate(), 1, 540},
-    };
-    for (const auto &value : values) {
-        const QString why = numberRefusal(QStringLiteral("signal SLA ") + QLatin1String(value.name), value.text,
-                                          value.lower, value.upper);
-        if (!why.isEmpty())
-            return why;
-    }
-    return QString();
+    return rangeRefusal({
+        {QStringLiteral("signal SLA targetRfSignal"), sla.targetRfSignal(), -100, 0},
+        {QStringLiteral("signal SLA minRfSignal"), sla.minRfSignal(), -100, 0},
+        {QStringLiteral("signal SLA targetCoChannelSignal"), sla.targetCoChannelSignal(), 0, 100},
+        {QStringLiteral("signal SLA minCoChannelSignal"), sla.minCoChannelSignal(), 0, 100},
+        {QStringLiteral("signal SLA targetPhyRate"), sla.targetPhyRate(), 1, 540},
+        {QStringLiteral("signal SLA minPhyRate"), sla.minPhyRate(), 1, 540},
+    });
 }
 
 // The client count and power editors of the Ecosystem Types page.
@@ -102,9 +111,8 @@ QString ecosystemRefusal(const EcosystemType &type)
     QString why = tooLongText(QStringLiteral("ecosystem type name"), type.name(), maxNameLength);
     for (const EcosystemDetail *detail : type.details()) {
         if (why.isEmpty())
-            why = numberRefusal(QStringLiteral("ecosystem targetClient"), detail->targetClient(), 0, 64);
-        if (why.isEmpty())
-            why = numberRefusal(QStringLiteral("ecosystem power"), detail->power(), 0, 14);
+            why = rangeRefusal({{QStringLiteral("ecosystem targetClient"), detail->targetClient(), 0, 64},
+                                {QStringLiteral("ecosystem power"), detail->power(), 0, 14}});
         if (why.isEmpty())
             why = tooLongText(QStringLiteral("ecosystem host type"), detail->hostType(), maxNameLength);
         if (why.isEmpty())

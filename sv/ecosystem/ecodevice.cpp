@@ -12,7 +12,8 @@ static NameCounter deviceNames(QStringLiteral("eco:device"));
 
 const QString EcoDevice::UserName = QStringLiteral("kestro");
 
-EcoDevice::EcoDevice(QObject *parent) : QObject(parent), m_status(new AmbStatus(this))
+EcoDevice::EcoDevice(QObject *parent)
+    : QObject(parent), DeviceSettings(QStringLiteral("5000")), m_status(new AmbStatus(this))
 {
     setObjectName(deviceNames.take());
     m_loginTimer.setSingleShot(true);
@@ -41,48 +42,9 @@ void EcoDevice::setTimeouts(int loginTimeout, int logoutTimeout)
 
 // ---- settings -------------------------------------------------------------
 
-bool EcoDevice::acceptsSetting(const char *field, const QString &value)
+bool EcoDevice::isIdle() const
 {
-    if (m_state == DeviceStates::Detached && !m_pending)
-        return true;
-    SV_TRACE_DEBUG << objectName() << "not detached," << field << value << "not set.";
-    return false;
-}
-
-void EcoDevice::setAlias(const QString &alias)
-{
-    SV_TRACE_DEBUG << objectName() << "alias =" << alias;
-    m_alias = alias;
-}
-
-void EcoDevice::setAddress(const QString &address)
-{
-    if (!acceptsSetting("address", address))
-        return;
-    SV_TRACE_DEBUG << objectName() << "address =" << address;
-    m_address = address;
-}
-
-void EcoDevice::setService(const QString &service)
-{
-    if (!acceptsSetting("service", service))
-        return;
-    bool ok = false;
-    const ushort port = service.toUShort(&ok);
-    if (!ok || port == 0) {
-        SV_TRACE_DEBUG << objectName() << "service" << service << "is not valid.";
-        return;
-    }
-    SV_TRACE_DEBUG << objectName() << "service =" << service;
-    m_service = service;
-}
-
-void EcoDevice::setProfile(const QString &profile)
-{
-    if (!acceptsSetting("profile", profile))
-        return;
-    SV_TRACE_DEBUG << objectName() << "profile =" << profile;
-    m_profile = profile;
+    return m_state == DeviceStates::Detached && !m_pending;
 }
 
 // Connections to a bridge in the GUI thread are queued, and Qt drops them when
@@ -141,11 +103,11 @@ void EcoDevice::attach()
     setState(DeviceStates::Attaching);
     m_loginTimer.start();
     QHostAddress literal;
-    if (literal.setAddress(m_address)) {
+    if (literal.setAddress(address())) {
         login(literal);
         return;
     }
-    m_lookupId = QHostInfo::lookupHost(m_address, this, SLOT(onLookup(QHostInfo)));
+    m_lookupId = QHostInfo::lookupHost(address(), this, SLOT(onLookup(QHostInfo)));
 }
 
 void EcoDevice::onLookup(const QHostInfo &info)
@@ -154,14 +116,14 @@ void EcoDevice::onLookup(const QHostInfo &info)
     if (m_state != DeviceStates::Attaching)
         return;
     if (info.error() != QHostInfo::NoError) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "failed:" << info.errorString();
+        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "failed:" << info.errorString();
         emit error(info.errorString());
         setDetached();
         return;
     }
     m_addresses = info.addresses();
     if (m_addresses.isEmpty()) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "returned no addresses";
+        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "returned no addresses";
         emit error(info.errorString());
         setDetached();
         return;
@@ -198,7 +160,7 @@ void EcoDevice::login(const QHostAddress &address)
     connect(m_protocol, &TlxProtocol::disconnected, this, &EcoDevice::onDisconnect);
     connect(m_protocol, &TlxProtocol::socketError, this, &EcoDevice::onSocketError);
     SV_TRACE_DEBUG << objectName() << "now using protocol" << m_protocol->objectName();
-    m_protocol->login(address, m_service.toUShort(), UserName);
+    m_protocol->login(address, service().toUShort(), UserName);
 }
 
 void EcoDevice::onReady(const QString &deviceType)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentproto/ambstatus.h"
+#include "agentproto/devicesettings.h"
 #include "agentproto/devicestates.h"
 
 #include <QAbstractSocket>
@@ -17,7 +18,7 @@ class TlxProtocol;
 // own: once the console has logged in, the session passes through Attached and
 // Reserving to Reserved in one step, and mirrors these states to its bridge as an
 // agent Device does. Detaching logs the console out.
-class EcoDevice : public QObject, public DeviceStates
+class EcoDevice : public QObject, public DeviceStates, public DeviceSettings
 {
     Q_OBJECT
 public:
@@ -31,10 +32,6 @@ public:
     ~EcoDevice() override;
 
     QString deviceType() const { return m_deviceType; }
-    QString alias() const { return m_alias; }
-    QString address() const { return m_address; }
-    QString service() const { return m_service; }
-    QString profile() const { return m_profile; }
     DeviceStates::Role role() const { return DeviceStates::Ecosystem; }
     QObject *bridge() const { return m_bridge; }
     QObject *associatedDevice() const { return m_associatedDevice; }
@@ -60,10 +57,11 @@ signals:
     void error(const QString &text);
 
 public slots:
-    void setAlias(const QString &alias);
-    void setAddress(const QString &address);
-    void setService(const QString &service);
-    void setProfile(const QString &profile);
+    // The settings, as slots for scripts.
+    void setAlias(const QString &alias) { DeviceSettings::setAlias(alias); }
+    void setAddress(const QString &address) { DeviceSettings::setAddress(address); }
+    void setService(const QString &service) { DeviceSettings::setService(service); }
+    void setProfile(const QString &profile) { DeviceSettings::setProfile(profile); }
     void setBridge(QObject *bridge);
     // A null device clears the association.
     void setAssociatedDevice(QObject *device);
@@ -82,17 +80,14 @@ private slots:
 
 private:
     bool refusedWhilePending(const char *operation);
-    bool acceptsSetting(const char *field, const QString &value);
+    bool isIdle() const override;
+    const QObject *session() const override { return this; }
     void setState(DeviceStates::State state);
     void nextAddress();
     void login(const QHostAddress &address);
     void setDetached();
 
     QString m_deviceType;
-    QString m_alias;
-    QString m_address;
-    QString m_service = QStringLiteral("5000");
-    QString m_profile;
     QPointer<QObject> m_bridge;
     QPointer<QObject> m_associatedDevice;
     TlxProtocol *m_protocol = nullptr;

@@ -141,8 +141,9 @@ private slots:
     void onDisconnectUpdate(const QString &status);
 
 private:
-    template <typename T>
-    T recordValue(T (AmbClient::*read)() const, T empty) const
+    // read: a reader of AmbClient or of one of its bases.
+    template <typename T, typename Record>
+    T recordValue(T (Record::*read)() const, T empty) const
     {
         return m_record ? (m_record->*read)() : empty;
     }

@@ -22,7 +22,7 @@ static QString hex(quint32 value)
     return QString::number(value, 16);
 }
 
-Device::Device(QObject *parent) : QObject(parent)
+Device::Device(QObject *parent) : QObject(parent), DeviceSettings(QStringLiteral("18100"))
 {
     setObjectName(deviceNames.take());
     SV_TRACE_DEBUG << objectName() << "created";
@@ -79,48 +79,9 @@ PacketWriter *Device::packetWriter() const
 
 // ---- settings -------------------------------------------------------------
 
-bool Device::acceptsSetting(const char *field, const QString &value)
+bool Device::isIdle() const
 {
-    if (m_state == Detached && m_pending.isEmpty())
-        return true;
-    SV_TRACE_WARNING << objectName() << "not detached," << field << value << "not set.";
-    return false;
-}
-
-void Device::setAlias(const QString &alias)
-{
-    SV_TRACE_DEBUG << objectName() << "alias =" << alias;
-    m_alias = alias;
-}
-
-void Device::setAddress(const QString &address)
-{
-    if (!acceptsSetting("address", address))
-        return;
-    SV_TRACE_DEBUG << objectName() << "address =" << address;
-    m_address = address;
-}
-
-void Device::setService(const QString &service)
-{
-    if (!acceptsSetting("service", service))
-        return;
-    bool ok = false;
-    const uint port = service.toUInt(&ok, 10);
-    if (!ok || port == 0 || port > 65535) {
-        SV_TRACE_WARNING << objectName() << "service" << service << "is not valid.";
-        return;
-    }
-    SV_TRACE_DEBUG << objectName() << "service =" << service;
-    m_service = service;
-}
-
-void Device::setProfile(const QString &profile)
-{
-    if (!acceptsSetting("profile", profile))
-        return;
-    SV_TRACE_DEBUG << objectName() << "profile =" << profile;
-    m_profile = profile;
+    return m_state == Detached && m_pending.isEmpty();
 }
 
 void Device::setRole(Role role)
@@ -377,7 +338,7 @@ void Device::createProtocol()
     }
     if (m_useRelay) {
         if (m_repository)
-            m_protocol = m_repository->createRelayProtocol(this, m_address, m_service.toUInt());
+            m_protocol = m_repository->createRelayProtocol(this, address(), service().toUInt());
     } else {
         m_protocol = new AmbProtocol(this);
     }
@@ -395,7 +356,7 @@ void Device::createProtocol()
 void Device::connectProtocol(const QHostAddress &address)
 {
     createProtocol();
-    m_protocol->connectToHost(address, quint16(m_service.toUInt()));
+    m_protocol->connectToHost(address, quint16(service().toUInt()));
 }
 
 void Device::startAttaching()
@@ -409,19 +370,19 @@ void Device::startAttaching()
         m_repository = findRepository();
     if (!m_repository) {
         SV_TRACE_DEBUG << objectName() << "Not Querying the Repository.";
-        const QHostAddress literal(m_address);
+        const QHostAddress literal(address());
         if (!literal.isNull())
             connectProtocol(literal);
         else
-            m_lookupId = QHostInfo::lookupHost(m_address, this, SLOT(onLookup(QHostInfo)));
+            m_lookupId = QHostInfo::lookupHost(address(), this, SLOT(onLookup(QHostInfo)));
         return;
     }
     SV_TRACE_DEBUG << objectName() << "Querying the Repository.";
-    m_repositoryEntries = m_repository->findHostAddresses(m_address, m_service.toUInt());
+    m_repositoryEntries = m_repository->findHostAddresses(address(), service().toUInt());
     if (m_repositoryEntries.isEmpty()) {
-        SV_TRACE_DEBUG << objectName() << "Repository host lookup for" << m_address
+        SV_TRACE_DEBUG << objectName() << "Repository host lookup for" << address()
                        << "returned no addresses.Doing DNS lookup.";
-        m_lookupId = QHostInfo::lookupHost(m_address, this, SLOT(onLookup(QHostInfo)));
+        m_lookupId = QHostInfo::lookupHost(address(), this, SLOT(onLookup(QHostInfo)));
         return;
     }
     SV_TRACE_DEBUG << objectName()
@@ -435,20 +396,20 @@ void Device::onLookup(const QHostInfo &info)
     if (m_state != Attaching)
         return;
     if (info.error() != QHostInfo::NoError) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "failed:" << info.errorString();
+        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "failed:" << info.errorString();
         emit error(info.errorString());
         setDetached();
         return;
     }
     m_dnsAddresses = info.addresses();
     if (m_dnsAddresses.isEmpty()) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << m_address << "returned no addresses";
+        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "returned no addresses";
         emit error(info.errorString());
         setDetached();
         return;
     }
     if (m_repository) {
-        m_repositoryEntries = m_repository->resolveAddresses(m_dnsAddresses, m_service.toUInt());
+        m_repositoryEntries = m_repository->resolveAddresses(m_dnsAddresses, service().toUInt());
         SV_TRACE_DEBUG << objectName()
                        << QStringLiteral("REPOS Lookup returned %1 endpt entries").arg(m_repositoryEntries.size());
     }
@@ -463,7 +424,7 @@ void Device::nextAddress()
     }
     while (!m_repositoryEntries.isEmpty() || !m_dnsAddresses.isEmpty()) {
         QHostAddress address;
-        quint32 port = m_service.toUInt();
+        quint32 port = service().toUInt();
         if (!m_repositoryEntries.isEmpty()) {
             const EndptAddrPort entry = m_repositoryEntries.takeFirst();
             address = entry.address();
@@ -496,7 +457,7 @@ void Device::nextAddress()
 void Device::onConnectError(QAbstractSocket::SocketError)
 {
     const QString text = m_protocol && m_protocol->socket() ? m_protocol->socket()->errorString() : QString();
-    SV_TRACE_WARNING << objectName() << "connect to" << m_address << "failed:" << text;
+    SV_TRACE_WARNING << objectName() << "connect to" << address() << "failed:" << text;
     setDetached();
 }
 

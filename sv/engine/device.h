@@ -2,6 +2,7 @@
 
 #include "agentproto/ambclient.h"
 #include "agentproto/ambstatus.h"
+#include "agentproto/devicesettings.h"
 #include "agentproto/devicestates.h"
 #include "agentproto/endptaddrport.h"
 
@@ -25,7 +26,7 @@ class Repository;
 // reservation under watch and releases it. While reserved it holds one Client per
 // interface the agent reports. One operation at a time: a request made while
 // another is pending is refused, never queued behind it.
-class Device : public QObject, public DeviceStates
+class Device : public QObject, public DeviceStates, public DeviceSettings
 {
     Q_OBJECT
     Q_PROPERTY(QString alias READ alias WRITE setAlias)
@@ -57,10 +58,6 @@ public:
 
     State state() const { return m_state; }
     Link link() const { return m_link; }
-    QString alias() const { return m_alias; }
-    QString address() const { return m_address; }
-    QString service() const { return m_service; }
-    QString profile() const { return m_profile; }
     Role role() const { return m_role; }
     PacketWriter *packetWriter() const;
     AmbProtocol *protocol() const { return m_protocol; }
@@ -74,10 +71,6 @@ public:
     QList<Client *> clients() const;
     QObject *associatedDevice() const { return m_associatedDevice; }
 
-    void setAlias(const QString &alias);
-    void setAddress(const QString &address);
-    void setService(const QString &service);
-    void setProfile(const QString &profile);
     void setRole(Role role);
     void setPacketWriter(PacketWriter *writer);
     // A null device is ignored: the association is never cleared this way.
@@ -128,7 +121,8 @@ private slots:
 
 private:
     bool refusedWhilePending(const char *operation);
-    bool acceptsSetting(const char *field, const QString &value);
+    bool isIdle() const override;
+    const QObject *session() const override { return this; }
     void setState(State state);
     void setLink(Link link);
     void popPending(Operation operation);
@@ -163,10 +157,6 @@ private:
     State m_state = Detached;
     QList<int> m_pending;
     Link m_link = Ready;
-    QString m_alias;
-    QString m_address;
-    QString m_service = QStringLiteral("18100");
-    QString m_profile;
     Role m_role = Survey;
     QPointer<PacketWriter> m_packetWriter;
     bool m_useRelay = false;

@@ -104,6 +104,32 @@ bool textsEndInLineFeed(const Layer *layer)
     return !layer->aggregatedLayers().isEmpty();
 }
 
+// An aggregate's elements against those of its inputs from the first-th on, cycle by
+// cycle: visit(element, other, input, cycle index), other null where the input has
+// nothing for the cycle.
+template <typename Visit>
+void compareCycles(const ElementList &base, const LayerList &inputs, int first, Visit visit)
+{
+    for (int l = first; l < inputs.size(); ++l) {
+        const ElementList inputElements = inputs.at(l)->elements();
+        for (int cycle = 1; cycle <= base.size(); ++cycle)
+            visit(base.at(cycle - 1), findElementByCycle(inputElements, cycle), inputs.at(l), cycle - 1);
+    }
+}
+
+// The element keeps the worse grade of the two; a cycle an input lacks is failed,
+// with the quantity `lacking`.
+void takeWorse(Element *element, const Element *other, const Quantity &lacking = missingQuantity())
+{
+    if (!other) {
+        element->setQuality(0.0);
+        element->setQuantity(lacking);
+    } else if (element->quality() > other->quality()) {
+        element->setQuality(other->quality());
+        element->setQuantity(other->quantity());
+    }
+}
+
 } // namespace
 
 QString Layer::subject() const
@@ -232,34 +258,19 @@ ElementList Layer::computeMinimumElements(Result *result)
     if (m_aggregated.isEmpty())
         return {};
     const Layer *first = m_aggregated.first();
-    ElementList base = copyElements(first->elements(), result);
-    if (m_aggregated.size() == 1)
-        return base;
     const ElementList firstElements = first->elements();
+    ElementList base = copyElements(firstElements, result);
     QStringList texts;
     for (int i = 0; i < base.size(); ++i)
         texts.append(QString());
-    for (int l = 1; l < m_aggregated.size(); ++l) {
-        const Layer *input = m_aggregated.at(l);
-        const ElementList inputElements = input->elements();
-        for (int cycle = 1; cycle <= base.size(); ++cycle) {
-            QString &text = texts[cycle - 1];
-            appendFailingText(findElementByCycle(firstElements, cycle), text, textsEndInLineFeed(first));
-            Element *element = base.at(cycle - 1);
-            const Element *other = findElementByCycle(inputElements, cycle);
-            if (other) {
-                if (element->quality() > other->quality()) {
-                    element->setQuality(other->quality());
-                    element->setQuantity(other->quantity());
-                }
-                appendFailingText(other, text, textsEndInLineFeed(input));
-            } else {
-                element->setQuality(0.0);
-                element->setQuantity(missingQuantity());
-            }
-            element->setText(text);
-        }
-    }
+    compareCycles(base, m_aggregated, 1, [&](Element *element, const Element *other, const Layer *input, int i) {
+        QString &text = texts[i];
+        appendFailingText(findElementByCycle(firstElements, i + 1), text, textsEndInLineFeed(first));
+        takeWorse(element, other);
+        if (other)
+            appendFailingText(other, text, textsEndInLineFeed(input));
+        element->setText(text);
+    });
     return base;
 }
 
@@ -268,22 +279,17 @@ ElementList Layer::computeMaximumElements(Result *result)
     if (m_aggregated.isEmpty())
         return {};
     ElementList base = copyElements(m_aggregated.first()->elements(), result);
-    for (int l = 1; l < m_aggregated.size(); ++l) {
-        const ElementList inputElements = m_aggregated.at(l)->elements();
-        for (int cycle = 1; cycle <= base.size(); ++cycle) {
-            Element *element = base.at(cycle - 1);
-            const Element *other = findElementByCycle(inputElements, cycle);
-            if (!other || other->quantity() == missingQuantity())
-                continue;
-            if (element->quality() < other->quality() || element->quantity() == missingQuantity()) {
-                element->setQuality(other->quality());
-                element->setQuantity(other->quantity());
-                element->setText(other->text());
-            } else if (element->quality() == other->quality()) {
-                element->setText(element->text() + QLatin1Char('\n') + other->text());
-            }
+    compareCycles(base, m_aggregated, 1, [](Element *element, const Element *other, const Layer *, int) {
+        if (!other || other->quantity() == missingQuantity())
+            return;
+        if (element->quality() < other->quality() || element->quantity() == missingQuantity()) {
+            element->setQuality(other->quality());
+            element->setQuantity(other->quantity());
+            element->setText(other->text());
+        } else if (element->quality() == other->quality()) {
+            element->setText(element->text() + QLatin1Char('\n') + other->text());
         }
-    }
+    });
     return base;
 }
 
@@ -292,37 +298,24 @@ ElementList Layer::computeVideoElements(Result *result)
     if (m_aggregated.isEmpty())
         return {};
     ElementList base = copyElements(m_aggregated.first()->elements(), result);
-    for (int l = 1; l < m_aggregated.size(); ++l) {
-        const ElementList inputElements = m_aggregated.at(l)->elements();
-        for (int cycle = 1; cycle <= base.size(); ++cycle) {
-            QString prefix;
-            QString channel;
-            QString delayFactor = QStringLiteral("missing");
-            QString lossRate = QStringLiteral("missing");
-            Element *element = base.at(cycle - 1);
-            readVideoParts(element, delayFactor, lossRate, channel);
-            const Element *other = findElementByCycle(inputElements, cycle);
-            if (other) {
-                if (element->quality() > other->quality()) {
-                    element->setQuality(other->quality());
-                    element->setQuantity(other->quantity());
-                }
-                readVideoParts(other, delayFactor, lossRate, channel);
-            } else {
-                element->setQuality(0.0);
-                element->setQuantity(missingQuantity());
-            }
-            if (element->quantity() != missingQuantity()) {
-                if (element->quality() < 0.0)
-                    prefix = QStringLiteral("Failed: ");
-                else if (element->quality() < 1.0)
-                    prefix = QStringLiteral("Marginal: ");
-            }
-            const QString title = m_name.contains(QLatin1String("MDI")) ? m_name : m_name + QStringLiteral(" Video MDI");
-            element->setText(prefix + m_station + QLatin1Char(' ') + title + channel + QStringLiteral(": ")
-                             + delayFactor + QLatin1Char(':') + lossRate + QLatin1Char('\n'));
+    const QString title = m_name.contains(QLatin1String("MDI")) ? m_name : m_name + QStringLiteral(" Video MDI");
+    compareCycles(base, m_aggregated, 1, [&](Element *element, const Element *other, const Layer *, int) {
+        QString prefix;
+        QString channel;
+        QString delayFactor = QStringLiteral("missing");
+        QString lossRate = QStringLiteral("missing");
+        readVideoParts(element, delayFactor, lossRate, channel);
+        takeWorse(element, other);
+        readVideoParts(other, delayFactor, lossRate, channel);
+        if (element->quantity() != missingQuantity()) {
+            if (element->quality() < 0.0)
+                prefix = QStringLiteral("Failed: ");
+            else if (element->quality() < 1.0)
+                prefix = QStringLiteral("Marginal: ");
         }
-    }
+        element->setText(prefix + m_station + QLatin1Char(' ') + title + channel + QStringLiteral(": ")
+                         + delayFactor + QLatin1Char(':') + lossRate + QLatin1Char('\n'));
+    });
     return base;
 }
 
@@ -337,29 +330,17 @@ ElementList Layer::computeClientCountElements(Result *result)
     QVector<int> targets(base.size(), 0);
     for (int i = 0; i < base.size(); ++i)
         tails.append(QString());
-    for (const Layer *input : qAsConst(m_aggregated)) {
-        const ElementList inputElements = input->elements();
-        for (int cycle = 1; cycle <= base.size(); ++cycle) {
-            Element *element = base.at(cycle - 1);
-            const Element *other = findElementByCycle(inputElements, cycle);
-            if (!other) {
-                element->setQuality(0.0);
-                element->setQuantity(Quantity(2.0, Quantity::None));
-                continue;
-            }
-            if (element->quality() > other->quality()) {
-                element->setQuality(other->quality());
-                element->setQuantity(other->quantity());
-            }
-            const QString text = other->text();
-            counts[cycle - 1] += clientCountOf(text);
-            targets[cycle - 1] += clientTargetOf(text);
-            QString &tail = tails[cycle - 1];
-            if (other->quality() < 1.0 && !(head + tail).contains(text))
-                tail += QLatin1Char('\n') + text;
-        }
-    }
+    compareCycles(base, m_aggregated, 0, [&](Element *element, const Element *other, const Layer *, int i) {
+        takeWorse(element, other, Quantity(2.0, Quantity::None));
+        if (!other)
+            return;
+        const QString text = other->text();
+        counts[i] += clientCountOf(text);
+        targets[i] += clientTargetOf(text);
+        if (other->quality() < 1.0 && !(head + tails.at(i)).contains(text))
+            tails[i] += QLatin1Char('\n') + text;
+    });
     for (int i = 0; i < base.size(); ++i)
-        base.at(i)->setText(QStringLiteral("Total: %1 / %2").arg(counts.at(i)).arg(targets.at(i)) + tails.at(i));
+        base.at(i)->setText(head.arg(counts.at(i)).arg(targets.at(i)) + tails.at(i));
     return base;
 }

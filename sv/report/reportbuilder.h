@@ -21,6 +21,9 @@ class Report;
 class ReportBuilder
 {
 public:
+    // One map of the client report (reportclients.cpp).
+    struct ClientMap;
+
     ReportBuilder(Report *report, HeatVorn *heatVorn, Config *firstConfig);
     QTextDocument *build(bool fullReport);
 
@@ -74,8 +77,7 @@ private:
     void writeClientReport();
     void writeRfSection(const Client &c);
     void writeCycleHistoryTable(const QString &client);
-    void writeMap(const Client &c, const QString &metric, const QString &group, const QString &tag,
-                  const QString &heading, const QString &paragraph, const QString &caption);
+    void writeClientMap(const Client &c, const ClientMap &map);
     void writeApplicationSections(const Client &c, const QStringList &metrics);
     void renderLayer(const Client &c, const QString &metric, const QString &group, const QString &tag);
     void metricTable(const Client &c, const QString &metric);

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,7 +27,7 @@ const QString kCci = MetricName::CoChannelInterference;
 const QString kPhy = MetricName::PhyRate;
 const QString kPatientMonitor = QStringLiteral("Patient Monitor");
 
-QString paragraphOf(const char *phrase, bool trailingBreak)
+QString paragraphOf(const char *phrase, bool trailingBreak = false)
 {
     return QStringLiteral("The HeatVorn map below indicates ") + QLatin1String(phrase) +
            QStringLiteral(" as observed by %1 - %2 across the tested area. Any degradation in performance will "
@@ -34,21 +35,119 @@ QString paragraphOf(const char *phrase, bool trailingBreak)
            (trailingBreak ? QStringLiteral("\n\n") : QString());
 }
 
-// One map of an application section.
-struct MapSpec
-{
-    const QString &metric;
-    const char *tag;
-    const char *group;
-    const char *phrase;
-    bool paragraphBreak;
-    bool captionBreak; // the caption starts with "\n\n"
-    bool table;
-};
-
 QString textDate(const QDateTime &time)
 {
     return time.toString(Qt::TextDate);
+}
+
+} // namespace
+
+// One map of the client report, with its heading, paragraph, caption and table.
+struct ReportBuilder::ClientMap
+{
+    enum Table { NoTable, CycleHistoryTable, MetricTable, VideoTable };
+
+    QString metric;
+    const char *group;
+    const char *tag;
+    // Of the full report; %1 the host type, %2 the client's display name.
+    QString paragraph;
+    bool headingBreak; // "\n\n" before the heading
+    bool captionBreak; // "\n\n" before the caption
+    Table table;
+    // The metric's name in the heading and caption, when not its display name.
+    QString name = QString();
+    // The metric's name in the caption, when not the heading's.
+    QString captionName = QString();
+};
+
+namespace {
+
+using Map = ReportBuilder::ClientMap;
+
+// The RF maps, each on its own page.
+const std::vector<Map> &rfMaps()
+{
+    static const std::vector<Map> maps = {
+        {kSignal, "RF Signals", "sigstrength",
+         QStringLiteral("The HeatVorn map below indicates the signal coverage as observed by %1 - %2 across the "
+                        "tested area. Any non-red areas are considered passing the minimum requirements. In order "
+                        "for this device to even detect the presence of the target network, there must be "
+                        "adequate signal coverage throughout the intended usage area.\n\n"),
+         false, false, Map::NoTable},
+        {kCci, "RF Signals", "cci",
+         QStringLiteral("The HeatVorn map below indicates the Co-channel interference observed by %1 - %2 across "
+                        "the tested area. Co-channel interference is measured as the difference between the "
+                        "received signal coming from your target AP and the received signal of other APs.  A "
+                        "larger value indicates a stronger signal from the target AP and a clearer channel. Any "
+                        "non-red areas are considered passing the minimum requirements."),
+         true, true, Map::CycleHistoryTable},
+        {kPhy, "RF Signals", "phyrate",
+         QStringLiteral("The HeatVorn map below indicates the PHY rates observed by %1 - %2 across the tested area "
+                        "following each measurement. Any non-red areas are considered passing the minimum "
+                        "requirements."),
+         true, true, Map::MetricTable},
+    };
+    return maps;
+}
+
+// An application section: one map, or two on consecutive pages of the full report.
+struct ApplicationSection
+{
+    // Written when the client measured this metric; when empty, for a patient monitor.
+    QString shownBy;
+    std::vector<Map> maps;
+};
+
+// The application sections, in the order they are written.
+const std::vector<ApplicationSection> &applicationSections()
+{
+    using namespace MetricName;
+    const auto data = [](const QString &metric, const char *tag, const char *phrase, bool paragraphBreak = true,
+                         bool captionBreak = false, Map::Table table = Map::MetricTable) {
+        return Map{metric, "Data", tag, paragraphOf(phrase, paragraphBreak), false, captionBreak, table};
+    };
+    const auto single = [](const Map &map) { return ApplicationSection{map.metric, {map}}; };
+    const auto patientMonitor = [](const QString &metric, const char *tag) {
+        return Map{metric, "Data", tag, paragraphOf("the data coverage"), false, true, Map::MetricTable, metric};
+    };
+    static const std::vector<ApplicationSection> sections = {
+        single(data(UpstreamDataGoodput, "upTCP", "the performance of HTTP upstream application traffic")),
+        single(data(DownstreamDataGoodput, "downTCP", "the performance of HTTP downstream application traffic")),
+        single(data(UpstreamTcpSpeedTestGoodput, "upTcpSpeed",
+                    "the acceptable goodput of basic upstream application traffic")),
+        single(data(DownstreamTcpSpeedTestGoodput, "downTcpSpeed",
+                    "the acceptable goodput of basic downstream application traffic")),
+        single(data(UpstreamUdpSpeedTestForwardingRate, "upUDP",
+                    "the acceptable forwarding rate performance of basic upstream application traffic")),
+        single(data(DownstreamUdpSpeedTestForwardingRate, "downUDP",
+                    "the acceptable forwarding rate performance of basic downstream application traffic")),
+        {UpstreamVoiceMos,
+         {{UpstreamVoiceMos, "Voice", "MOSup", paragraphOf("the performance of the upstream voice application traffic"),
+           false, true, Map::MetricTable},
+          {DownstreamVoiceMos, "Voice", "MOSdown",
+           paragraphOf("the performance of the downstream voice application traffic", true), false, false,
+           Map::MetricTable}}},
+        {VideoDelayFactor,
+         {{VideoDelayFactor, "Video", "VideoDF", paragraphOf("the Delay Factor (DF) of the video application traffic"),
+           false, true, Map::NoTable, QString(), QStringLiteral("Video DF")},
+          {VideoMediaLossRate, "Video", "VideoMLR",
+           paragraphOf("the Media Loss Rate (MLR) of the video application traffic"), false, true, Map::VideoTable,
+           QString(), QStringLiteral("Video MLR")}}},
+        {QString(), {patientMonitor(UpstreamDataGoodput, "upTCP"), patientMonitor(DownstreamDataGoodput, "downTCP")}},
+        single(data(UpstreamDataForwardingRate, "upUDPFr",
+                    "the acceptable forwarding rate performance of basic upstream data traffic", true, false,
+                    Map::NoTable)),
+        single(data(DownstreamDataForwardingRate, "downUDPFr",
+                    "the acceptable forwarding rate performance of basic downstream data traffic")),
+        {DownstreamDataPacketLoss,
+         {data(UpstreamDataPacketLoss, "upLoss", "the upstream data loss", false, true),
+          data(DownstreamDataPacketLoss, "downLoss", "the downstream data loss", false, true)}},
+        {UpstreamDataJitter,
+         {data(UpstreamDataJitter, "upJitter", "the upstream data jitter", false, true),
+          data(DownstreamDataJitter, "downJitter", "the downstream data jitter", false, true)}},
+    };
+    return sections;
 }
 
 } // namespace
@@ -93,53 +192,11 @@ void ReportBuilder::writeClientReport()
 
 void ReportBuilder::writeRfSection(const Client &c)
 {
-    const QString signal = metricDisplayName(kSignal);
-    if (m_fullReport) {
-        m_cursor.insertText(QStringLiteral("Client Observed %1\n").arg(signal), m_sectionHeadingFormat);
-        m_cursor.insertText(
-            QStringLiteral("The HeatVorn map below indicates the signal coverage as observed by %1 - %2 across the "
-                           "tested area. Any non-red areas are considered passing the minimum requirements. In order "
-                           "for this device to even detect the presence of the target network, there must be "
-                           "adequate signal coverage throughout the intended usage area.\n\n")
-                .arg(c.hostType, c.displayName),
-            m_textFormat);
+    for (const ClientMap &map : rfMaps()) {
+        if (&map != &rfMaps().front())
+            pageBreak();
+        writeClientMap(c, map);
     }
-    m_cursor.insertText(QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, signal));
-    renderLayer(c, kSignal, QStringLiteral("RF Signals"), QStringLiteral("sigstrength"));
-    pageBreak();
-
-    const QString cci = metricDisplayName(kCci);
-    if (m_fullReport) {
-        m_cursor.insertText(QStringLiteral("\n\nClient Observed %1\n").arg(cci), m_sectionHeadingFormat);
-        m_cursor.insertText(
-            QStringLiteral("The HeatVorn map below indicates the Co-channel interference observed by %1 - %2 across "
-                           "the tested area. Co-channel interference is measured as the difference between the "
-                           "received signal coming from your target AP and the received signal of other APs.  A "
-                           "larger value indicates a stronger signal from the target AP and a clearer channel. Any "
-                           "non-red areas are considered passing the minimum requirements.")
-                .arg(c.hostType, c.displayName),
-            m_textFormat);
-    }
-    m_cursor.insertText(QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, cci));
-    renderLayer(c, kCci, QStringLiteral("RF Signals"), QStringLiteral("cci"));
-    if (m_fullReport)
-        writeCycleHistoryTable(c.name);
-    pageBreak();
-
-    const QString phy = metricDisplayName(kPhy);
-    if (m_fullReport) {
-        m_cursor.insertText(QStringLiteral("\n\nClient Observed %1\n").arg(phy), m_sectionHeadingFormat);
-        m_cursor.insertText(
-            QStringLiteral("The HeatVorn map below indicates the PHY rates observed by %1 - %2 across the tested area "
-                           "following each measurement. Any non-red areas are considered passing the minimum "
-                           "requirements.")
-                .arg(c.hostType, c.displayName),
-            m_textFormat);
-    }
-    m_cursor.insertText(QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, phy));
-    renderLayer(c, kPhy, QStringLiteral("RF Signals"), QStringLiteral("phyrate"));
-    if (m_fullReport)
-        metricTable(c, kPhy);
 }
 
 void ReportBuilder::writeCycleHistoryTable(const QString &client)
@@ -163,124 +220,50 @@ void ReportBuilder::writeCycleHistoryTable(const QString &client)
     leaveTable();
 }
 
-void ReportBuilder::writeMap(const Client &c, const QString &metric, const QString &group, const QString &tag,
-                             const QString &heading, const QString &paragraph, const QString &caption)
+void ReportBuilder::writeClientMap(const Client &c, const ClientMap &map)
 {
+    const QString name = map.name.isEmpty() ? metricDisplayName(map.metric) : map.name;
+    const QString captionName = map.captionName.isEmpty() ? name : map.captionName;
+    const QString lead = QStringLiteral("\n\n");
     if (m_fullReport) {
-        m_cursor.insertText(heading, m_sectionHeadingFormat);
-        m_cursor.insertText(paragraph.arg(c.hostType, c.displayName), m_textFormat);
+        m_cursor.insertText((map.headingBreak ? lead : QString()) + QStringLiteral("Client Observed %1\n").arg(name),
+                            m_sectionHeadingFormat);
+        m_cursor.insertText(map.paragraph.arg(c.hostType, c.displayName), m_textFormat);
     }
-    m_cursor.insertText(caption);
-    renderLayer(c, metric, group, tag);
+    m_cursor.insertText((map.captionBreak ? lead : QString()) +
+                        QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, captionName));
+    renderLayer(c, map.metric, QLatin1String(map.group), QLatin1String(map.tag));
+    if (!m_fullReport)
+        return;
+    switch (map.table) {
+    case ClientMap::NoTable:
+        break;
+    case ClientMap::CycleHistoryTable:
+        writeCycleHistoryTable(c.name);
+        break;
+    case ClientMap::MetricTable:
+        metricTable(c, map.metric);
+        break;
+    case ClientMap::VideoTable:
+        metricTable(c, QStringLiteral("Video"));
+        break;
+    }
 }
 
 void ReportBuilder::writeApplicationSections(const Client &c, const QStringList &metrics)
 {
-    // One-map sections, in the order they are written among the others.
-    static const MapSpec goodput[] = {
-        {MetricName::UpstreamDataGoodput, "upTCP", "Data", "the performance of HTTP upstream application traffic", true,
-         false, true},
-        {MetricName::DownstreamDataGoodput, "downTCP", "Data", "the performance of HTTP downstream application traffic",
-         true, false, true},
-        {MetricName::UpstreamTcpSpeedTestGoodput, "upTcpSpeed", "Data",
-         "the acceptable goodput of basic upstream application traffic", true, false, true},
-        {MetricName::DownstreamTcpSpeedTestGoodput, "downTcpSpeed", "Data",
-         "the acceptable goodput of basic downstream application traffic", true, false, true},
-        {MetricName::UpstreamUdpSpeedTestForwardingRate, "upUDP", "Data",
-         "the acceptable forwarding rate performance of basic upstream application traffic", true, false, true},
-        {MetricName::DownstreamUdpSpeedTestForwardingRate, "downUDP", "Data",
-         "the acceptable forwarding rate performance of basic downstream application traffic", true, false, true},
-    };
-    static const MapSpec voice[] = {
-        {MetricName::UpstreamVoiceMos, "MOSup", "Voice", "the performance of the upstream voice application traffic",
-         false, true, true},
-        {MetricName::DownstreamVoiceMos, "MOSdown", "Voice",
-         "the performance of the downstream voice application traffic", true, false, true},
-    };
-    static const MapSpec forwarding[] = {
-        {MetricName::UpstreamDataForwardingRate, "upUDPFr", "Data",
-         "the acceptable forwarding rate performance of basic upstream data traffic", true, false, false},
-        {MetricName::DownstreamDataForwardingRate, "downUDPFr", "Data",
-         "the acceptable forwarding rate performance of basic downstream data traffic", true, false, true},
-    };
-    static const MapSpec loss[] = {
-        {MetricName::UpstreamDataPacketLoss, "upLoss", "Data", "the upstream data loss", false, true, true},
-        {MetricName::DownstreamDataPacketLoss, "downLoss", "Data", "the downstream data loss", false, true, true},
-    };
-    static const MapSpec jitter[] = {
-        {MetricName::UpstreamDataJitter, "upJitter", "Data", "the upstream data jitter", false, true, true},
-        {MetricName::DownstreamDataJitter, "downJitter", "Data", "the downstream data jitter", false, true, true},
-    };
-
-    auto oneMap = [&](const MapSpec &m) {
-        const QString &metric = m.metric;
-        const QString name = metricDisplayName(metric);
-        writeMap(c, metric, QLatin1String(m.group), QLatin1String(m.tag),
-                 QStringLiteral("Client Observed %1\n").arg(name), paragraphOf(m.phrase, m.paragraphBreak),
-                 (m.captionBreak ? QStringLiteral("\n\n") : QString()) +
-                     QStringLiteral("%1 - %2: %3\n").arg(c.hostType, c.name, name));
-        if (m_fullReport && m.table)
-            metricTable(c, metric);
-    };
-    auto twoMaps = [&](const MapSpec(&maps)[2]) {
-        oneMap(maps[0]);
-        if (m_fullReport)
-            pageBreak();
-        oneMap(maps[1]);
-        pageBreak();
-    };
-
-    for (const MapSpec &m : goodput) {
-        if (metrics.contains(m.metric)) {
-            oneMap(m);
-            pageBreak();
-        }
-    }
-    if (metrics.contains(MetricName::UpstreamVoiceMos))
-        twoMaps(voice);
-    if (metrics.contains(MetricName::VideoDelayFactor)) {
-        writeMap(c, MetricName::VideoDelayFactor, QStringLiteral("Video"), QStringLiteral("VideoDF"),
-                 QStringLiteral("Client Observed Video Delay Factor\n"),
-                 paragraphOf("the Delay Factor (DF) of the video application traffic", false),
-                 QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, QStringLiteral("Video DF")));
-        if (m_fullReport)
-            pageBreak();
-        writeMap(c, MetricName::VideoMediaLossRate, QStringLiteral("Video"), QStringLiteral("VideoMLR"),
-                 QStringLiteral("Client Observed Video Media Loss Rate\n"),
-                 paragraphOf("the Media Loss Rate (MLR) of the video application traffic", false),
-                 QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, QStringLiteral("Video MLR")));
-        if (m_fullReport)
-            metricTable(c, QStringLiteral("Video"));
-        pageBreak();
-    }
-    if (c.hostType.contains(kPatientMonitor)) {
-        const struct
-        {
-            const QString &metric;
-            const char *tag;
-        } pm[] = {{MetricName::UpstreamDataGoodput, "upTCP"}, {MetricName::DownstreamDataGoodput, "downTCP"}};
-        for (int i = 0; i < 2; ++i) {
-            const QString &metric = pm[i].metric;
-            writeMap(c, metric, QStringLiteral("Data"), QLatin1String(pm[i].tag),
-                     QStringLiteral("Client Observed %1\n").arg(metric), paragraphOf("the data coverage", false),
-                     QStringLiteral("\n\n%1 - %2: %3\n").arg(c.hostType, c.name, metric));
-            if (m_fullReport)
-                metricTable(c, metric);
-            if (i == 0 && m_fullReport)
+    for (const ApplicationSection &section : applicationSections()) {
+        const bool shown = section.shownBy.isEmpty() ? c.hostType.contains(kPatientMonitor)
+                                                     : metrics.contains(section.shownBy);
+        if (!shown)
+            continue;
+        for (const ClientMap &map : section.maps) {
+            if (&map != &section.maps.front() && m_fullReport)
                 pageBreak();
+            writeClientMap(c, map);
         }
         pageBreak();
     }
-    for (const MapSpec &m : forwarding) {
-        if (metrics.contains(m.metric)) {
-            oneMap(m);
-            pageBreak();
-        }
-    }
-    if (metrics.contains(MetricName::DownstreamDataPacketLoss))
-        twoMaps(loss);
-    if (metrics.contains(MetricName::UpstreamDataJitter))
-        twoMaps(jitter);
 }
 
 void ReportBuilder::renderLayer(const Client &c, const QString &metric, const QString &group, const QString &tag)

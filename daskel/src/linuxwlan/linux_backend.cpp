@@ -2,6 +2,7 @@
 
 #include "../netadapters.h"
 #include "../platform.h"
+#include "../wlan/bss_grouping.h"
 #include "../wlan/ndis.h"
 #include "../wlan/ndis_values.h"
 #include "../wlan/simbackend.h"
@@ -95,24 +96,15 @@ bool nm_interface_state(uint32_t s, WlanIfState &state)
 std::vector<WlanAvailableNetwork> available_networks(const std::vector<NlBss> &bsses,
                                                      const std::vector<NmProfile> &profiles)
 {
-    std::vector<WlanAvailableNetwork> networks;
-    for (const NlBss &b : bsses) {
-        auto seen = std::find_if(networks.begin(), networks.end(),
-                                 [&](const WlanAvailableNetwork &n) { return n.ssid == b.ssid; });
-        if (seen != networks.end())
-            continue;
-        WlanAvailableNetwork n;
-        n.ssid = b.ssid;
-        n.security_enabled = b.privacy();
-        if (!b.ssid.empty())
+    const auto secured = [](const NlBss &b) { return b.privacy(); };
+    const auto profile_of = [&](const std::string &ssid) {
+        if (!ssid.empty())
             for (const NmProfile &p : profiles)
-                if (p.ssid == b.ssid) {
-                    n.profile = p.id;
-                    break;
-                }
-        networks.push_back(n);
-    }
-    return networks;
+                if (p.ssid == ssid)
+                    return p.id;
+        return std::string();
+    };
+    return wlan_group_networks(bsses, secured, profile_of);
 }
 
 const NmAccessPoint *nm_choose_access_point(const std::vector<NmAccessPoint> &aps, const std::vector<Bssid> &bssids)
@@ -325,18 +317,9 @@ int LinuxWlanBackend::bssList(const std::string &name, std::vector<WlanBssEntry>
     int err = scanResults(name, list);
     if (err != WLAN_OK)
         return err;
-    for (const NlBss &b : list) {
-        WlanBssEntry e;
-        e.ssid = b.ssid;
-        e.bssid = b.bssid;
-        e.type = b.type();
-        e.rssi = b.signal_dbm;
-        e.frequency_khz = b.frequency_mhz * 1000;
-        e.capability = b.capability;
-        for (uint8_t code : b.rates)
-            e.rates.push_back(wlan_rate_from_code(code));
-        entries.push_back(e);
-    }
+    for (const NlBss &b : list)
+        entries.push_back(
+            wlan_bss_entry(b.ssid, b.bssid, b.type(), b.signal_dbm, b.frequency_mhz * 1000, b.capability, b.rates));
     return WLAN_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "simbackend.h"
 
 #include "../netadapters.h"
+#include "bss_grouping.h"
 #include "ndis.h"
 #include "ndis_values.h"
 #include "simsource.h"
@@ -214,18 +215,8 @@ int SimWlanBackend::bssList(const std::string &name, std::vector<WlanBssEntry> &
     SimAdapter *a = radio(name);
     if (!a)
         return WLAN_ERR_NOT_FOUND;
-    for (const SimBss &b : a->bss) {
-        WlanBssEntry e;
-        e.ssid = b.ssid;
-        e.bssid = b.bssid;
-        e.type = b.type;
-        e.rssi = b.rssi;
-        e.frequency_khz = b.frequency_khz;
-        e.capability = b.capability;
-        for (uint8_t code : b.rates)
-            e.rates.push_back(wlan_rate_from_code(code));
-        entries.push_back(e);
-    }
+    for (const SimBss &b : a->bss)
+        entries.push_back(wlan_bss_entry(b.ssid, b.bssid, b.type, b.rssi, b.frequency_khz, b.capability, b.rates));
     return WLAN_OK;
 }
 
@@ -235,17 +226,9 @@ int SimWlanBackend::availableNetworks(const std::string &name, std::vector<WlanA
     SimAdapter *a = radio(name);
     if (!a)
         return WLAN_ERR_NOT_FOUND;
-    for (const SimBss &b : a->bss) {
-        auto seen = std::find_if(networks.begin(), networks.end(),
-                                 [&](const WlanAvailableNetwork &n) { return n.ssid == b.ssid; });
-        if (seen != networks.end())
-            continue;
-        WlanAvailableNetwork n;
-        n.ssid = b.ssid;
-        n.profile = b.ssid;  // a hidden network (empty SSID) has no profile
-        n.security_enabled = b.requiresPrivacy();
-        networks.push_back(n);
-    }
+    // Every network has a profile of its SSID's name; a hidden one (empty SSID) has none.
+    networks = wlan_group_networks(
+        a->bss, [](const SimBss &b) { return b.requiresPrivacy(); }, [](const std::string &ssid) { return ssid; });
     return WLAN_OK;
 }
 

@@ -3,11 +3,13 @@
 #include "adddevicedialog.h"
 
 #include "app/devicebridge.h"
+#include "app/devicepairing.h"
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/project.h"
 #include "itemeditors/checkboxitem.h"
 #include "pagekit/pagemodel.h"
+#include "pagekit/tablekit.h"
 #include "pagekit/themeicon.h"
 
 #include <QMessageBox>
@@ -16,14 +18,6 @@ namespace {
 
 const QString connectedText = QStringLiteral("Connected");
 const QString disconnectedText = QStringLiteral("Disconnected");
-const QString wifiScanOnly = QStringLiteral("<WiFi scan only>");
-
-QStandardItem *readOnlyItem(const QString &text = QString())
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
 
 } // namespace
 
@@ -187,7 +181,8 @@ void DeviceModel::addDevice(DeviceBridge *bridge)
         serverItem->setText(QStringLiteral("N/A"));
         serverItem->setEditable(false);
     } else {
-        serverItem->setText(role == DeviceRecord::Ecosystem ? QStringLiteral("<Choose...>") : wifiScanOnly);
+        serverItem->setText(role == DeviceRecord::Ecosystem ? QStringLiteral("<Choose...>")
+                                                            : DevicePairing::wifiScanOnly());
     }
     if (DeviceRecord *server = bridge->associatedDevice())
         serverItem->setText(server->alias());
@@ -382,19 +377,13 @@ void DeviceModel::onCheckBoxStateChanged(int row, int state)
     if (ticked) {
         if (bridge->role() != DeviceRecord::Stationary && !bridge->associatedDevice()) {
             const QString serverText = cell(nameItem, row, ServerColumn)->text();
-            if (!serverText.isEmpty() && serverText != wifiScanOnly) {
-                for (DeviceBridge *server : devicesByRole(DeviceRecord::Stationary)) {
-                    if (server->alias() == serverText) {
-                        bridge->setAssociatedDevice(server);
-                        break;
-                    }
-                }
-            }
+            if (DeviceBridge *server = DevicePairing::serverNamed(serverText, devicesByRole(DeviceRecord::Stationary)))
+                bridge->setAssociatedDevice(server);
         }
-        auto *server = qobject_cast<DeviceBridge *>(bridge->associatedDevice());
-        if (bridge->role() != DeviceRecord::Stationary && server && !server->isReserved()) {
+        const QString refusal = DevicePairing::connectRefusal(DevicePairing::pairOf(bridge));
+        if (!refusal.isEmpty()) {
             setChecked(box, false);
-            StrongError() << server->alias() << " is not connected. Failed to connect " << bridge->alias() << ".";
+            StrongError() << refusal;
             return;
         }
         box->setData(connectedText, RequestedStateRole);
@@ -430,18 +419,24 @@ void DeviceModel::onDeviceStateChanged()
     cell(nameItem, row, TypeColumn)->setText(QString());
     setEnableCheckBox(nameItem, row, true);
     const QString requested = stateItem->data(RequestedStateRole).toString();
-    if (requested == mapped && mapped == connectedText) {
+    switch (DevicePairing::settled(requested, mapped)) {
+    case DevicePairing::Outcome::Connected: {
         cell(nameItem, row, TypeColumn)->setText(typeText(bridge));
         if (stateItem->checkState() != Qt::Checked)
             setChecked(stateItem, true);
-        warnAboutPairing(bridge);
-    } else if (requested == mapped) {
+        const QString warning = DevicePairing::pairingWarning(DevicePairing::pairOf(bridge));
+        if (!warning.isEmpty())
+            Warning() << warning;
+        break;
+    }
+    case DevicePairing::Outcome::Disconnected:
         if (stateItem->checkState() == Qt::Checked)
             setChecked(stateItem, false);
         // Disconnected as asked: the record takes edits again.
         if (bridge->isDetached())
             lockRow(nameItem, false);
-    } else {
+        break;
+    case DevicePairing::Outcome::Failed:
         if (bridge->role() == DeviceRecord::Stationary)
             stopFollowingReserved(bridge);
         stateItem->setIcon(failedIcon());
@@ -452,24 +447,7 @@ void DeviceModel::onDeviceStateChanged()
             if (!bridge->isDetached())
                 bridge->detach();
         }
-    }
-}
-
-void DeviceModel::warnAboutPairing(DeviceBridge *bridge)
-{
-    DeviceRecord *server = bridge->associatedDevice();
-    auto *serverBridge = qobject_cast<DeviceBridge *>(server);
-    const bool serverConnected = serverBridge && serverBridge->isReserved();
-    if (bridge->role() != DeviceRecord::Ecosystem) {
-        if (server && !serverConnected)
-            Warning() << "Stationary Server " << server->alias()
-                      << " is not connected. Please connect it first before running assessment.";
-    } else if (!server) {
-        Warning() << bridge->alias() << " doesn't have a connection to a Stationary Server. "
-                  << "Please select and connect a Stationary Server to start the Ecosystem traffic.";
-    } else if (!serverConnected) {
-        Warning() << "Stationary Server " << server->alias()
-                  << " is not connected. Please connect it to start the Ecosystem traffic.";
+        break;
     }
 }
 
@@ -516,8 +494,7 @@ void DeviceModel::onDeviceReserved()
         for (DeviceBridge *client : devicesByRole(role)) {
             QStandardItem *nameItem = m_nameItems.value(client);
             auto *box = static_cast<CheckBoxItem *>(cell(nameItem, nameItem->row(), StateColumn));
-            auto *server = qobject_cast<DeviceBridge *>(client->associatedDevice());
-            if (box->checkState() != Qt::Checked && (!client->associatedDevice() || (server && server->isReserved())))
+            if (box->checkState() != Qt::Checked && DevicePairing::followsServers(DevicePairing::pairOf(client)))
                 box->setCheckState(Qt::Checked, true);
         }
     }

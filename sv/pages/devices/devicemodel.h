@@ -85,7 +85,6 @@ private:
     void followReserved(DeviceBridge *bridge);
     void stopFollowingReserved(DeviceBridge *bridge);
     QList<QStandardItem *> deviceNameItems() const;
-    void warnAboutPairing(DeviceBridge *bridge);
 
     QStandardItem *m_serverGroup = nullptr;
     QStandardItem *m_clientGroup = nullptr;

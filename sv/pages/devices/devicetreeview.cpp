@@ -13,6 +13,7 @@
 #include "itemeditors/lineeditdelegate.h"
 #include "itemeditors/listdelegate.h"
 #include "pagekit/pagemodel.h"
+#include "pagekit/tablekit.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -80,20 +81,16 @@ DeviceTreeView::DeviceTreeView(DeviceModel *model, QWidget *parent)
     connect(m_checkAll, &QCheckBox::stateChanged, this, &DeviceTreeView::onConnectAll);
 
     QSettings settings;
-    if (settings.contains(layoutMarker)) {
-        const QByteArray state = settings.value(stateKey).toByteArray();
-        if (!state.isEmpty())
-            head->restoreState(state);
-    }
+    if (settings.contains(layoutMarker))
+        restoreHeaderState(head, stateKey);
     expandAll();
     onProjectChanged();
 }
 
 DeviceTreeView::~DeviceTreeView()
 {
-    QSettings settings;
-    settings.setValue(stateKey, header()->saveState());
-    settings.setValue(layoutMarker, 1);
+    saveHeaderState(header(), stateKey);
+    QSettings().setValue(layoutMarker, 1);
 }
 
 DeviceBridge *DeviceTreeView::bridgeAt(const QModelIndex &index) const

@@ -1,5 +1,7 @@
 #include "hotspotdevicemodel.h"
 
+#include "pagekit/tablekit.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,13 +10,6 @@ QString pairText(const EndptAddrPort &pair)
 {
     const QString address = pair.address().isNull() ? QStringLiteral("0.0.0.0") : pair.address().toString();
     return address + QLatin1Char(':') + QString::number(pair.port());
-}
-
-QStandardItem *readOnly(const QString &text)
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
 }
 
 } // namespace
@@ -47,9 +42,9 @@ void HotspotDeviceModel::addEntry(const EndptArxEntry &entry)
 {
     if (entry.endptType() == 0)
         return;
-    auto *name = readOnly(entry.bindingTag());
+    auto *name = readOnlyItem(entry.bindingTag());
     name->setData(QVariant::fromValue(entry), Qt::UserRole + 1);
-    appendRow({name, readOnly(pairText(entry.publicAddrPort())), readOnly(pairText(entry.privateAddrPort())),
+    appendRow({name, readOnlyItem(pairText(entry.publicAddrPort())), readOnlyItem(pairText(entry.privateAddrPort())),
                new QStandardItem(QStringLiteral("Mobile"))});
 }
 

@@ -2,18 +2,9 @@
 
 #include "document/config.h"
 #include "document/ecosystemtype.h"
+#include "document/project.h"
 #include "pagekit/pagemodel.h"
-
-namespace {
-
-QStandardItem *fixedItem(const QString &text = QString())
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
-
-} // namespace
+#include "pagekit/tablekit.h"
 
 EcosystemModel::EcosystemModel(QObject *parent) : QStandardItemModel(0, 5, parent)
 {
@@ -45,9 +36,9 @@ int EcosystemModel::totalClientCount() const
 
 void EcosystemModel::addEcosystemType(EcosystemType *type)
 {
-    QList<QStandardItem *> row{fixedItem(type->name())};
+    QList<QStandardItem *> row{readOnlyItem(type->name())};
     for (int column = GoldenClientCountColumn; column <= PowerColumn; ++column)
-        row << fixedItem();
+        row << readOnlyItem();
     appendRow(row);
     for (EcosystemDetail *detail : type->details())
         row.first()->appendRow(detailRow(detail));
@@ -66,7 +57,7 @@ void EcosystemModel::addEcosystemDetails(EcosystemDetailList details)
 
 QList<QStandardItem *> EcosystemModel::detailRow(EcosystemDetail *detail)
 {
-    const QList<QStandardItem *> row{fixedItem(), new QStandardItem(detail->targetClient()),
+    const QList<QStandardItem *> row{readOnlyItem(), new QStandardItem(detail->targetClient()),
                                      new QStandardItem(detail->hostType()), new QStandardItem(detail->network()),
                                      new QStandardItem(detail->power())};
     m_details.insert(row.first(), detail);

@@ -7,6 +7,7 @@
 #include "itemeditors/listdelegate.h"
 #include "itemeditors/spinboxdelegate.h"
 #include "pagekit/pagemodel.h"
+#include "pagekit/tablekit.h"
 #include "pages/networks/networkdelegate.h"
 
 #include <QHeaderView>
@@ -39,9 +40,7 @@ EcosystemView::EcosystemView(EcosystemModel *model, QWidget *parent)
     for (int column = 0; column < 5; ++column)
         header()->resizeSection(column, widths[column]);
     header()->setHighlightSections(false);
-    const QByteArray state = QSettings().value(QLatin1String(headerStateKey)).toByteArray();
-    if (!state.isEmpty())
-        header()->restoreState(state);
+    restoreHeaderState(header(), QLatin1String(headerStateKey));
 
     if (PageModel::project())
         onProjectChanged();
@@ -49,7 +48,7 @@ EcosystemView::EcosystemView(EcosystemModel *model, QWidget *parent)
 
 EcosystemView::~EcosystemView()
 {
-    QSettings().setValue(QLatin1String(headerStateKey), header()->saveState());
+    saveHeaderState(header(), QLatin1String(headerStateKey));
 }
 
 void EcosystemView::onProjectChanged()

@@ -4,6 +4,7 @@
 #include "document/result.h"
 #include "document/signalsla.h"
 #include "document/trafficsla.h"
+#include "pagekit/tablekit.h"
 #include "signalmodel.h"
 #include "signalview.h"
 #include "trafficslamodel.h"
@@ -37,8 +38,7 @@ void layOut(Dialog *dialog, QWidget *view, QHeaderView *header, const QString &g
     QSettings settings;
     if (settings.contains(group + QStringLiteral("/geometry")))
         dialog->restoreGeometry(settings.value(group + QStringLiteral("/geometry")).toByteArray());
-    if (settings.contains(group + QStringLiteral("/table/state")))
-        header->restoreState(settings.value(group + QStringLiteral("/table/state")).toByteArray());
+    restoreHeaderState(header, group + QStringLiteral("/table/state"));
     if (settings.contains(group + QStringLiteral("/table/geometry")))
         header->restoreGeometry(settings.value(group + QStringLiteral("/table/geometry")).toByteArray());
 }
@@ -47,7 +47,7 @@ void saveLayout(QDialog *dialog, QHeaderView *header, const QString &group)
 {
     QSettings settings;
     settings.setValue(group + QStringLiteral("/geometry"), dialog->saveGeometry());
-    settings.setValue(group + QStringLiteral("/table/state"), header->saveState());
+    saveHeaderState(header, group + QStringLiteral("/table/state"));
     settings.setValue(group + QStringLiteral("/table/geometry"), header->saveGeometry());
 }
 

@@ -8,6 +8,7 @@
 #include "document/trafficsla.h"
 #include "itemeditors/checkboxitem.h"
 #include "pagekit/pagemodel.h"
+#include "pagekit/tablekit.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ const QString video = QStringLiteral("Video");
 QString toolTipFor(int state)
 {
     return state == Qt::Checked ? QStringLiteral("Exclude from assessment") : QStringLiteral("Include in assessment");
-}
-
-QStandardItem *fixedItem(const QString &text = QString())
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
 }
 
 // The texts of the value columns, from MinRate on.
@@ -104,7 +98,7 @@ void TrafficSlaModel::addTrafficSla(TrafficSla *sla)
     QStandardItem *parent = hostTypeItem(sla->hostType());
     const bool newParent = !parent;
     if (newParent)
-        parent = fixedItem(sla->hostType());
+        parent = readOnlyItem(sla->hostType());
 
     auto *check = new CheckBoxItem(QString());
     check->setCheckable(true);
@@ -121,7 +115,7 @@ void TrafficSlaModel::addTrafficSla(TrafficSla *sla)
     auto *packetSize = new QStandardItem(sla->packetSize());
     packetSize->setEditable(!media && !sla->packetSize().isEmpty());
 
-    QList<QStandardItem *> row{check, fixedItem(trafficType(sla)), fixedItem(application), codec,
+    QList<QStandardItem *> row{check, readOnlyItem(trafficType(sla)), readOnlyItem(application), codec,
                                new QStandardItem(sla->dscp()), packetSize};
     for (const QString &text : valueTexts(sla)) {
         auto *value = new QStandardItem(text);
@@ -133,7 +127,7 @@ void TrafficSlaModel::addTrafficSla(TrafficSla *sla)
     if (newParent) {
         QList<QStandardItem *> top{parent};
         for (int column = 1; column < ColumnCount; ++column)
-            top << fixedItem();
+            top << readOnlyItem();
         appendRow(top);
     }
     m_slas.insert(check, sla);

@@ -261,6 +261,48 @@ static QString processName(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
 }
 
+// The program started by the launching test run, with its launcher and agent; the
+// agent answers on a port of its own.
+struct LaunchingRun
+{
+    QProcess process;
+    quint16 port = 0;
+    qint64 launcher = 0;
+    qint64 agent = 0;
+
+    void start()
+    {
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+            port = probe.localPort();
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SV_TEST_AGENT_PORT"), QString::number(port));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_launching_run"), QStringList());
+        QVERIFY(process.waitForStarted());
+    }
+
+    // Waits for the launcher and the agent, and for the agent's port to be held.
+    void findLauncherAndAgent()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT((launcher = childOf(process.processId())) != 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((agent = childOf(launcher)) != 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(isUdpPortHeld(port), 30000);
+    }
+
+    // Sends the signal and waits for the program, its launcher and its agent to end.
+    void stop(int signal, QProcess::ExitStatus status)
+    {
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), status);
+        QTRY_VERIFY_WITH_TIMEOUT(!isAlive(launcher), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isAlive(agent), 30000);
+    }
+};
+
 void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent_data()
 {
     QTest::addColumn<int>("signal");
@@ -271,38 +313,25 @@ void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent_data()
 void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent()
 {
     QFETCH(int, signal);
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
-        port = probe.localPort();
-    }
     // No copy of a killed run before: its recovery question would wait for an answer.
     QFile::remove(autosaveFilePath());
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SV_TEST_AGENT_PORT"), QString::number(port));
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_launching_run"), QStringList());
-    QVERIFY(run.waitForStarted());
+    LaunchingRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += run.readAllStandardOutput()).contains("started"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += run.process.readAllStandardOutput()).contains("started"), 60000);
+    run.findLauncherAndAgent();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(processName(run.launcher), QStringLiteral("sv-agent"));
+    QCOMPARE(processName(run.agent), QStringLiteral("daskel"));
 
-    qint64 launcher = 0;
-    qint64 agent = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((launcher = childOf(run.processId())) != 0, 30000);
-    QCOMPARE(processName(launcher), QStringLiteral("sv-agent"));
-    QTRY_VERIFY_WITH_TIMEOUT((agent = childOf(launcher)) != 0, 30000);
-    QCOMPARE(processName(agent), QStringLiteral("daskel"));
-    QTRY_VERIFY_WITH_TIMEOUT(isUdpPortHeld(port), 30000);
-
-    QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
-    QVERIFY(run.waitForFinished(60000));
-    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(launcher), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(agent), 30000);
+    run.stop(signal, QProcess::CrashExit);
+    if (QTest::currentTestFailed())
+        return;
     // The next start finds the agent's port free.
-    QTRY_VERIFY_WITH_TIMEOUT(!isUdpPortHeld(port), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isUdpPortHeld(run.port), 10000);
     QFile::remove(autosaveFilePath());
 }
 
@@ -310,36 +339,24 @@ void TestSitrovaProcess::killedProgramLeavesNoLauncherOrAgent()
 // with its launcher and agent, and leaves the copy for the next start.
 void TestSitrovaProcess::stopSignalAtTheRecoveryQuestionEndsEverything()
 {
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
-        port = probe.localPort();
-    }
     leaveTheCopyOfAKilledRun();
     if (QTest::currentTestFailed())
         return;
 
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SV_TEST_AGENT_PORT"), QString::number(port));
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(SV_BIN_DIR "/../tests/sitrova_launching_run"), QStringList());
-    QVERIFY(run.waitForStarted());
+    LaunchingRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
     // The agent is started before the question is asked.
-    qint64 launcher = 0;
-    qint64 agent = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((launcher = childOf(run.processId())) != 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT((agent = childOf(launcher)) != 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(isUdpPortHeld(port), 30000);
+    run.findLauncherAndAgent();
+    if (QTest::currentTestFailed())
+        return;
     QTest::qWait(1000);
-    QVERIFY(!run.readAllStandardOutput().contains("started"));
+    QVERIFY(!run.process.readAllStandardOutput().contains("started"));
 
-    QCOMPARE(::kill(pid_t(run.processId()), SIGTERM), 0);
-    QVERIFY(run.waitForFinished(60000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(launcher), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(agent), 30000);
+    run.stop(SIGTERM, QProcess::NormalExit);
+    if (QTest::currentTestFailed())
+        return;
     Project copy;
     QVERIFY(copy.openAutosave(autosaveFilePath()));
     QCOMPARE(copy.firstConfig()->siteLocation(), QStringLiteral("Ward 7 after the edit"));
