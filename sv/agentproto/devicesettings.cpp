@@ -2,6 +2,7 @@
 
 #include "base/trace.h"
 
+#include <QHostInfo>
 #include <QObject>
 
 static int traceLevel = 1;
@@ -11,6 +12,19 @@ bool DeviceSettings::acceptsSetting(const char *field, const QString &value) con
     if (isIdle())
         return true;
     SV_TRACE_WARNING << session()->objectName() << "not detached," << field << value << "not set.";
+    return false;
+}
+
+bool DeviceSettings::lookupFailed(const QHostInfo &info) const
+{
+    if (info.error() != QHostInfo::NoError) {
+        SV_TRACE_WARNING << session()->objectName() << "host lookup for" << address() << "failed:" << info.errorString();
+        return true;
+    }
+    if (info.addresses().isEmpty()) {
+        SV_TRACE_WARNING << session()->objectName() << "host lookup for" << address() << "returned no addresses";
+        return true;
+    }
     return false;
 }
 

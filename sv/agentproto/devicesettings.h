@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QHostInfo;
 class QObject;
 
 // The settings an agent session or an ecosystem device session is attached with: its
@@ -29,6 +30,8 @@ protected:
 
     // Whether a setting may change now; traces a refusal.
     bool acceptsSetting(const char *field, const QString &value) const;
+    // Whether the lookup of the address gave no address to try; traces why.
+    bool lookupFailed(const QHostInfo &info) const;
 
 private:
     virtual bool isIdle() const = 0;

@@ -115,19 +115,12 @@ void EcoDevice::onLookup(const QHostInfo &info)
     m_lookupId = -1;
     if (m_state != DeviceStates::Attaching)
         return;
-    if (info.error() != QHostInfo::NoError) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "failed:" << info.errorString();
+    if (lookupFailed(info)) {
         emit error(info.errorString());
         setDetached();
         return;
     }
     m_addresses = info.addresses();
-    if (m_addresses.isEmpty()) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "returned no addresses";
-        emit error(info.errorString());
-        setDetached();
-        return;
-    }
     nextAddress();
 }
 

@@ -395,19 +395,12 @@ void Device::onLookup(const QHostInfo &info)
     m_lookupId = -1;
     if (m_state != Attaching)
         return;
-    if (info.error() != QHostInfo::NoError) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "failed:" << info.errorString();
+    if (lookupFailed(info)) {
         emit error(info.errorString());
         setDetached();
         return;
     }
     m_dnsAddresses = info.addresses();
-    if (m_dnsAddresses.isEmpty()) {
-        SV_TRACE_WARNING << objectName() << "host lookup for" << address() << "returned no addresses";
-        emit error(info.errorString());
-        setDetached();
-        return;
-    }
     if (m_repository) {
         m_repositoryEntries = m_repository->resolveAddresses(m_dnsAddresses, service().toUInt());
         SV_TRACE_DEBUG << objectName()

@@ -42,6 +42,33 @@ QList<bool> roamingOf(const LayerScene *scene)
     return roaming;
 }
 
+// The laptop's SNR layer of the ward assessment; the area owns the assessment.
+struct WardSnr
+{
+    explicit WardSnr(QObject *parent)
+        : area(Fixture::area(parent)), result(Fixture::wardAssessment(area)),
+          layer(snrLayer(result, QStringLiteral("laptop-1")))
+    {
+    }
+    ~WardSnr()
+    {
+        layer.reset();
+        delete area;
+    }
+    Area *area;
+    Result *result;
+    std::unique_ptr<Layer> layer;
+};
+
+// The scene in a view on screen, as the page shows it.
+bool showInView(QGraphicsView &view, QGraphicsScene *scene)
+{
+    view.setScene(scene);
+    view.resize(900, 700);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 QImage rendered(QGraphicsScene *scene)
 {
     QImage image(scene->sceneRect().size().toSize(), QImage::Format_ARGB32);
@@ -74,9 +101,8 @@ private slots:
 
 void TestLayerScene::pathMarksTheRoamingLeg()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Layer *layer = ward.layer.get();
     LayerScene *scene = layer->scene();
     QCOMPARE(itemsOf<PrerenderItem>(scene).size(), 1);
     QCOMPARE(itemsOf<PrerenderItem>(scene).first()->zValue(), -1000.0);
@@ -96,7 +122,6 @@ void TestLayerScene::pathMarksTheRoamingLeg()
     QCOMPARE(PathItem::pen(true).color(), QColor(Qt::blue));
     QCOMPARE(PathItem::pen(true).widthF(), 4.0);
     QCOMPARE(PathItem::pen(true).capStyle(), Qt::RoundCap);
-    delete area;
 }
 
 void TestLayerScene::firstUsedBssidAfterEmptyCyclesRoams()
@@ -132,9 +157,8 @@ void TestLayerScene::singleLocationHasNoPath()
 
 void TestLayerScene::switchesSurviveARebuild()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Layer *layer = ward.layer.get();
     LayerScene *scene = layer->scene();
     scene->setVisiblePath(false);
     QVERIFY(!scene->pathItem()->isVisible());
@@ -144,16 +168,14 @@ void TestLayerScene::switchesSurviveARebuild()
     QVERIFY(!scene->cycleMarksItem()->isVisible());
     scene->setVisibleCycle(true);
     QVERIFY(scene->cycleMarksItem()->isVisible());
-    delete area;
 }
 
 // The path and the marks reach the picture the report and the page show: the number
 // in dark blue beside each location, the point in black on it, the legs in grey and blue.
 void TestLayerScene::marksAndPathArePainted()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Layer *layer = ward.layer.get();
     LayerScene *scene = layer->scene();
     const QImage shown = rendered(scene);
     const CycleMark first = scene->cycleMarksItem()->marks().first();
@@ -175,14 +197,12 @@ void TestLayerScene::marksAndPathArePainted()
     const QImage bare = rendered(scene);
     QVERIFY(QColor(bare.pixel(first.at.toPoint())) != QColor(Qt::black));
     QVERIFY(QColor(bare.pixel(roamingLeg.line.center().toPoint())) != QColor(Qt::blue));
-    delete area;
 }
 
 void TestLayerScene::elementCircles()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Layer *layer = ward.layer.get();
     ElementsItem *item = layer->scene()->elementsItem();
     QCOMPARE(item->circles().size(), 6);
     QVERIFY(item->acceptHoverEvents());
@@ -199,14 +219,12 @@ void TestLayerScene::elementCircles()
         QVERIFY(!item->circleAt(circle.centre + QPointF(r + 1, r + 1)) ||
                 item->circleAt(circle.centre + QPointF(r + 1, r + 1)) != &circle);
     }
-    delete area;
 }
 
 void TestLayerScene::theWorseOfOverlappingCirclesIsOnTop()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Layer *layer = ward.layer.get();
     ElementsItem *item = layer->scene()->elementsItem();
     // Where several circles hold a point the one of the worst element answers, and of
     // equals the later one.
@@ -218,19 +236,15 @@ void TestLayerScene::theWorseOfOverlappingCirclesIsOnTop()
                 QVERIFY(other.z < top->z || (other.z == top->z && &other <= top));
         }
     }
-    delete area;
 }
 
 void TestLayerScene::hoverShowsTheTextAndTheCentre()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Layer *layer = ward.layer.get();
     LayerScene *scene = layer->scene();
-    QGraphicsView view(scene);
-    view.resize(900, 700);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QGraphicsView view;
+    QVERIFY(showInView(view, scene));
     ElementsItem *item = scene->elementsItem();
     const ElementsItem::Circle *top = item->circleAt(item->circles().first().centre);
     QTest::mouseMove(view.viewport(), view.mapFromScene(top->centre));
@@ -241,7 +255,6 @@ void TestLayerScene::hoverShowsTheTextAndTheCentre()
     QTest::mouseMove(view.viewport(), view.mapFromScene(item->boundingRect().bottomRight() + QPointF(30, 30)));
     QTRY_VERIFY(!item->hovered());
     QVERIFY(item->toolTip().isEmpty());
-    delete area;
 }
 
 void TestLayerScene::missingElementIsAGreyDot()
@@ -269,14 +282,12 @@ void TestLayerScene::missingElementIsAGreyDot()
 
 void TestLayerScene::removeDropsTheCycleAfterTheMenuReturns()
 {
-    Area *area = Fixture::area(this);
-    Result *result = Fixture::wardAssessment(area);
-    std::unique_ptr<Layer> layer(snrLayer(result, QStringLiteral("laptop-1")));
+    WardSnr ward(this);
+    Result *result = ward.result;
+    Layer *layer = ward.layer.get();
     LayerScene *scene = layer->scene();
-    QGraphicsView view(scene);
-    view.resize(900, 700);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QGraphicsView view;
+    QVERIFY(showInView(view, scene));
     ElementsItem *item = scene->elementsItem();
     const ElementsItem::Circle *top = item->circleAt(item->circles().at(2).centre);
     QSignalSpy removed(item, &ElementsItem::removed);
@@ -300,7 +311,6 @@ void TestLayerScene::removeDropsTheCycleAfterTheMenuReturns()
     QCOMPARE(removed.first().first().toInt(), top->cycle);
     QCOMPARE(result->cycleCount(), 6); // not yet: the removal is queued
     QTRY_COMPARE(result->cycleCount(), 5);
-    delete area;
 }
 
 void TestLayerScene::removeIsRefusedWhileMeasuring()
