@@ -7,6 +7,8 @@
 
 #include <QTcpSocket>
 
+#include <utility>
+
 static int traceLevel = 1;
 
 static NameCounter socketNames(QStringLiteral("tlx:sock"));
@@ -15,6 +17,13 @@ static const QByteArray enterPrompt("Hit Enter to proceed: ");
 static const QByteArray rejectedNameText("\r\nNames must use only ");
 static const QByteArray userNamePrompt("Enter username: ");
 static const QByteArray readyPrompt("\r\nready>");
+
+// Output kept while waiting for a prompt: far above any real reply (a full client
+// list is a few kilobytes), so only a faulty or hostile device reaches it.
+static constexpr int maxUnreadBytes = 1 << 20;
+// What the TCP socket buffers before it is read; a connection no longer read (a
+// rejected user name) then holds no more than this.
+static constexpr qint64 tcpReadBufferBytes = 64 * 1024;
 
 const QString TlxSocket::DefaultUserName = QStringLiteral("tarno");
 
@@ -28,6 +37,7 @@ TlxSocket::TlxSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket
 {
     registerSocketErrorType();
     setObjectName(socketNames.take());
+    m_socket->setReadBufferSize(tcpReadBufferBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &TlxSocket::readResponse);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &TlxSocket::handleError);
     connect(m_socket, &QTcpSocket::disconnected, this, &TlxSocket::disconnectedFromHost);
@@ -35,7 +45,7 @@ TlxSocket::TlxSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket
 
 QString TlxSocket::errorString() const
 {
-    return m_socket->errorString();
+    return m_outputError.isEmpty() ? m_socket->errorString() : m_outputError;
 }
 
 void TlxSocket::login(const QHostAddress &address, quint16 port, const QString &userName)
@@ -46,6 +56,9 @@ void TlxSocket::login(const QHostAddress &address, quint16 port, const QString &
     }
     SV_TRACE_DEBUG << objectName() << "connect to" << address.toString() << port;
     m_userName = userName;
+    m_unread.clear();
+    m_skipping = false;
+    m_outputError.clear();
     m_socket->connectToHost(address, port, QIODevice::ReadWrite);
 }
 
@@ -84,39 +97,51 @@ void TlxSocket::request(const QByteArray &msg, const QList<QByteArray> &secrets)
     }
 }
 
-// The device's output is left in the socket until it ends with a prompt (or, before
-// login, holds the rejection text); then all of it is taken at once.
+// The device's output is kept until it ends with a prompt (or, before login, holds
+// the rejection text); then all of it is taken at once. Only the bytes new to this
+// read are searched, so a long output costs one pass.
 void TlxSocket::readResponse()
 {
-    const QByteArray bytes = m_socket->peek(m_socket->bytesAvailable());
-    if (!m_loggedIn) {
-        readBeforeLogin(bytes);
+    const int seen = m_unread.size();
+    m_unread += m_socket->readAll();
+    if (m_skipping) {
+        skipOverlongOutput();
         return;
     }
-    if (!bytes.endsWith(readyPrompt))
+    if (m_unread.size() > maxUnreadBytes) {
+        refuseOverlongOutput();
         return;
-    m_socket->read(bytes.size());
-    QByteArray text = bytes.left(bytes.size() - readyPrompt.size());
+    }
+    if (!m_loggedIn) {
+        readBeforeLogin(seen);
+        return;
+    }
+    if (!m_unread.endsWith(readyPrompt))
+        return;
+    QByteArray text = std::exchange(m_unread, QByteArray());
+    text.chop(readyPrompt.size());
     text.replace('\r', QByteArray());
     SV_TRACE_DEBUG << objectName() << "RECV <<<<<" << qUtf8Printable(tlxReplyTraceText(text));
     emit response(text);
 }
 
-void TlxSocket::readBeforeLogin(const QByteArray &bytes)
+void TlxSocket::readBeforeLogin(int seen)
 {
-    if (bytes.endsWith(enterPrompt)) {
-        m_socket->read(bytes.size());
+    // An earlier read would have found the rejection text within the bytes it saw.
+    const int rejectionFrom = qMax(0, seen - rejectedNameText.size() + 1);
+    if (m_unread.endsWith(enterPrompt)) {
+        m_unread.clear();
         request(QByteArray());
-    } else if (bytes.contains(rejectedNameText)) {
-        m_socket->read(bytes.size());
+    } else if (m_unread.indexOf(rejectedNameText, rejectionFrom) >= 0) {
+        m_unread.clear();
         SV_TRACE_WARNING << objectName() << "invalid username sent";
         QObject::disconnect(m_socket, nullptr, this, nullptr);
-    } else if (bytes.endsWith(userNamePrompt)) {
-        m_socket->read(bytes.size());
+    } else if (m_unread.endsWith(userNamePrompt)) {
+        m_unread.clear();
         SV_TRACE_DEBUG << objectName() << "LOGIN >>>>>";
         m_socket->write(m_userName.toLatin1() + "\r\n");
-    } else if (bytes.endsWith(readyPrompt)) {
-        m_socket->read(bytes.size());
+    } else if (m_unread.endsWith(readyPrompt)) {
+        const QByteArray bytes = std::exchange(m_unread, QByteArray());
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         const QString deviceType = bytes.contains("Ethernet") ? QStringLiteral("Ethernet")
@@ -127,9 +152,37 @@ void TlxSocket::readBeforeLogin(const QByteArray &bytes)
     }
 }
 
+// The output is dropped through its prompt and reported as a socket error; the
+// command in flight gets no reply (its time-out answers it), the connection stays.
+void TlxSocket::refuseOverlongOutput()
+{
+    m_outputError = QStringLiteral("The device sent more than %1 bytes without a prompt").arg(maxUnreadBytes);
+    m_skipping = true;
+    skipOverlongOutput();
+    reportError(QAbstractSocket::SocketResourceError);
+}
+
+void TlxSocket::skipOverlongOutput()
+{
+    if (m_unread.endsWith(readyPrompt)) {
+        m_unread.clear();
+        m_skipping = false;
+        SV_TRACE_DEBUG << objectName() << "overlong output dropped up to its prompt";
+    } else {
+        // Enough to see a prompt that the next read completes.
+        m_unread = m_unread.right(readyPrompt.size() - 1);
+    }
+}
+
 void TlxSocket::handleError(QAbstractSocket::SocketError error)
 {
-    SV_TRACE_WARNING << objectName() << qUtf8Printable(m_socket->errorString());
+    m_outputError.clear();
+    reportError(error);
+}
+
+void TlxSocket::reportError(QAbstractSocket::SocketError error)
+{
+    SV_TRACE_WARNING << objectName() << qUtf8Printable(errorString());
     emit socketError(error);
 }
 

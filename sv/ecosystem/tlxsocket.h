@@ -20,6 +20,7 @@ public:
     explicit TlxSocket(QObject *parent = nullptr);
 
     QTcpSocket *tcpSocket() const { return m_socket; }
+    // The TCP socket's error text, or why the device's output was refused.
     QString errorString() const;
     bool isLoggedIn() const { return m_loggedIn; }
 
@@ -48,9 +49,19 @@ private slots:
     void disconnectedFromHost();
 
 private:
-    void readBeforeLogin(const QByteArray &bytes);
+    // `seen`: how many of the unread bytes the last read had already looked at.
+    void readBeforeLogin(int seen);
+    void refuseOverlongOutput();
+    void reportError(QAbstractSocket::SocketError error);
+    void skipOverlongOutput();
 
     QTcpSocket *m_socket;
     QString m_userName;
     bool m_loggedIn = false;
+    // The device's output since the last prompt handled.
+    QByteArray m_unread;
+    // Dropping the rest of an overlong output, up to its prompt.
+    bool m_skipping = false;
+    // Set when the device's output broke the limit; the TCP socket's own text otherwise.
+    QString m_outputError;
 };

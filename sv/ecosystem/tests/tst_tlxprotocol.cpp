@@ -52,6 +52,31 @@ private:
         return ready.count() == 1 || ready.wait(5000);
     }
 
+    // Writes the bytes to the console client in pieces of `size`, each read on its own.
+    void dribble(const QByteArray &bytes, int size)
+    {
+        for (int at = 0; at < bytes.size(); at += size) {
+            m_device->writeToAll(bytes.mid(at, size));
+            QTest::qWait(2);
+        }
+    }
+
+    // An output of 4 MiB without a prompt: refused once the client holds 1 MiB of it.
+    void floodRefused()
+    {
+        QSignalSpy error(m_protocol, &TlxProtocol::socketError);
+        m_device->writeToAll(QByteArray(4 << 20, 'x'));
+        QVERIFY(error.wait(10000));
+        QCOMPARE(error.at(0).at(0).value<QAbstractSocket::SocketError>(), QAbstractSocket::SocketResourceError);
+        const QString text = QStringLiteral("The device sent more than 1048576 bytes without a prompt");
+        QCOMPARE(m_protocol->socket()->errorString(), text);
+        QVERIFY(traced("WARNING: \"" + m_protocol->socket()->objectName() + "\" " + text));
+        // The rest of the output, through its prompt, is dropped without another error.
+        m_device->writeToAll("yyyy\r\nready>");
+        QTRY_VERIFY_WITH_TIMEOUT(traced("overlong output dropped up to its prompt"), 10000);
+        QCOMPARE(error.count(), 1);
+    }
+
     // Waits for the response's one finished().
     static bool answered(TlxResponse *response, int timeout = 5000)
     {
@@ -302,6 +327,72 @@ private slots:
         QVERIFY(inner->isOk());
     }
 
+    void replyInManyWrites_data()
+    {
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<int>("valueSize");
+        QTest::newRow("3-byte pieces") << 3 << 200;
+        QTest::newRow("300 KB at once") << 0 << 300000;
+    }
+    void replyInManyWrites()
+    {
+        QFETCH(int, pieceSize);
+        QFETCH(int, valueSize);
+        QVERIFY(loggedIn());
+        m_device->setMute(true);
+        QSignalSpy received(m_protocol->socket(), &TlxSocket::response);
+        QScopedPointer<TlxResponse> response(m_protocol->send(TlxRequest("list", {"clients"})));
+        QSignalSpy finished(response.data(), &TlxResponse::finished);
+        QTRY_COMPARE(m_device->lines().size(), 1);
+        const QByteArray value(valueSize, 'v');
+        const QByteArray text = "<responseMsg><commandID>1</commandID><cmdStatus>ok</cmdStatus><x>" + value + "</x></responseMsg>";
+        if (pieceSize > 0)
+            dribble(text + "\r\nready>", pieceSize);
+        else
+            m_device->writeToAll(text + "\r\nready>");
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(response->data(), text);
+        QCOMPARE(response->value("x"), value);
+    }
+
+    // A device that never ends its output is refused at the limit; the connection
+    // then answers the next command as before.
+    void endlessReplyRefused()
+    {
+        QVERIFY(loggedIn());
+        m_device->setMute(true);
+        QSignalSpy received(m_protocol->socket(), &TlxSocket::response);
+        QScopedPointer<TlxResponse> flooded(m_protocol->send(TlxRequest("list", {"clients"}), 3000));
+        QTRY_COMPARE(m_device->lines().size(), 1);
+        floodRefused();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(answered(flooded.data(), 10000));
+        QCOMPARE(flooded->status(), QByteArray("fail_timeout"));
+        QCOMPARE(received.count(), 0);
+
+        m_device->setMute(false);
+        QScopedPointer<TlxResponse> next(m_protocol->send(TlxRequest("list", {"ports"})));
+        QVERIFY(answered(next.data()));
+        QCOMPARE(next->data(), QByteArray("<responseMsg><commandID>2</commandID><cmdStatus>ok</cmdStatus></responseMsg>"));
+        QVERIFY(m_protocol->socket()->isLoggedIn());
+        QCOMPARE(m_device->connectionCount(), 1);
+    }
+
+    void endlessBannerRefused()
+    {
+        m_device->setSilent(true);
+        QSignalSpy ready(m_protocol, &TlxProtocol::ready);
+        m_protocol->login(m_device->address(), m_device->port());
+        QTRY_COMPARE(m_device->openConnectionCount(), 1);
+        floodRefused();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!m_protocol->socket()->isLoggedIn());
+    }
+
     void logoutEmptiesQueue()
     {
         QVERIFY(loggedIn());
@@ -359,6 +450,29 @@ private slots:
         QCOMPARE(disconnected.count(), 0);
         QCOMPARE(error.count(), 0);
         QVERIFY(!m_protocol->socket()->isLoggedIn());
+    }
+
+    void rejectionInPieces()
+    {
+        m_device->setSilent(true);
+        m_protocol->login(m_device->address(), m_device->port());
+        QTRY_COMPARE(m_device->openConnectionCount(), 1);
+        dribble("\r\nQT4807\r\nNames must use only letters and digits\r\n", 3);
+        QTRY_VERIFY(traced("invalid username sent"));
+    }
+
+    // A silent connection is no longer read: the device's further output waits in
+    // the kernel, not in the program.
+    void rejectedConnectionBuffersLittle()
+    {
+        m_device->setRejectUserName(true);
+        m_protocol->login(m_device->address(), m_device->port(), QStringLiteral("bad name!"));
+        QTRY_VERIFY(traced("invalid username sent"));
+        const QTcpSocket *tcp = m_protocol->socket()->tcpSocket();
+        m_device->writeToAll(QByteArray(4 << 20, 'x'));
+        QTRY_VERIFY(tcp->bytesAvailable() > 0);
+        QTest::qWait(300);
+        QVERIFY2(tcp->bytesAvailable() <= 64 * 1024, QByteArray::number(tcp->bytesAvailable()));
     }
 
     void socketErrorKeepsQueue()
