@@ -43,7 +43,7 @@ void Element::setQuality(qreal quality)
 
 QString Element::text() const
 {
-    return m_text.isEmpty() ? m_quantity.toString() : m_text;
+    return m_text.isEmpty() ? quantity().toString() : m_text;
 }
 
 QColor Element::color(qreal alpha) const

@@ -29,18 +29,21 @@ public:
     // Also names the object "element<index>".
     void setIndex(int index);
 
-    bool isMissing() const { return m_quantity.isMissing(); }
-    bool isValue() const { return m_quantity.isValue(); }
+    bool isMissing() const { return m_quantity.kind == Quantity::Missing; }
+    bool isValue() const { return m_quantity.kind == Quantity::Value; }
     // Kept as milliseconds since the epoch: the local time is worked out only when
     // asked for, which a layer of many cycles would otherwise do for every element.
     QDateTime dateTime() const;
     void setDateTime(const QDateTime &dateTime);
     void setMSecsSinceEpoch(qint64 msecs);
     void setDateTimeOf(const Element &other);
-    Location location() const { return m_location; }
-    void setLocation(const Location &location) { m_location = location; }
-    Quantity quantity() const { return m_quantity; }
-    void setQuantity(const Quantity &quantity) { m_quantity = quantity; }
+    // The location and the quantity are kept as their fields: as members they would be
+    // two more objects in each of a layer's elements, one per cycle.
+    Location location() const { return Location(m_point, nullptr); }
+    QPointF point() const { return m_point; }
+    void setLocation(const Location &location) { m_point = location.point(); }
+    Quantity quantity() const { return m_quantity.toQuantity(); }
+    void setQuantity(const Quantity &quantity) { m_quantity = QuantityFields::of(quantity); }
     qreal quality() const { return m_quality; }
     // A NaN grade (a value on an SLA whose target equals its minimum) is stored as 0,
     // so sorting, colours and stacking never see it.
@@ -56,8 +59,8 @@ private:
     int m_index = 0;
     qint64 m_msecsSinceEpoch = 0;
     bool m_hasDateTime = false;
-    Location m_location;
-    Quantity m_quantity;
+    QPointF m_point;
+    QuantityFields m_quantity;
     qreal m_quality = 0.0;
     QString m_text;
 };

@@ -81,9 +81,32 @@ public slots:
     QString toString() const;
 
 private:
+    friend struct QuantityFields;
+
     Kind m_kind = Null;
     qreal m_value = 0.0;
     int m_units = None;
+};
+
+// A quantity's fields without its object, for what is kept by the hundred thousand.
+struct QuantityFields
+{
+    static QuantityFields of(const Quantity &quantity)
+    {
+        return {quantity.m_kind, quantity.m_value, quantity.m_units};
+    }
+    Quantity toQuantity() const
+    {
+        Quantity quantity;
+        quantity.m_kind = kind;
+        quantity.m_value = value;
+        quantity.m_units = units;
+        return quantity;
+    }
+
+    Quantity::Kind kind = Quantity::Null;
+    qreal value = 0.0;
+    int units = Quantity::None;
 };
 
 QDebug operator<<(QDebug debug, const Quantity &quantity);

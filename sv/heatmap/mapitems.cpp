@@ -117,7 +117,7 @@ ElementsItem::ElementsItem(Layer *layer, double r, const QPointF &origin)
     for (int i = 0; i < elements.size(); ++i) {
         const Element *element = elements.at(i);
         const bool missing = element->isMissing();
-        const Circle circle{element->location().point() + origin, missing ? 0.1 * r : r, element->index(), i, missing,
+        const Circle circle{element->point() + origin, missing ? 0.1 * r : r, element->index(), i, missing,
                             1000.0 - qBound(-1e6, element->quality(), 1e6)};
         m_bounds |= QRectF(circle.centre.x() - circle.radius, circle.centre.y() - circle.radius, 2 * circle.radius,
                            2 * circle.radius);

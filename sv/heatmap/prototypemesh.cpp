@@ -61,7 +61,7 @@ QVector<MeshPoint> Mesh::pointsOf(const ElementList &elements)
     points.reserve(elements.size());
     for (const Element *element : elements) {
         if (!element->isMissing())
-            points.append({element->location().point(), element->quality()});
+            points.append({element->point(), element->quality()});
     }
     return points;
 }
