@@ -231,8 +231,7 @@ void AnalysisWindow::showLayer(Layer *layer)
 
 void AnalysisWindow::showScene(Layer *layer, LayerScene *scene)
 {
-    if (!m_painter.isBusy())
-        m_drawingView->unsetCursor();
+    m_drawingView->unsetCursor();
     QAction *cycles = controllerAction("showCycleAction");
     QAction *path = controllerAction("showPathAction");
     if (m_scene) {

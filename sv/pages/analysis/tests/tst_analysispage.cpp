@@ -279,6 +279,20 @@ private slots:
         visit(QModelIndex());
         // The maps were painted while the loop went on.
         QVERIFY(ticksWhilePainting > 0);
+
+        // Going back to a kept map while another is painted shows the kept one at
+        // once, and the busy pointer does not outlive the dropped painting.
+        LayersModel *model = m_page->layersView()->layersModel();
+        const QModelIndex kept = model->index(1, 0);
+        const QModelIndex released = model->index(0, 0);
+        QVERIFY(model->layerAt(kept)->paintedScene() && !model->layerAt(released)->paintedScene());
+        m_page->layersView()->selectionModel()->select(released, QItemSelectionModel::ClearAndSelect);
+        QVERIFY(m_page->isPainting());
+        m_page->layersView()->selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(m_page->shownLayer(), model->layerAt(kept));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->isPainting(), 30000);
+        QCOMPARE(m_page->shownLayer(), model->layerAt(kept));
+        QVERIFY(m_page->drawingView()->cursor().shape() != Qt::BusyCursor);
     }
 
     void cycleAndPathSwitches()
