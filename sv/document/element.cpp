@@ -7,6 +7,11 @@ Element::Element(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("element"));
 }
 
+Element::Element(int index, QObject *parent) : QObject(parent), m_index(index)
+{
+    setObjectName(QLatin1String("element") + QString::number(index));
+}
+
 void Element::setIndex(int index)
 {
     m_index = index;

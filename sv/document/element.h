@@ -24,6 +24,8 @@ class Element : public QObject
 
 public:
     explicit Element(QObject *parent = nullptr);
+    // The element of cycle `index`, named "element<index>" at once.
+    Element(int index, QObject *parent);
 
     int index() const { return m_index; }
     // Also names the object "element<index>".

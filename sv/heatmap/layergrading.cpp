@@ -9,6 +9,7 @@
 #include "document/result.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 namespace {
 
@@ -34,8 +35,7 @@ QString channelPartOf(const AccessPoint *record)
 // A new element of the layer for cycle c at the cycle's location, without data.
 Element *cycleElement(Layer *layer, Result *result, int cycle)
 {
-    auto *element = new Element(layer);
-    element->setIndex(cycle);
+    auto *element = new Element(cycle, layer);
     if (Location *location = result->location(cycle))
         element->setLocation(*location);
     return element;
@@ -156,8 +156,11 @@ ElementList Layer::computeMetricElements(Result *result)
     if (!m_accessPoint.isEmpty() && !m_name.contains(m_accessPoint))
         bssidPart = QStringLiteral(" [%1]").arg(m_accessPoint);
 
+    const QString subjectPart = subject() + bssidPart;
+
     ElementList elements;
     const int cycles = result->cycleCount();
+    elements.reserve(cycles);
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         Element *element = cycleElement(this, result, cycle);
         elements.append(element);
@@ -173,8 +176,8 @@ ElementList Layer::computeMetricElements(Result *result)
                 channelPart = channelPartOf(used);
             if (ownRecord)
                 channelPart = channelPartOf(ownRecord);
-            element->setText(gradePrefix(element->quality()) + subject() + bssidPart + channelPart
-                             + QStringLiteral(": ") + elementValueText(measurement, result));
+            element->setText(gradePrefix(element->quality()) % subjectPart % channelPart % QLatin1String(": ")
+                             % elementValueText(measurement, result));
         } else if (m_metric.contains(MetricName::Noise) || m_metric.contains(MetricName::CoChannelInterference)) {
             // Nothing heard on the channel is the best case: the target, graded.
             const MetricConfig own = result->metricConfig(m_station, m_metric);
@@ -199,9 +202,11 @@ ElementList Layer::computeRssiElements(Result *result)
         return {};
     const MetricConfig config = result->metricConfig(m_station, m_metric);
     const bool showBssid = !m_name.contains(m_accessPoint);
+    const QString subjectText = subject();
 
     ElementList elements;
     const int cycles = result->cycleCount();
+    elements.reserve(cycles);
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         Element *element = cycleElement(this, result, cycle);
         elements.append(element);
@@ -225,9 +230,9 @@ ElementList Layer::computeRssiElements(Result *result)
         element->setQuality(signal->quantity().quality(config));
         const QString shown = m_isClientLayer ? bssid : m_accessPoint;
         const QString bssidPart = showBssid ? QStringLiteral(" [%1]").arg(shown) : QString();
-        element->setText(gradePrefix(element->quality()) + subject() + bssidPart
-                         + channelPartOf(result->accessPoint(shown)) + QStringLiteral(": ")
-                         + signal->quantity().toString());
+        element->setText(gradePrefix(element->quality()) % subjectText % bssidPart
+                         % channelPartOf(result->accessPoint(shown)) % QLatin1String(": ")
+                         % signal->quantity().toString());
     }
     return elements;
 }
@@ -236,6 +241,7 @@ ElementList Layer::copyElements(const ElementList &source, Result *result)
 {
     ElementList elements;
     const int cycles = result->cycleCount();
+    elements.reserve(cycles);
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         Element *element = cycleElement(this, result, cycle);
         elements.append(element);
@@ -313,8 +319,8 @@ ElementList Layer::computeVideoElements(Result *result)
             else if (element->quality() < 1.0)
                 prefix = QStringLiteral("Marginal: ");
         }
-        element->setText(prefix + m_station + QLatin1Char(' ') + title + channel + QStringLiteral(": ")
-                         + delayFactor + QLatin1Char(':') + lossRate + QLatin1Char('\n'));
+        element->setText(prefix % m_station % QLatin1Char(' ') % title % channel % QLatin1String(": ")
+                         % delayFactor % QLatin1Char(':') % lossRate % QLatin1Char('\n'));
     });
     return base;
 }
