@@ -226,10 +226,14 @@ int runProject(const QString &project)
             clock.start();
             page->resultsView()->defaultSelection();
             figure("select_ms", untilShown(page, nullptr, clock), "ms");
+            // The rest of the tree is computed while the first layer is on show.
+            LayersModel *layers = page->layersView()->layersModel();
+            while (layers->heatVorn() && layers->heatVorn()->isGenerating())
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            figure("tree_ms", clock.elapsed(), "ms");
             const qint64 selectStall = heartbeat.longest();
             heartbeat.reset();
 
-            LayersModel *layers = page->layersView()->layersModel();
             qint64 worst = 0;
             QString worstName;
             double total = 0;

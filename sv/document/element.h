@@ -44,6 +44,7 @@ public:
     Location location() const { return Location(m_point, nullptr); }
     QPointF point() const { return m_point; }
     void setLocation(const Location &location) { m_point = location.point(); }
+    void setPoint(const QPointF &point) { m_point = point; }
     Quantity quantity() const { return m_quantity.toQuantity(); }
     void setQuantity(const Quantity &quantity) { m_quantity = QuantityFields::of(quantity); }
     qreal quality() const { return m_quality; }

@@ -64,6 +64,7 @@ public:
     void setDateTime(const QDateTime &dateTime) { m_msecsSinceEpoch = dateTime.toMSecsSinceEpoch(); }
     qint64 msecsSinceEpoch() const { return m_msecsSinceEpoch; }
     Location location() const { return Location(m_point, nullptr); }
+    QPointF point() const { return m_point; }
     void setLocation(const Location &location) { m_point = location.point(); }
     Quantity quantity() const;
     void setQuantity(const Quantity &quantity);

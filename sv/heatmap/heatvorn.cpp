@@ -188,10 +188,8 @@ void HeatVorn::finishGeneration()
     if (!isGenerating())
         return;
     m_stepper.stop();
-    while (!m_pending.isEmpty()) {
-        if (Layer *layer = m_pending.takeFirst())
-            layer->generate(m_result);
-    }
+    while (!m_pending.isEmpty())
+        computeNext();
     emit progress(m_pendingTotal, m_pendingTotal);
     emit generated();
 }
@@ -211,15 +209,41 @@ void HeatVorn::generateSome()
     constexpr qint64 sliceMs = 20;
     QElapsedTimer slice;
     slice.start();
-    while (!m_pending.isEmpty() && slice.elapsed() < sliceMs) {
-        if (Layer *layer = m_pending.takeFirst())
-            layer->generate(m_result);
-    }
+    while (!m_pending.isEmpty() && slice.elapsed() < sliceMs)
+        computeNext();
     emit progress(m_pendingTotal - m_pending.size(), m_pendingTotal);
     if (m_pending.isEmpty())
         emit generated();
     else
         m_stepper.start();
+}
+
+void HeatVorn::computeNext()
+{
+    Layer *layer = m_pending.takeFirst();
+    if (!layer)
+        return;
+    layer->generate(m_result);
+    emit layerComputed(layer);
+}
+
+bool HeatVorn::isPending(const Layer *layer) const
+{
+    return std::any_of(m_pending.cbegin(), m_pending.cend(),
+                       [layer](const QPointer<Layer> &pending) { return pending == layer; });
+}
+
+void HeatVorn::computeFirst(Layer *layer)
+{
+    // The pending layers are in post-order, so the layer's own keep their order before it.
+    const auto isPartOf = [layer](const QPointer<Layer> &pending) {
+        for (QObject *at = pending; at; at = at->parent()) {
+            if (at == layer)
+                return true;
+        }
+        return false;
+    };
+    std::stable_partition(m_pending.begin(), m_pending.end(), isPartOf);
 }
 
 void HeatVorn::regenerate()

@@ -27,6 +27,10 @@ public:
     Layer *clientLayer(const QString &client) const;
     // A generation in steps has layers left to compute.
     bool isGenerating() const { return !m_pending.isEmpty(); }
+    // The layer is one a generation in steps has still to compute.
+    bool isPending(const Layer *layer) const;
+    // A generation in steps computes this layer, and the layers it is made of, next.
+    void computeFirst(Layer *layer);
 
     // Assessments of this many cycles and more are computed in steps.
     static constexpr int stepwiseFromCycles = 1000;
@@ -38,6 +42,8 @@ signals:
     void generated();
     // A generation in steps has computed that many of its layers.
     void progress(int done, int total);
+    // A generation in steps has computed this layer (and those it is made of before it).
+    void layerComputed(Layer *layer);
 
 public slots:
     void clear();
@@ -53,6 +59,7 @@ public slots:
 private:
     void start(Result *result);
     void generateSome();
+    void computeNext();
 
     void buildTree();
     void clientApplicationLayers(Layer *clientLayer, const QString &client);

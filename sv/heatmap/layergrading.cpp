@@ -37,7 +37,7 @@ Element *cycleElement(Layer *layer, Result *result, int cycle)
 {
     auto *element = new Element(cycle, layer);
     if (Location *location = result->location(cycle))
-        element->setLocation(*location);
+        element->setPoint(location->point());
     return element;
 }
 
@@ -53,7 +53,7 @@ QString elementValueText(const Measurement *measurement, Result *result)
 
 void appendFailingText(const Element *element, QString &text, bool asIs)
 {
-    if (!element || text.contains(element->text()) || element->quality() >= 1.0)
+    if (!element || element->quality() >= 1.0 || text.contains(element->text()))
         return;
     text += element->text();
     if (!asIs)
@@ -167,7 +167,7 @@ ElementList Layer::computeMetricElements(Result *result)
         const Measurement *measurement = findElementByCycle(measurements, cycle);
         if (measurement) {
             element->setMSecsSinceEpoch(measurement->msecsSinceEpoch());
-            element->setLocation(measurement->location());
+            element->setPoint(measurement->point());
             element->setQuantity(measurement->quantity());
             element->setQuality(measurement->quantity().quality(config));
             QString channelPart;
@@ -215,15 +215,15 @@ ElementList Layer::computeRssiElements(Result *result)
         if (!usedAt)
             continue;
         element->setMSecsSinceEpoch(usedAt->msecsSinceEpoch());
-        element->setLocation(usedAt->location());
+        element->setPoint(usedAt->point());
         const QString bssid = usedAt->usedBssid();
         const Measurement *signal =
             findElementByCycle(result->clientMeasurements(m_station, m_metric, bssid), cycle);
         if (!signal) {
             if (Location *location = result->location(cycle))
-                element->setLocation(*location);
+                element->setPoint(location->point());
             else
-                element->setLocation(Location());
+                element->setPoint(QPointF());
             continue;
         }
         element->setQuantity(signal->quantity());
@@ -251,7 +251,7 @@ ElementList Layer::copyElements(const ElementList &source, Result *result)
             continue;
         }
         element->setDateTimeOf(*from);
-        element->setLocation(from->location());
+        element->setPoint(from->point());
         element->setQuantity(from->quantity());
         element->setText(from->text());
         element->setQuality(from->quality());

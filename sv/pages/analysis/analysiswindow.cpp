@@ -175,33 +175,38 @@ void AnalysisWindow::activateHeatVorn(Result *result)
     }
     m_activeResult = result;
     analysis->setActive(heatVorn);
-    showTreeWhenGenerated(heatVorn);
+    showTreeWhileGenerated(heatVorn);
 }
 
-void AnalysisWindow::showTreeWhenGenerated(HeatVorn *heatVorn)
+void AnalysisWindow::showTreeWhileGenerated(HeatVorn *heatVorn)
 {
     disconnect(m_waitForTree);
     disconnect(m_treeProgress);
+    disconnect(m_layerComputed);
+    m_awaited = nullptr;
     if (!heatVorn->isGenerating()) {
         m_progress->reset();
         showTree(heatVorn);
         return;
     }
-    // The previous map stays on show, and the page stays usable, until the new tree is there.
+    // The page stays usable: the previous map stays on show until the chosen layer is computed.
     m_progress->setLabelText(QStringLiteral("Computing the heat maps of %1...").arg(m_activeResult->name()));
     m_progress->setValue(0);
     m_treeProgress = connect(heatVorn, &HeatVorn::progress, m_progress, [this](int done, int total) {
         m_progress->setMaximum(total);
         m_progress->setValue(done);
     });
-    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
+    m_layerComputed = connect(heatVorn, &HeatVorn::layerComputed, this, [this](Layer *layer) {
+        if (layer == m_awaited)
+            showLayer(layer);
+    });
+    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this] {
         disconnect(m_waitForTree);
         disconnect(m_treeProgress);
+        disconnect(m_layerComputed);
         m_progress->reset();
-        Analysis *analysis = PageModel::analysis();
-        if (analysis && analysis->active() == heatVorn)
-            showTree(heatVorn);
     });
+    showTree(heatVorn);
 }
 
 void AnalysisWindow::showTree(HeatVorn *heatVorn)
@@ -218,8 +223,23 @@ void AnalysisWindow::regenerate()
         activateHeatVorn(m_activeResult);
 }
 
+bool AnalysisWindow::awaitComputed(Layer *layer)
+{
+    HeatVorn *heatVorn = m_layersView->layersModel()->heatVorn();
+    m_awaited = layer && heatVorn && heatVorn->isPending(layer) ? layer : nullptr;
+    if (!m_awaited)
+        return false;
+    heatVorn->computeFirst(layer);
+    return true;
+}
+
 void AnalysisWindow::showLayer(Layer *layer)
 {
+    if (awaitComputed(layer)) {
+        m_painter.cancel();
+        m_drawingView->setCursor(Qt::BusyCursor);
+        return;
+    }
     if (layer && !layer->paintedScene()) {
         m_drawingView->setCursor(Qt::BusyCursor);
         m_painter.request(layer);

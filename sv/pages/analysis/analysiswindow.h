@@ -63,9 +63,12 @@ private:
     // True when the dialog was accepted.
     bool runSlaDialog(QDialog *dialog);
     void slasChanged();
-    // Shows the tree once it is complete; a large one is computed in steps meanwhile.
-    void showTreeWhenGenerated(HeatVorn *heatVorn);
+    // Shows the tree at once; a large one is computed in steps meanwhile, the chosen
+    // layer first, and each layer is shown as soon as it is computed.
+    void showTreeWhileGenerated(HeatVorn *heatVorn);
     void showTree(HeatVorn *heatVorn);
+    // The layer if it has still to be computed, asked for first.
+    bool awaitComputed(Layer *layer);
     void showScene(Layer *layer, LayerScene *scene);
 
     AreaWidget *m_drawingView;
@@ -80,6 +83,9 @@ private:
     QProgressDialog *m_progress = nullptr;
     QMetaObject::Connection m_waitForTree;
     QMetaObject::Connection m_treeProgress;
+    QMetaObject::Connection m_layerComputed;
+    // The chosen layer, while it is still to be computed.
+    QPointer<Layer> m_awaited;
     // Results whose changes already refresh the page.
     QSet<Result *> m_watchedResults;
 };

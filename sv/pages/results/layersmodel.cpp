@@ -37,6 +37,9 @@ void LayersModel::treeCleared()
 
 void LayersModel::treeGenerated()
 {
+    // A tree shown while it was computed keeps its rows and its selection.
+    if (m_treeValid)
+        return;
     beginResetModel();
     m_treeValid = true;
     endResetModel();

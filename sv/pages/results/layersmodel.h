@@ -9,8 +9,8 @@ class Layer;
 
 // The layer tree of one HeatVorn below its (hidden) tree layer. The tree is rebuilt
 // wholesale on every change of the assessment: the model shows no rows from the
-// moment the old layers go until the new ones are computed, so no index ever
-// reaches a deleted layer.
+// moment the old layers go until the new ones are there (computed, or shown by the
+// page while they are computed), so no index ever reaches a deleted layer.
 class LayersModel : public QAbstractItemModel
 {
     Q_OBJECT

@@ -258,9 +258,26 @@ private slots:
         QVERIFY(heatVorn && heatVorn->isGenerating());
         QVERIFY(!m_page->shownScene());
         QVERIFY(m_page->progressDialog()->labelText().contains(large->name()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_page->shownScene(), 120000);
+
+        // The tree is there at once; the layer chosen while it is computed comes first,
+        // and is shown as soon as it and the layers it is made of are computed.
+        LayersModel *layers = m_page->layersView()->layersModel();
+        QCOMPARE(layers->heatVorn(), heatVorn);
+        const QModelIndex last = layers->index(layers->rowCount() - 1, 0);
+        QVERIFY(layers->rowCount() > 1 && layers->rowCount(last) > 0);
+        Layer *chosen = layers->layerAt(last);
+        QList<Layer *> computed;
+        connect(heatVorn, &HeatVorn::layerComputed, this, [&](Layer *layer) { computed << layer; });
+        m_page->layersView()->selectionModel()->select(last, QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->shownLayer(), chosen, 120000);
+        const int chosenAt = computed.indexOf(chosen);
+        QCOMPARE(chosenAt + 1, Fixture::allLayers(chosen).size() + 1);
+        for (Layer *part : Fixture::allLayers(chosen))
+            QVERIFY(computed.indexOf(part) < chosenAt);
+        QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
         QVERIFY(ticksWhileComputing > 0);
-        QCOMPARE(m_page->layersView()->layersModel()->heatVorn(), heatVorn);
+        QCOMPARE(layers->heatVorn(), heatVorn);
+        QCOMPARE(m_page->shownLayer(), chosen);
         QVERIFY(m_page->progressDialog()->maximum() > 10);
         QVERIFY(!m_page->progressDialog()->isVisible());
 
