@@ -9,8 +9,10 @@
 #include "base/trace.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 static int traceLevel = 1;
 
@@ -235,15 +237,17 @@ bool HeatVorn::isPending(const Layer *layer) const
 
 void HeatVorn::computeFirst(Layer *layer)
 {
-    // The pending layers are in post-order, so the layer's own keep their order before it.
-    const auto isPartOf = [layer](const QPointer<Layer> &pending) {
-        for (QObject *at = pending; at; at = at->parent()) {
-            if (at == layer)
-                return true;
-        }
-        return false;
+    // Only what its grades are made of: information-only layers below it wait their turn.
+    QSet<const Layer *> needed;
+    std::function<void(const Layer *)> collect = [&](const Layer *at) {
+        needed.insert(at);
+        for (const Layer *input : at->aggregatedLayers())
+            collect(input);
     };
-    std::stable_partition(m_pending.begin(), m_pending.end(), isPartOf);
+    collect(layer);
+    // The pending layers are in post-order, so each keeps its inputs before it.
+    std::stable_partition(m_pending.begin(), m_pending.end(),
+                          [&needed](const QPointer<Layer> &pending) { return needed.contains(pending); });
 }
 
 void HeatVorn::regenerate()

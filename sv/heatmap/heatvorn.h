@@ -29,7 +29,7 @@ public:
     bool isGenerating() const { return !m_pending.isEmpty(); }
     // The layer is one a generation in steps has still to compute.
     bool isPending(const Layer *layer) const;
-    // A generation in steps computes this layer, and the layers it is made of, next.
+    // A generation in steps computes this layer, and the layers its grades are made of, next.
     void computeFirst(Layer *layer);
 
     // Assessments of this many cycles and more are computed in steps.

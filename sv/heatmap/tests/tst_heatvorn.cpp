@@ -2,9 +2,12 @@
 #include "heatvorn.h"
 
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +116,7 @@ private slots:
     void largeTreeIsComputedInStepsWhileTheLoopRuns();
     void smallTreeInStepsIsComputedAtOnce();
     void finishGenerationCompletesAStepwiseTree();
+    void layerAskedForIsComputedWithItsInputsFirst();
 };
 
 void TestHeatVorn::wardTreeNamesAndOrder()
@@ -404,6 +408,44 @@ void TestHeatVorn::finishGenerationCompletesAStepwiseTree()
     QCOMPARE(generated.count(), 2);
     QTest::qWait(50);
     QCOMPARE(generated.count(), 2);
+    delete area;
+}
+
+// What the page asks for while a tree is computed in steps comes next: the layer and
+// those its grades are made of, not the information-only layers below it.
+void TestHeatVorn::layerAskedForIsComputedWithItsInputsFirst()
+{
+    Area *area = Fixture::area(this, QSize(1000, 600));
+    Result *result = Fixture::walkAssessment(area, HeatVorn::stepwiseFromCycles);
+    HeatVorn atOnce;
+    atOnce.generate(result);
+    HeatVorn heatVorn;
+    QList<Layer *> computed;
+    connect(&heatVorn, &HeatVorn::layerComputed, this, [&](Layer *layer) { computed << layer; });
+    heatVorn.generateInSteps(result);
+
+    Layer *scanner = heatVorn.tree()->layers().first()->layers().last();
+    QCOMPARE(scanner->name(), QStringLiteral("Scanner - scanner-1"));
+    QSet<Layer *> inputs;
+    std::function<void(Layer *)> collect = [&](Layer *layer) {
+        for (Layer *input : layer->aggregatedLayers())
+            collect(*inputs.insert(input));
+    };
+    collect(scanner);
+    const QList<Layer *> below = Fixture::allLayers(scanner);
+    QVERIFY(inputs.size() > 3 && inputs.size() < below.size());
+    QVERIFY(heatVorn.isPending(scanner));
+
+    heatVorn.computeFirst(scanner);
+    heatVorn.finishGeneration();
+    const int scannerAt = computed.indexOf(scanner);
+    QCOMPARE(QSet<Layer *>(computed.begin(), computed.begin() + scannerAt), inputs);
+    for (Layer *layer : below) {
+        if (!inputs.contains(layer))
+            QVERIFY(computed.indexOf(layer) > scannerAt);
+    }
+    QCOMPARE(computed.size(), Fixture::allLayers(heatVorn.tree()).size() + 1);
+    QCOMPARE(gradedLayers(heatVorn.tree()), gradedLayers(atOnce.tree()));
     delete area;
 }
 

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QSet>
 #include <QPushButton>
 #include <QSharedPointer>
 #include <QSignalSpy>
@@ -260,20 +261,25 @@ private slots:
         QVERIFY(m_page->progressDialog()->labelText().contains(large->name()));
 
         // The tree is there at once; the layer chosen while it is computed comes first,
-        // and is shown as soon as it and the layers it is made of are computed.
+        // and is shown as soon as it and the layers its grades are made of are computed.
         LayersModel *layers = m_page->layersView()->layersModel();
         QCOMPARE(layers->heatVorn(), heatVorn);
-        const QModelIndex last = layers->index(layers->rowCount() - 1, 0);
+        const QModelIndex last = layers->index(1, 0);
         QVERIFY(layers->rowCount() > 1 && layers->rowCount(last) > 0);
         Layer *chosen = layers->layerAt(last);
         QList<Layer *> computed;
         connect(heatVorn, &HeatVorn::layerComputed, this, [&](Layer *layer) { computed << layer; });
         m_page->layersView()->selectionModel()->select(last, QItemSelectionModel::ClearAndSelect);
         QTRY_COMPARE_WITH_TIMEOUT(m_page->shownLayer(), chosen, 120000);
+        QSet<Layer *> inputs;
+        std::function<void(Layer *)> collect = [&](Layer *layer) {
+            for (Layer *input : layer->aggregatedLayers())
+                collect(*inputs.insert(input));
+        };
+        collect(chosen);
+        QVERIFY(inputs.size() > 3);
         const int chosenAt = computed.indexOf(chosen);
-        QCOMPARE(chosenAt + 1, Fixture::allLayers(chosen).size() + 1);
-        for (Layer *part : Fixture::allLayers(chosen))
-            QVERIFY(computed.indexOf(part) < chosenAt);
+        QCOMPARE(QSet<Layer *>(computed.begin(), computed.begin() + chosenAt), inputs);
         QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
         QVERIFY(ticksWhileComputing > 0);
         QCOMPARE(layers->heatVorn(), heatVorn);
