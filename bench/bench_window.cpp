@@ -202,10 +202,27 @@ QModelIndex indexOf(LayersModel *model, Layer *layer)
 // One project in this process: the program as main runs it, steps driven from its loop.
 QElapsedTimer sinceStart;
 
+// A launcher that stays up, as the real one does: one that ends at once is started
+// again and again, and each start forks the whole program, which at 100,000 cycles
+// stalls the GUI thread for seconds.
+QString idleLauncher(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("launcher"));
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QStringLiteral("/bin/true");
+    script.write("#!/bin/sh\nexec sleep 100000\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 int runProject(const QString &project)
 {
+    QTemporaryDir folder;
+    const QString launcher = idleLauncher(folder);
     SitrovaHooks hooks;
-    hooks.modelReady = [](Model *model) { model->runner()->setLauncherPath(QStringLiteral("/bin/true")); };
+    hooks.modelReady = [launcher](Model *model) { model->runner()->setLauncherPath(launcher); };
     hooks.started = [](UserInterface *ui) {
         QTimer::singleShot(0, ui, [ui] {
             figure("startup_ms", sinceStart.elapsed(), "ms");
