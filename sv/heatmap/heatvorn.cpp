@@ -253,7 +253,7 @@ void HeatVorn::computeFirst(Layer *layer)
 void HeatVorn::regenerate()
 {
     if (m_result)
-        generate(m_result);
+        generateInSteps(m_result);
 }
 
 Layer *HeatVorn::addMetricLayer(Layer *parent, const QString &name, const QString &metric,

@@ -48,6 +48,7 @@ signals:
 public slots:
     void clear();
     void generate(Result *result);
+    // Builds the tree of the same assessment again, a large one in steps.
     void regenerate();
     // As generate, but a large assessment's layers are computed a few at a time from
     // the event loop, so that the window goes on painting; generated() tells when the

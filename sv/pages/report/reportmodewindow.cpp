@@ -90,6 +90,17 @@ void ReportModeWindow::select(Result *result)
         return;
     m_selected = result;
     analysis->setActive(heatVorn);
+    showComplianceWhenGenerated(heatVorn);
+}
+
+void ReportModeWindow::regenerated(HeatVorn *heatVorn)
+{
+    if (heatVorn)
+        showComplianceWhenGenerated(heatVorn);
+}
+
+void ReportModeWindow::showComplianceWhenGenerated(HeatVorn *heatVorn)
+{
     disconnect(m_waitForTree);
     if (!heatVorn->isGenerating()) {
         showCompliance(heatVorn);
@@ -97,17 +108,12 @@ void ReportModeWindow::select(Result *result)
     }
     // A large assessment's tree is still being computed: its summary follows.
     m_document->clear();
-    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, analysis, heatVorn] {
+    m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
         disconnect(m_waitForTree);
-        if (analysis->active() == heatVorn)
+        Analysis *analysis = PageModel::analysis();
+        if (analysis && analysis->active() == heatVorn)
             showCompliance(heatVorn);
     });
-}
-
-void ReportModeWindow::regenerated(HeatVorn *heatVorn)
-{
-    if (heatVorn)
-        showCompliance(heatVorn);
 }
 
 void ReportModeWindow::showCompliance(HeatVorn *heatVorn)

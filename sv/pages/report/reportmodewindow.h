@@ -36,6 +36,8 @@ public slots:
 private:
     void createReportDock();
     void showCompliance(HeatVorn *heatVorn);
+    // At once, or once a tree computed in steps is complete.
+    void showComplianceWhenGenerated(HeatVorn *heatVorn);
 
     QTextEdit *m_textView;
     QTextDocument *m_document;

@@ -316,6 +316,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->isPainting(), 30000);
         QCOMPARE(m_page->shownLayer(), model->layerAt(kept));
         QVERIFY(m_page->drawingView()->cursor().shape() != Qt::BusyCursor);
+
+        // A change of the large assessment is computed in steps too, and the chosen
+        // layer of the new tree is shown as soon as it is computed.
+        const QString keptName = model->layerAt(kept)->name();
+        const int cycles = large->cycleCount();
+        ticksWhileComputing = 0;
+        large->removeMeasurement(cycles);
+        QVERIFY(heatVorn->isGenerating());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->shownLayer(), 120000);
+        QCOMPARE(m_page->shownLayer()->name(), keptName);
+        QCOMPARE(m_page->shownLayer()->elements().size(), cycles - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+        QVERIFY(ticksWhileComputing > 0);
     }
 
     void cycleAndPathSwitches()

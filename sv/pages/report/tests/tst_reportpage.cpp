@@ -8,6 +8,7 @@
 #include "document/signalsla.h"
 #include "document/site.h"
 #include "heatmap/heatvorn.h"
+#include "heatmapfixture.h"
 #include "pages/report/reportmodewindow.h"
 #include "pages/results/resultsmodel.h"
 #include "pages/results/resultsview.h"
@@ -144,6 +145,27 @@ private slots:
         m_model->survey()->setActiveArea(m_model->project()->sites().first()->createArea());
         QVERIFY(m_page->document()->isEmpty());
         QCOMPARE(m_results->rowCount(), 0);
+    }
+
+    // A large assessment's summary waits for its tree, on choosing it and on a new
+    // grading alike, and the page shows nothing stale meanwhile.
+    void largeAssessmentSummaryWaitsForItsTree()
+    {
+        Result *large = Fixture::walkAssessment(m_area, HeatVorn::stepwiseFromCycles);
+        m_page->resultsView()->select(large);
+        HeatVorn *heatVorn = m_model->analysis()->active();
+        QVERIFY(heatVorn && heatVorn->isGenerating());
+        QVERIFY(m_page->document()->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+        const QString summary = Compliance(heatVorn).generate().toPlainText();
+        QVERIFY(summary.contains(QStringLiteral("Signal Strength")));
+        QCOMPARE(m_page->document()->toPlainText(), summary);
+
+        m_model->analysis()->regenerate();
+        QVERIFY(heatVorn->isGenerating());
+        QVERIFY(m_page->document()->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+        QCOMPARE(m_page->document()->toPlainText(), summary);
     }
 
     void assessmentInformationIsStoredAndSaved()
