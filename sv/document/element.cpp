@@ -2,6 +2,29 @@
 
 #include "qualitycolor.h"
 
+#include <QVector>
+
+namespace {
+
+// The name of the element of cycle `index`. A heat-map tree holds an element of every
+// cycle in each of its layers, so the elements of one cycle share one name string: each
+// thread keeps the names it made, one per cycle up to the highest it has named.
+QString nameOf(int index)
+{
+    const int shared = 1 << 20;
+    if (index < 0 || index >= shared)
+        return QLatin1String("element") + QString::number(index);
+    thread_local QVector<QString> names;
+    if (index >= names.size())
+        names.resize(index + 1);
+    QString &name = names[index];
+    if (name.isNull())
+        name = QLatin1String("element") + QString::number(index);
+    return name;
+}
+
+} // namespace
+
 Element::Element(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("element"));
@@ -9,13 +32,13 @@ Element::Element(QObject *parent) : QObject(parent)
 
 Element::Element(int index, QObject *parent) : QObject(parent), m_index(index)
 {
-    setObjectName(QLatin1String("element") + QString::number(index));
+    setObjectName(nameOf(index));
 }
 
 void Element::setIndex(int index)
 {
     m_index = index;
-    setObjectName(QLatin1String("element") + QString::number(index));
+    setObjectName(nameOf(index));
 }
 
 QDateTime Element::dateTime() const

@@ -59,9 +59,10 @@ public slots:
     QColor color(qreal alpha) const;
 
 private:
+    // Ordered to leave no gap between the fields: a layer keeps an element per cycle.
     int m_index = 0;
-    qint64 m_msecsSinceEpoch = 0;
     bool m_hasDateTime = false;
+    qint64 m_msecsSinceEpoch = 0;
     QPointF m_point;
     QuantityFields m_quantity;
     qreal m_quality = 0.0;

@@ -15,7 +15,9 @@ private slots:
     void qualityColours();
     void nanGradeIsBlackAndStoredAsFailed();
     void newElement();
+    void indexNamesTheElement_data();
     void indexNamesTheElement();
+    void elementsOfOneCycleKeepTheirOwnNames();
     void textFallsBackToTheQuantity();
     void colourUsesTheGrade();
 };
@@ -72,12 +74,49 @@ void TestElement::newElement()
     QCOMPARE(element.text(), QStringLiteral("null"));
 }
 
+void TestElement::indexNamesTheElement_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << 0 << QStringLiteral("element0");
+    QTest::newRow("7") << 7 << QStringLiteral("element7");
+    QTest::newRow("10000") << 10000 << QStringLiteral("element10000");
+    QTest::newRow("beyond a million") << 2000000 << QStringLiteral("element2000000");
+    QTest::newRow("negative") << -3 << QStringLiteral("element-3");
+}
+
 void TestElement::indexNamesTheElement()
 {
-    Element element;
-    element.setIndex(7);
-    QCOMPARE(element.objectName(), QStringLiteral("element7"));
-    QCOMPARE(element.index(), 7);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    Element set;
+    set.setIndex(index);
+    QCOMPARE(set.objectName(), name);
+    QCOMPARE(set.index(), index);
+    QObject layer;
+    const Element made(index, &layer);
+    QCOMPARE(made.objectName(), name);
+    QCOMPARE(made.index(), index);
+    QCOMPARE(layer.findChild<Element *>(name), &made);
+}
+
+// Elements of one cycle in several layers share their name's text, yet renaming one leaves
+// the others; an element made on another thread is named alike.
+void TestElement::elementsOfOneCycleKeepTheirOwnNames()
+{
+    QObject first, second;
+    Element a(12, &first), b(12, &second);
+    a.setObjectName(QStringLiteral("renamed"));
+    QCOMPARE(b.objectName(), QStringLiteral("element12"));
+    b.setIndex(13);
+    QCOMPARE(b.objectName(), QStringLiteral("element13"));
+    QString onThread;
+    QThread *thread = QThread::create([&onThread] { onThread = Element(12, nullptr).objectName(); });
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    delete thread;
+    QCOMPARE(onThread, QStringLiteral("element12"));
+    QCOMPARE(Element(12, nullptr).objectName(), QStringLiteral("element12"));
 }
 
 void TestElement::textFallsBackToTheQuantity()
