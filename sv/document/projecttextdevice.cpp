@@ -122,6 +122,19 @@ void ProjectTextDevice::blankDeclaredEncoding()
         m_block[j] = ' ';
 }
 
+// Whether the bytes after a '<' so far are `opening` whole, or the start of it.
+bool ProjectTextDevice::markupIs(const char *opening) const
+{
+    return size_t(m_markupLength) == std::strlen(opening)
+        && std::memcmp(m_markupStart, opening, size_t(m_markupLength)) == 0;
+}
+
+bool ProjectTextDevice::markupBegins(const char *opening) const
+{
+    return size_t(m_markupLength) <= std::strlen(opening)
+        && std::memcmp(m_markupStart, opening, size_t(m_markupLength)) == 0;
+}
+
 // Follows where each token starts and ends, as far as telling its length needs. Runs
 // of text and of a tag's attributes are skipped with memchr: most of a file is them.
 bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
@@ -153,7 +166,7 @@ bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
                 return false;
             if (open) {
                 startToken(State::MarkupStart);
-                m_markupStart.clear();
+                m_markupLength = 0;
                 if (!advance(p + 1))
                     return false;
             }
@@ -161,22 +174,21 @@ bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
         }
         case State::MarkupStart:
             // Comments and CDATA sections are told by their first bytes.
-            m_markupStart.append(*p);
-            if (m_markupStart == "?") {
+            m_markupStart[m_markupLength++] = *p;
+            if (markupIs("?")) {
                 m_state = State::Instruction;
-            } else if (m_markupStart == "!--") {
+            } else if (markupIs("!--")) {
                 m_state = State::Comment;
-            } else if (m_markupStart == "![CDATA[") {
+            } else if (markupIs("![CDATA[")) {
                 m_state = State::CData;
-            } else if (m_markupStart.startsWith('!') && !QByteArray("!--").startsWith(m_markupStart)
-                       && !QByteArray("![CDATA[").startsWith(m_markupStart)) {
-                // A document type declaration: its internal subset would be read whole
-                // before the reader could refuse it.
-                m_error = QStringLiteral("a document type declaration at byte %1 is not accepted in a project file")
-                              .arg(m_offset + (p - data) - m_tokenBytes);
-                return false;
-            } else if (!QByteArray("!--").startsWith(m_markupStart)
-                       && !QByteArray("![CDATA[").startsWith(m_markupStart)) {
+            } else if (!markupBegins("!--") && !markupBegins("![CDATA[")) {
+                if (m_markupStart[0] == '!') {
+                    // A document type declaration: its internal subset would be read
+                    // whole before the reader could refuse it.
+                    m_error = QStringLiteral("a document type declaration at byte %1 is not accepted in a project file")
+                                  .arg(m_offset + (p - data) - m_tokenBytes);
+                    return false;
+                }
                 m_state = State::Tag;
                 m_quote = 0;
                 break; // this byte belongs to the tag

@@ -34,6 +34,8 @@ private:
     bool fill();
     void blankDeclaredEncoding();
     bool checkTokens(const char *data, qint64 size);
+    bool markupIs(const char *opening) const;
+    bool markupBegins(const char *opening) const;
 
     enum class State { Text, MarkupStart, Tag, Comment, CData, Instruction };
 
@@ -48,7 +50,9 @@ private:
 
     // Where the token scan is.
     State m_state = State::Text;
-    QByteArray m_markupStart;
+    // The bytes after a '<', up to the longest opening told apart ("![CDATA[").
+    char m_markupStart[8] = {};
+    int m_markupLength = 0;
     char m_quote = 0;
     quint32 m_lastThree = 0;
     qint64 m_tokenBytes = 0;

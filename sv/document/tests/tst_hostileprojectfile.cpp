@@ -118,6 +118,10 @@ void TestHostileProjectFile::refused_data()
     // Markup that walked around the token limit.
     QTest::newRow("document type") << QByteArray("<!DOCTYPE project [<!-- a --><!-- b -->]><project/>")
                                    << "a document type declaration at byte 0 is not accepted";
+    QTest::newRow("half a comment opening") << QByteArray("<project><!-x --></project>")
+                                            << "a document type declaration at byte 9 is not accepted";
+    QTest::newRow("half a CDATA opening") << QByteArray("<project><![CDAT x ]]></project>")
+                                          << "a document type declaration at byte 9 is not accepted";
     QTest::newRow("UTF-16LE without mark") << QByteArray("<\0p\0r\0o\0j\0e\0c\0t\0/\0>\0", 20)
                                            << "a NUL byte at byte 1";
     QTest::newRow("NUL in a later block") << QByteArray("<project>") + QByteArray(70000, ' ') + QByteArray(1, '\0')
@@ -211,6 +215,9 @@ void TestHostileProjectFile::accepted_data()
                        + device("d", "192.168.1.2", "Stationary"));
     QTest::newRow("devices at the limits") << withDevices(devicesOf(10, "Survey") + devicesOf(4, "Stationary")
                                                           + devicesOf(4, "Ecosystem"));
+    QTest::newRow("comments, CDATA and instructions") << QByteArray(
+        "<?xml version=\"1.0\"?><!-- <!DOCTYPE --><project><?pi <!x ?><!---->"
+        "<sites><![CDATA[ <!DOCTYPE x> ]]></sites><!--x-><--></project>");
 }
 
 void TestHostileProjectFile::accepted()
