@@ -1,7 +1,5 @@
 #include "delaunay.h"
 
-#include <QHash>
-
 #include <cmath>
 
 namespace {
@@ -30,6 +28,10 @@ Delaunay::Delaunay(const QVector<QPointF> &points, const QVector<QPointF> &super
     m_grid.assign(size_t(m_gridSide) * size_t(m_gridSide), -1);
     m_points += superTriangle;
     m_faceOfVertex.assign(size_t(m_points.size()), -1);
+    // A triangulation of n points has under 2n + 1 triangles, and an insertion frees
+    // its cavity before it makes its new ones.
+    m_faces.reserve(2 * size_t(m_points.size()) + 8);
+    m_mark.reserve(m_faces.capacity());
     makeFace(m_superBase, m_superBase + 1, m_superBase + 2);
     for (int i = 0; i < m_superBase; ++i)
         insert(i);
@@ -146,18 +148,14 @@ void Delaunay::insert(int point)
 
     // The cavity's border edges in the direction their triangles hold them, each with
     // the triangle outside it.
-    struct Border
-    {
-        int a, b, outside;
-    };
-    QVector<Border> border;
+    m_border.clear();
     for (int index : m_cavity) {
         const Face &face = m_faces.at(index);
         for (int i = 0; i < 3; ++i) {
             const int n = face.neighbour[i];
             if (n >= 0 && m_mark.at(n) == m_stamp)
                 continue;
-            border.append({face.v[i], face.v[(i + 1) % 3], n});
+            m_border.push_back({face.v[i], face.v[(i + 1) % 3], n});
         }
     }
     for (int index : m_cavity) {
@@ -165,15 +163,10 @@ void Delaunay::insert(int point)
         m_free.push_back(index);
     }
 
-    QHash<int, int> byFirst;
-    QHash<int, int> bySecond;
-    QVector<int> made;
-    made.reserve(border.size());
-    for (const Border &edge : qAsConst(border)) {
+    m_made.clear();
+    for (const Border &edge : m_border) {
         const int face = makeFace(edge.a, edge.b, point);
-        made.append(face);
-        byFirst.insert(edge.a, face);
-        bySecond.insert(edge.b, face);
+        m_made.push_back(face);
         m_faces[face].neighbour[0] = edge.outside;
         if (edge.outside >= 0) {
             Face &outside = m_faces[edge.outside];
@@ -183,14 +176,20 @@ void Delaunay::insert(int point)
             }
         }
     }
-    for (int face : qAsConst(made)) {
+    // The border is one loop, a few edges long: each vertex starts one new triangle
+    // and ends one.
+    for (int face : m_made) {
         Face &f = m_faces[face];
-        // (b, point) meets the new triangle that starts at b; (point, a) the one that ends at a.
-        f.neighbour[1] = byFirst.value(f.v[1], -1);
-        f.neighbour[2] = bySecond.value(f.v[0], -1);
+        for (int other : m_made) {
+            // (b, point) meets the new triangle that starts at b; (point, a) the one that ends at a.
+            if (m_faces[other].v[0] == f.v[1])
+                f.neighbour[1] = other;
+            if (m_faces[other].v[1] == f.v[0])
+                f.neighbour[2] = other;
+        }
     }
-    if (!made.isEmpty()) {
-        m_last = made.last();
+    if (!m_made.empty()) {
+        m_last = m_made.back();
         if (point < m_superBase)
             m_grid[size_t(cellOf(p))] = point;
     }

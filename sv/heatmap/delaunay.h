@@ -55,7 +55,13 @@ private:
     std::vector<int> m_grid;
     std::vector<int> m_faceOfVertex;
     // Scratch of one insertion.
+    struct Border
+    {
+        int a, b, outside;
+    };
     std::vector<int> m_cavity;
+    std::vector<Border> m_border;
+    std::vector<int> m_made;
     std::vector<int> m_mark;
     int m_stamp = 0;
 };

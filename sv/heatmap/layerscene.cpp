@@ -49,6 +49,8 @@ void LayerScene::addPathAndCycles(Layer *layer, Result *result)
     const MeasurementList used = result->clientMeasurements(layer->station(), MetricName::UsedBssid, QString());
     QVector<PathLeg> legs;
     QVector<CycleMark> marks;
+    legs.reserve(result->locations().size());
+    marks.reserve(result->locations().size());
     QString previousBssid;
     int cycle = 1;
     for (const Location *location : result->locations()) {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,33 @@ constexpr double pointRadius = 2.0;
 QRectF exposed(const QStyleOptionGraphicsItem *option, const QRectF &bounds)
 {
     return option && !option->exposedRect.isEmpty() ? option->exposedRect : bounds;
+}
+
+// Cuts the line to the part inside the rectangle (Liang-Barsky); false when none is.
+bool clipToRect(QLineF &line, const QRectF &rect)
+{
+    const double dx = line.dx(), dy = line.dy();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {line.x1() - rect.left(), rect.right() - line.x1(), line.y1() - rect.top(),
+                         rect.bottom() - line.y1()};
+    double enter = 0.0, leave = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+        if (enter > leave)
+            return false;
+    }
+    if (enter > 0.0 || leave < 1.0)
+        line = QLineF(line.pointAt(enter), line.pointAt(leave));
+    return true;
 }
 
 } // namespace
@@ -53,25 +81,55 @@ QPen PathItem::pen(bool roaming)
 
 void PathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
+    // A leg is cut short well outside the exposed part, so the rasterizer walks only
+    // what can show: thousands of legs across a wide drawing cost many times over
+    // otherwise. The margin holds the widest pen's cap and the antialiased pixel
+    // beyond it; inside, the pixels differ at most in the last bits of a rim. A pen
+    // at most a pixel wide is drawn as a hairline, cheap but shaded from where the
+    // line starts: such legs are drawn whole.
+    const double pixel = 1.0 / std::sqrt(std::max(std::abs(painter->worldTransform().determinant()), 1e-12));
+    const double margin = pen(true).widthF() + 2.0 * pixel;
     const QRectF shown = exposed(option, m_bounds);
-    const double margin = pen(true).widthF();
+    const QRectF reach = shown.adjusted(-margin, -margin, margin, margin);
+    const bool cut[2] = {pen(false).widthF() > pixel, pen(true).widthF() > pixel};
     int drawnAs = -1;
     for (const PathLeg &leg : qAsConst(m_legs)) {
-        if (!QRectF(leg.line.p1(), leg.line.p2()).normalized().adjusted(-margin, -margin, margin, margin).intersects(shown))
+        QLineF line = leg.line;
+        if (cut[leg.roaming] ? !clipToRect(line, reach) : !QRectF(line.p1(), line.p2()).normalized().intersects(reach))
             continue;
         if (drawnAs != int(leg.roaming)) {
             painter->setPen(pen(leg.roaming));
             drawnAs = int(leg.roaming);
         }
-        painter->drawLine(leg.line);
+        painter->drawLine(line);
     }
 }
 
 CycleMarksItem::CycleMarksItem(const QVector<CycleMark> &marks) : m_marks(marks), m_metrics(font())
 {
     for (const CycleMark &mark : marks) {
-        m_bounds |= numberRect(mark);
-        m_bounds |= QRectF(mark.at.x() - pointRadius, mark.at.y() - pointRadius, 2 * pointRadius, 2 * pointRadius);
+        const QRectF point(mark.at.x() - pointRadius, mark.at.y() - pointRadius, 2 * pointRadius, 2 * pointRadius);
+        m_bounds |= point | QRectF(point.topLeft(), QSizeF(textMargin + pointRadius, textMargin + m_metrics.height() + pointRadius));
+    }
+    // Measuring thousands of numbers costs more than the rest of the scene: only those
+    // that may reach furthest right are, from the rightmost mark on.
+    QVector<const CycleMark *> rightmostFirst;
+    rightmostFirst.reserve(marks.size());
+    int mostDigits = 1;
+    for (const CycleMark &mark : qAsConst(m_marks)) {
+        rightmostFirst.append(&mark);
+        mostDigits = std::max(mostDigits, QString::number(mark.cycle).size());
+    }
+    std::sort(rightmostFirst.begin(), rightmostFirst.end(),
+              [](const CycleMark *a, const CycleMark *b) { return a->at.x() > b->at.x(); });
+    double widestDigit = 0.0;
+    for (QChar digit : QStringLiteral("-0123456789"))
+        widestDigit = std::max(widestDigit, m_metrics.horizontalAdvance(digit));
+    const double widest = (mostDigits + 1) * widestDigit; // beyond any number's width
+    for (const CycleMark *mark : qAsConst(rightmostFirst)) {
+        if (mark->at.x() + textMargin + widest <= m_bounds.right())
+            break;
+        m_bounds |= numberRect(*mark);
     }
     m_bounds.adjust(-1, -1, 1, 1);
     setFlag(ItemUsesExtendedStyleOption);

@@ -14,13 +14,15 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <future>
+
 namespace {
 
 constexpr double bandAlpha = 0.65;
 
-// Clears the picture outside the circles of influence around the measured points.
-void maskOutsidePoints(QPainter &painter, const QRectF &frame, const QSize &size, const QPointF &shift,
-                       const QVector<QRectF> &pointRects)
+// Black over the frame outside the circles of influence around the measured points:
+// what is cleared from the picture.
+QImage maskOutsidePoints(const QRectF &frame, const QSize &size, const QPointF &shift, const QVector<QRectF> &pointRects)
 {
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
@@ -35,8 +37,7 @@ void maskOutsidePoints(QPainter &painter, const QRectF &frame, const QSize &size
     for (const QRectF &rect : pointRects)
         discs.append(rect.translated(shift));
     clearDiscs(mask, discs);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.drawImage(QRectF(frame.topLeft(), QSizeF(size)), mask);
+    return mask;
 }
 
 } // namespace
@@ -85,9 +86,12 @@ HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
     // A picture of no pixels cannot be painted on: it keeps at least one.
     QSize size = frame.toAlignedRect().size().expandedTo(QSize(1, 1));
 
+    const QPointF shift(-frame.x(), -frame.y());
+    // The mask is made beside the colour bands: neither needs the other.
+    std::future<QImage> mask =
+        std::async(std::launch::async, maskOutsidePoints, frame, size, shift, mesh.pointRects());
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    const QPointF shift(-frame.x(), -frame.y());
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -98,7 +102,8 @@ HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(frame, qualityColor(0.0, bandAlpha));
         mesh.paint(&painter);
-        maskOutsidePoints(painter, frame, size, shift, mesh.pointRects());
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.drawImage(QRectF(frame.topLeft(), QSizeF(size)), mask.get());
 
         const QRectF legendBand(united.x(), united.y() + united.height(), united.width(), band);
         Legend::paint(&painter, legendBand, stops, sketch.legend);

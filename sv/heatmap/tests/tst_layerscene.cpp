@@ -7,7 +7,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QVector<CycleMark>)
 
 namespace {
 
@@ -91,6 +94,10 @@ private slots:
     void singleLocationHasNoPath();
     void switchesSurviveARebuild();
     void marksAndPathArePainted();
+    void pathInPartIsPathInWhole_data();
+    void pathInPartIsPathInWhole();
+    void marksBoundEveryNumber_data();
+    void marksBoundEveryNumber();
     void elementCircles();
     void theWorseOfOverlappingCirclesIsOnTop();
     void hoverShowsTheTextAndTheCentre();
@@ -197,6 +204,82 @@ void TestLayerScene::marksAndPathArePainted()
     const QImage bare = rendered(scene);
     QVERIFY(QColor(bare.pixel(first.at.toPoint())) != QColor(Qt::black));
     QVERIFY(QColor(bare.pixel(roamingLeg.line.center().toPoint())) != QColor(Qt::blue));
+}
+
+// The path drawn through a window of the view, as a repaint of part of it draws it,
+// shows what drawing it whole shows there, whatever the zoom.
+void TestLayerScene::pathInPartIsPathInWhole_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("as drawn") << 1.0;
+    QTest::newRow("zoomed out") << 0.4;
+    QTest::newRow("zoomed in") << 3.0;
+}
+
+void TestLayerScene::pathInPartIsPathInWhole()
+{
+    QFETCH(double, zoom);
+    // Long legs across the window with both ends outside, a roaming one among them,
+    // legs that end just outside it, one that stays at its place and one far away.
+    const QVector<QPointF> walk{{-300, 40},  {700, 260}, {20, 330},  {430, -80}, {401, 95},
+                                {119, 203}, {119, 203}, {-40, 170}, {900, 900}};
+    QVector<PathLeg> legs;
+    for (int i = 1; i < walk.size(); ++i)
+        legs.append({QLineF(walk.at(i - 1), walk.at(i)), i == 3});
+    PathItem path(legs);
+    const QRectF window(120.3, 96.6, 280.2, 160.5); // in the path's own coordinates
+
+    auto draw = [&](const QRectF &exposed) {
+        QImage image(QSize(1200, 1000), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(350, 150);
+        painter.scale(zoom, zoom);
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = exposed;
+        path.paint(&painter, &option, nullptr);
+        return image;
+    };
+    const QImage whole = draw(path.boundingRect());
+    const QImage part = draw(window);
+    const QRect shown = QTransform().translate(350, 150).scale(zoom, zoom).mapRect(window).toAlignedRect().adjusted(1, 1, -1, -1);
+    int painted = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const QRgb a = whole.pixel(x, y), b = part.pixel(x, y);
+            painted += a != qRgb(255, 255, 255);
+            // The cut legs round alike but for the last bits of a rim.
+            QVERIFY2(qAbs(qRed(a) - qRed(b)) <= 4 && qAbs(qGreen(a) - qGreen(b)) <= 4 && qAbs(qBlue(a) - qBlue(b)) <= 4,
+                     qPrintable(QStringLiteral("pixel %1,%2: %3 and %4").arg(x).arg(y).arg(a, 0, 16).arg(b, 0, 16)));
+        }
+    }
+    QVERIFY(painted > 100);
+}
+
+// The marks' bounds hold every number and point, also where a short number lies
+// furthest right and a long one just left of it reaches further.
+void TestLayerScene::marksBoundEveryNumber_data()
+{
+    QTest::addColumn<QVector<CycleMark>>("marks");
+    QTest::newRow("one") << QVector<CycleMark>{{1, QPointF(10, 20)}};
+    QTest::newRow("long number left of a short one")
+        << QVector<CycleMark>{{7, QPointF(104, 50)}, {10000, QPointF(100, 52)}, {3, QPointF(-20, -30)}};
+    QTest::newRow("short number furthest") << QVector<CycleMark>{{12345, QPointF(0, 0)}, {8, QPointF(300, 10)}};
+    QVector<CycleMark> many;
+    for (int cycle = 1; cycle <= 2000; ++cycle)
+        many.append({cycle, QPointF((cycle * 7919) % 997 - 100.5, (cycle * 104729) % 613 + 0.25)});
+    QTest::newRow("many") << many;
+}
+
+void TestLayerScene::marksBoundEveryNumber()
+{
+    QFETCH(QVector<CycleMark>, marks);
+    const CycleMarksItem item(marks);
+    QRectF expected;
+    for (const CycleMark &mark : marks)
+        expected |= item.numberRect(mark) | QRectF(mark.at - QPointF(2, 2), QSizeF(4, 4));
+    QCOMPARE(item.boundingRect(), expected.adjusted(-1, -1, 1, 1));
 }
 
 void TestLayerScene::elementCircles()
