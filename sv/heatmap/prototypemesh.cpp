@@ -196,7 +196,9 @@ void Mesh::paint(QPainter *painter) const
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->setPen(Qt::NoPen);
+    QVector<TiledFill> fills;
     for (const Level &level : m_levels)
-        fillOddEvenTiled(painter, level.outlines, level.colour);
+        fills.append({&level.outlines, level.colour});
+    fillOddEvenTiled(painter, fills);
     painter->restore();
 }

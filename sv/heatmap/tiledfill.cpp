@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,38 +62,91 @@ QPolygonF clipToRect(const QPolygonF &polygon, const QRectF &rect)
                     [bottom](const QPointF &a, const QPointF &b) { return atY(a, b, bottom); });
 }
 
-void fillOddEvenTiled(QPainter *painter, const QVector<QPolygonF> &loops, const QColor &colour)
+void fillOddEvenTiled(QPainter *painter, const QVector<TiledFill> &fills)
 {
-    // Tiles in device pixels, so each pixel belongs to one tile.
+    // Tiles in device pixels, so each pixel belongs to one tile: each tile takes the
+    // fills in turn, and the tiles are painted side by side.
     const QTransform toDevice = painter->transform();
-    QHash<QPair<int, int>, QVector<int>> tiles;
-    QVector<QPolygonF> deviceLoops;
-    deviceLoops.reserve(loops.size());
-    for (int i = 0; i < loops.size(); ++i) {
-        deviceLoops.append(toDevice.map(loops.at(i)));
-        const QRectF bounds = deviceLoops.last().boundingRect();
-        const int x0 = int(std::floor(bounds.left() / tileSize)), x1 = int(std::floor(bounds.right() / tileSize));
-        const int y0 = int(std::floor(bounds.top() / tileSize)), y1 = int(std::floor(bounds.bottom() / tileSize));
-        for (int ty = y0; ty <= y1; ++ty) {
-            for (int tx = x0; tx <= x1; ++tx)
-                tiles[qMakePair(tx, ty)].append(i);
+    QHash<QPair<int, int>, QVector<QVector<int>>> loopsOfTile;
+    QVector<QVector<QPolygonF>> deviceLoops(fills.size());
+    for (int f = 0; f < fills.size(); ++f) {
+        const QVector<QPolygonF> &loops = *fills.at(f).loops;
+        deviceLoops[f].reserve(loops.size());
+        for (int i = 0; i < loops.size(); ++i) {
+            deviceLoops[f].append(toDevice.map(loops.at(i)));
+            const QRectF bounds = deviceLoops[f].last().boundingRect();
+            const int x0 = int(std::floor(bounds.left() / tileSize)), x1 = int(std::floor(bounds.right() / tileSize));
+            const int y0 = int(std::floor(bounds.top() / tileSize)), y1 = int(std::floor(bounds.bottom() / tileSize));
+            for (int ty = y0; ty <= y1; ++ty) {
+                for (int tx = x0; tx <= x1; ++tx) {
+                    QVector<QVector<int>> &byFill = loopsOfTile[qMakePair(tx, ty)];
+                    byFill.resize(fills.size());
+                    byFill[f].append(i);
+                }
+            }
         }
     }
+    const QList<QPair<int, int>> tiles = loopsOfTile.keys();
+    const auto tileRect = [](const QPair<int, int> &key) {
+        return QRect(key.first * tileSize, key.second * tileSize, tileSize, tileSize);
+    };
+    // Paints the fills of one tile with the painter, in device pixels.
+    const auto paintTile = [&](QPainter *on, const QPair<int, int> &key) {
+        const QRectF tile(tileRect(key));
+        const QVector<QVector<int>> &byFill = *loopsOfTile.constFind(key);
+        for (int f = 0; f < fills.size(); ++f) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (int i : byFill.at(f)) {
+                const QPolygonF &loop = deviceLoops.at(f).at(i);
+                const QPolygonF part = tile.contains(loop.boundingRect()) ? loop : clipToRect(loop, tile);
+                if (part.size() < 3)
+                    continue;
+                path.addPolygon(part);
+                path.closeSubpath();
+            }
+            if (!path.isEmpty())
+                on->fillPath(path, fills.at(f).colour);
+        }
+    };
+
     painter->save();
     painter->resetTransform();
-    for (auto it = tiles.cbegin(); it != tiles.cend(); ++it) {
-        const QRectF tile(it.key().first * tileSize, it.key().second * tileSize, tileSize, tileSize);
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        for (int i : it.value()) {
-            const QPolygonF &loop = deviceLoops.at(i);
-            const QPolygonF part = tile.contains(loop.boundingRect()) ? loop : clipToRect(loop, tile);
-            if (part.size() < 3)
-                continue;
-            path.addPolygon(part);
-            path.closeSubpath();
-        }
-        painter->fillPath(path, colour);
+    auto *image = dynamic_cast<QImage *>(painter->device());
+    const int threads = qBound(1, QThread::idealThreadCount(), 8);
+    if (!image || painter->hasClipping() || threads == 1 || tiles.size() < 2) {
+        for (const QPair<int, int> &key : tiles)
+            paintTile(painter, key);
+        painter->restore();
+        return;
     }
+    // Each tile on a copy of its pixels, put back whole: a tile's fills touch no pixel
+    // outside it.
+    std::vector<QImage> parts(size_t(tiles.size()));
+    const QPainter::RenderHints hints = painter->renderHints();
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    const auto paintTiles = [&](int first) {
+        for (int t = first; t < tiles.size(); t += threads) {
+            const QRect tile = tileRect(tiles.at(t));
+            QImage part = image->copy(tile);
+            QPainter on(&part);
+            on.setRenderHints(hints);
+            on.setCompositionMode(mode);
+            on.setPen(Qt::NoPen);
+            on.translate(-tile.topLeft());
+            paintTile(&on, tiles.at(t));
+            on.end();
+            parts[size_t(t)] = part;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 1; w < threads; ++w)
+        workers.emplace_back(paintTiles, w);
+    paintTiles(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    for (int t = 0; t < tiles.size(); ++t)
+        painter->drawImage(tileRect(tiles.at(t)).topLeft(), parts[size_t(t)]);
     painter->restore();
 }

@@ -12,7 +12,14 @@ class QPainter;
 // it, so the picture is the one a single fill of all loops gives; but the
 // rasterizer never meets the thousands of outlines of a noisy map at once, which
 // costs it many times over.
-void fillOddEvenTiled(QPainter *painter, const QVector<QPolygonF> &loops, const QColor &colour);
+struct TiledFill
+{
+    const QVector<QPolygonF> *loops;
+    QColor colour;
+};
+// Each fill in turn, tile by tile; on a painter of an image the tiles are painted on
+// threads side by side.
+void fillOddEvenTiled(QPainter *painter, const QVector<TiledFill> &fills);
 
 // The part of a closed polygon inside the rectangle, as one closed polygon whose
 // odd-even inside within the rectangle is the polygon's.
