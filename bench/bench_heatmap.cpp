@@ -3,7 +3,7 @@
 // and given up after a minute).
 //
 //   bench_heatmap [sizes...]            default 1000 10000 100000
-//   bench_heatmap --reference n smooth|noisy    (the child's part)
+//   bench_heatmap --reference n smooth|noisy|walk    (the child's part)
 
 #include "heatmap/mesh.h"
 #include "meshsets.h"
@@ -50,11 +50,10 @@ qint64 fastTime(const ElementList &elements)
     return best;
 }
 
-QString referenceTime(const QString &program, int count, bool noisy)
+QString referenceTime(const QString &program, int count, const QString &set)
 {
     QProcess child;
-    child.start(program, {QStringLiteral("--reference"), QString::number(count),
-                          noisy ? QStringLiteral("noisy") : QStringLiteral("smooth")});
+    child.start(program, {QStringLiteral("--reference"), QString::number(count), set});
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
@@ -74,9 +73,8 @@ int main(int argc, char **argv)
 
     if (args.value(0) == QLatin1String("--reference")) {
         QObject owner;
-        const ElementList elements =
-            MeshSets::make(&owner, args.value(1).toInt(), args.value(2) == QLatin1String("noisy"), 11,
-                           drawingSize.width(), drawingSize.height());
+        const ElementList elements = MeshSets::named(&owner, qPrintable(args.value(2)), args.value(1).toInt(), 11,
+                                                         drawingSize.width(), drawingSize.height());
         out << runOnce<ReferenceMesh>(elements) << '\n';
         return 0;
     }
@@ -90,17 +88,17 @@ int main(int argc, char **argv)
     out << "| points | set | fast (ms) | plain method (ms) | ratio |\n|---|---|---|---|---|\n";
     out.flush();
     for (int count : sizes) {
-        for (bool noisy : {false, true}) {
+        for (const char *set : {"smooth", "noisy", "walk"}) {
             QObject owner;
             const ElementList elements =
-                MeshSets::make(&owner, count, noisy, 11, drawingSize.width(), drawingSize.height());
+                MeshSets::named(&owner, set, count, 11, drawingSize.width(), drawingSize.height());
             const qint64 fast = fastTime(elements);
-            const QString plain = referenceTime(app.applicationFilePath(), count, noisy);
+            const QString plain = referenceTime(app.applicationFilePath(), count, QString::fromLatin1(set));
             bool ok = false;
             const double plainMs = plain.toDouble(&ok);
             const QString ratio = ok ? QString::number(plainMs / qMax<qint64>(fast, 1), 'f', 0) + QLatin1Char('x')
                                      : QStringLiteral("-");
-            out << "| " << count << " | " << (noisy ? "noisy" : "smooth") << " | " << fast << " | " << plain
+            out << "| " << count << " | " << set << " | " << fast << " | " << plain
                 << " | " << ratio << " |\n";
             out.flush();
         }

@@ -7,7 +7,8 @@
 //   bench_window [cycles] [folder]        default 10000, a temporary folder
 //
 // Prints one line per figure, "name value unit", below a line naming the project.
-// SV_BENCH_NO_REPORT=1 leaves the report out (it is the longest step by far).
+// SV_BENCH_NO_REPORT=1 leaves the report out (it is the longest step by far);
+// SV_BENCH_EACH_LAYER=1 prints the time of every layer switch.
 
 #include "app/model.h"
 #include "app/runner.h"
@@ -255,11 +256,14 @@ int runProject(const QString &project)
             QString worstName;
             double total = 0;
             const QList<Layer *> all = allLayers(layers->heatVorn()->tree());
+            const bool eachLayer = qEnvironmentVariableIsSet("SV_BENCH_EACH_LAYER");
             for (Layer *layer : all) {
                 clock.restart();
                 page->layersView()->selectionModel()->select(indexOf(layers, layer),
                                                              QItemSelectionModel::ClearAndSelect);
                 const qint64 took = untilShown(page, layer, clock);
+                if (eachLayer)
+                    std::printf("# %lld ms %s\n", static_cast<long long>(took), qPrintable(layer->name()));
                 total += took;
                 if (took > worst) {
                     worst = took;

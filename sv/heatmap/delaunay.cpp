@@ -1,8 +1,60 @@
 #include "delaunay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
+
+// The distance along a Hilbert curve over a 65536 x 65536 grid.
+uint64_t hilbertIndex(uint32_t x, uint32_t y)
+{
+    constexpr uint32_t side = 1u << 16;
+    uint64_t d = 0;
+    for (uint32_t s = side / 2; s > 0; s /= 2) {
+        const uint32_t rx = (x & s) ? 1 : 0;
+        const uint32_t ry = (y & s) ? 1 : 0;
+        d += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = side - 1 - x;
+                y = side - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// Points fall into rounds at random, each round twice the size of the one before, and
+// each round runs along a Hilbert curve over the points' bounds. A walk's order, point
+// after point along a line, makes long thin triangles whose cavities reach across the
+// mesh; in this order every insertion's walk and cavity stay small. The random draw is
+// the same every time, so a map is always built alike.
+std::vector<int> insertionOrder(const QVector<QPointF> &points, const QRectF &bounds)
+{
+    const double w = bounds.width() > 0 ? bounds.width() : 1.0;
+    const double h = bounds.height() > 0 ? bounds.height() : 1.0;
+    auto grid = [](double t) { return uint32_t(qBound(0.0, t * 65535.0, 65535.0)); };
+    std::vector<std::pair<uint64_t, int>> keys;
+    keys.reserve(size_t(points.size()));
+    uint64_t state = 0x9e3779b97f4a7c15ULL;
+    for (int i = 0; i < points.size(); ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const uint32_t draw = uint32_t(state >> 32) | 1u;
+        // Round 0 holds about half the points, round 1 a quarter, ...; the smallest first.
+        const int round = qMin(int(__builtin_ctz(draw)), 20);
+        const QPointF &p = points.at(i);
+        const uint64_t along = hilbertIndex(grid((p.x() - bounds.left()) / w), grid((p.y() - bounds.top()) / h));
+        keys.emplace_back((uint64_t(20 - round) << 32) | along, i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const auto &key : keys)
+        order.push_back(key.second);
+    return order;
+}
 
 double orientation(const QPointF &a, const QPointF &b, const QPointF &c)
 {
@@ -33,7 +85,7 @@ Delaunay::Delaunay(const QVector<QPointF> &points, const QVector<QPointF> &super
     m_faces.reserve(2 * size_t(m_points.size()) + 8);
     m_mark.reserve(m_faces.capacity());
     makeFace(m_superBase, m_superBase + 1, m_superBase + 2);
-    for (int i = 0; i < m_superBase; ++i)
+    for (int i : insertionOrder(points, m_gridRect))
         insert(i);
 }
 

@@ -18,7 +18,7 @@ class Delaunay
 public:
     using Triangle = std::array<int, 3>;
 
-    // Points are inserted in the given order inside the given starting triangle.
+    // Points are inserted inside the given starting triangle, in an order of its own.
     Delaunay(const QVector<QPointF> &points, const QVector<QPointF> &superTriangle);
 
     // The triangles that share no vertex with the starting triangle, as indices into

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <numeric>
 
 static int traceLevel = 0;
@@ -182,13 +183,12 @@ QVector<QPolygonF> Mesh::traceOutlines(double level) const
 
 void Mesh::setGradient(const QGradientStops &stops)
 {
-    for (const QGradientStop &stop : stops) {
-        QElapsedTimer timer;
-        timer.start();
-        m_levels.append({stop.first, stop.second, traceOutlines(stop.first)});
-        SV_TRACE_DEBUG.noquote()
-            << QStringLiteral("Level %1: %2ms").arg(QString::number(stop.first, 'g', 6)).arg(timer.elapsed());
-    }
+    // The levels are traced side by side: each only reads the mesh.
+    std::vector<std::future<QVector<QPolygonF>>> traced;
+    for (const QGradientStop &stop : stops)
+        traced.push_back(std::async(std::launch::async, [this, level = stop.first] { return traceOutlines(level); }));
+    for (int i = 0; i < stops.size(); ++i)
+        m_levels.append({stops.at(i).first, stops.at(i).second, traced[size_t(i)].get()});
 }
 
 void Mesh::paint(QPainter *painter) const

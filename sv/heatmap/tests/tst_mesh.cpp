@@ -103,28 +103,32 @@ private slots:
 
 void TestMesh::matchesReference_data()
 {
+    QTest::addColumn<QByteArray>("set");
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("noisy");
     QTest::addColumn<QPointF>("offset");
     QTest::addColumn<double>("radius");
-    QTest::newRow("smooth 80") << 80 << false << QPointF() << 150.0;
-    QTest::newRow("smooth 300") << 300 << false << QPointF() << 80.0;
-    QTest::newRow("noisy 40") << 40 << true << QPointF() << 150.0;
-    QTest::newRow("noisy 150") << 150 << true << QPointF() << 80.0;
-    QTest::newRow("smooth off origin") << 120 << false << QPointF(40000, -25000) << 100.0;
-    QTest::newRow("noisy off origin") << 60 << true << QPointF(-7000, 9000) << 100.0;
+    QTest::newRow("smooth 80") << QByteArray("smooth") << 80 << QPointF() << 150.0;
+    QTest::newRow("smooth 300") << QByteArray("smooth") << 300 << QPointF() << 80.0;
+    QTest::newRow("noisy 40") << QByteArray("noisy") << 40 << QPointF() << 150.0;
+    QTest::newRow("noisy 150") << QByteArray("noisy") << 150 << QPointF() << 80.0;
+    QTest::newRow("smooth off origin") << QByteArray("smooth") << 120 << QPointF(40000, -25000) << 100.0;
+    QTest::newRow("noisy off origin") << QByteArray("noisy") << 60 << QPointF(-7000, 9000) << 100.0;
+    // A grid of spots in the order walked: four points on every square's circle, where
+    // the diagonal a square gets depends on the order the points go in; only the
+    // pictures are compared there.
+    QTest::newRow("walk 2500") << QByteArray("walk") << 2500 << QPointF() << 60.0;
 }
 
-// The fast mesh traces the same outlines as the plain method, level by level, and
-// paints the same picture.
+// The fast mesh traces the same outlines as the plain method, level by level, where
+// no four points share a circle, and paints the same picture.
 void TestMesh::matchesReference()
 {
+    QFETCH(QByteArray, set);
     QFETCH(int, count);
-    QFETCH(bool, noisy);
     QFETCH(QPointF, offset);
     QFETCH(double, radius);
     QObject owner;
-    const ElementList elements = MeshSets::make(&owner, count, noisy, 7 + count, 3000, 2000, offset);
+    const ElementList elements = MeshSets::named(&owner, set.constData(), count, 7 + count, 3000, 2000, offset);
     const QGradientStops stops = PrototypeHeatVornGenerator::gradient();
 
     Mesh mesh(elements, radius);
@@ -135,7 +139,8 @@ void TestMesh::matchesReference()
     QCOMPARE(mesh.bounds(), reference.bounds());
     QCOMPARE(mesh.levelCount(), reference.levelCount());
     int loops = 0;
-    for (int level = 0; level < mesh.levelCount(); ++level) {
+    const bool sharedCircles = set == "walk";
+    for (int level = 0; !sharedCircles && level < mesh.levelCount(); ++level) {
         const QVector<QPolygonF> fast = canonicalSet(mesh.outlines(level));
         const QVector<QPolygonF> plain = canonicalSet(reference.outlines(level));
         QCOMPARE(fast.size(), plain.size());
@@ -143,7 +148,7 @@ void TestMesh::matchesReference()
             QVERIFY2(samePoints(fast.at(i), plain.at(i)), qPrintable(QStringLiteral("level %1 loop %2").arg(level).arg(i)));
         loops += fast.size();
     }
-    QVERIFY(loops > mesh.levelCount());
+    QVERIFY(sharedCircles || loops > mesh.levelCount());
 
     const QImage fastPicture = paintMesh(mesh, mesh.bounds());
     const QImage plainPicture = paintMesh(reference, mesh.bounds());
