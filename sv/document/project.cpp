@@ -239,7 +239,8 @@ bool Project::write(const QString &fileName)
 
 bool Project::read(const QString &fileName)
 {
-    if (readProjectFile(fileName, [this](QXmlStreamReader &reader) { readDocument(reader); }, &m_error))
+    const auto progressed = [this](qint64 done, qint64 total) { emit readProgressed(done, total); };
+    if (readProjectFile(fileName, [this](QXmlStreamReader &reader) { readDocument(reader); }, &m_error, progressed))
         return true;
     SV_TRACE_WARNING << "could not read" << fileName << ":" << m_error;
     return false;

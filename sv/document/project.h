@@ -57,6 +57,8 @@ public:
     QString errorString() const { return m_error; }
 
 signals:
+    // How far the reading of the project file has come (see readProjectFile).
+    void readProgressed(qint64 done, qint64 total);
     void siteAdded(Site *site);
     void configAdded(Config *config);
     void deviceAdded(DeviceRecord *device);

@@ -3,6 +3,7 @@
 #include "base/xmlstream.h"
 #include "projecttextdevice.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -140,17 +141,39 @@ static bool isUtf8File(QFile &file, bool *valid, QString *error)
     return true;
 }
 
-bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
-                     QString *error)
+namespace {
+
+// The file being read, telling how far the reading has come every 50 ms at most.
+// Reads count once counting has started: the check of the whole file that comes
+// first is quick beside the reading of the records.
+class ProgressFile : public QFile
 {
-    error->clear();
-    // A FIFO or device would block the open or never end.
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile()) {
-        *error = QStringLiteral("not a regular file");
-        return false;
+public:
+    ProgressFile(const QString &name, const ReadProgress &progress) : QFile(name), m_progress(progress)
+    {
+        m_sinceTold.start();
     }
-    QFile file(fileName);
+    void startCounting() { m_counting = true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = QFile::readData(data, maxSize);
+        if (m_progress && m_sinceTold.hasExpired(50)) {
+            m_progress(m_counting ? pos() : 0, size());
+            m_sinceTold.restart();
+        }
+        return count;
+    }
+
+private:
+    ReadProgress m_progress;
+    QElapsedTimer m_sinceTold;
+    bool m_counting = false;
+};
+
+bool readTextOf(ProgressFile &file, const std::function<void(QXmlStreamReader &)> &read, QString *error)
+{
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return false;
@@ -158,6 +181,7 @@ bool readProjectFile(const QString &fileName, const std::function<void(QXmlStrea
     bool utf8 = false;
     if (!isUtf8File(file, &utf8, error))
         return false;
+    file.startCounting();
     // Streamed, so that a file is never held whole in memory, neither as bytes nor as
     // text, with or without an XML declaration.
     ProjectTextDevice text(&file, utf8 ? ProjectTextDevice::Encoding::Utf8 : ProjectTextDevice::Encoding::Windows1252,
@@ -198,6 +222,25 @@ bool readProjectFile(const QString &fileName, const std::function<void(QXmlStrea
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
+                     QString *error, const ReadProgress &progress)
+{
+    error->clear();
+    // A FIFO or device would block the open or never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    ProgressFile file(fileName, progress);
+    const bool ok = readTextOf(file, read, error);
+    if (progress)
+        progress(info.size(), info.size());
+    return ok;
 }
 
 bool isReadOnlyFile(const QString &fileName)

@@ -26,8 +26,13 @@ bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStre
 // a document type declaration (and with it every entity declaration), a NUL byte
 // (the file is never read as UTF-16 or UTF-32), elements
 // nested deeper than maxXmlNesting, a token longer than maxXmlTokenBytes.
+//
+// `progress`, when given, is told how far the read has come (bytes of the file read,
+// the file's size): at most every 50 ms while the text is read, and once with both
+// equal when the read has ended, whether or not it succeeded.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 bool readProjectFile(const QString &fileName, const std::function<void(QXmlStreamReader &)> &read,
-                     QString *error);
+                     QString *error, const ReadProgress &progress = ReadProgress());
 
 // The text of file bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
 QString decodeProjectText(const QByteArray &bytes);

@@ -52,6 +52,7 @@ void ProjectHolder::createProject()
 void ProjectHolder::openProject(const QString &fileName)
 {
     replaceProject([&](Project *project) {
+        connect(project, &Project::readProgressed, this, &ProjectHolder::openProgressed);
         if (project->open(fileName))
             return true;
         if (!fileName.isEmpty())
@@ -63,7 +64,10 @@ void ProjectHolder::openProject(const QString &fileName)
 
 void ProjectHolder::openAutosave(const QString &fileName)
 {
-    replaceProject([&](Project *project) { return project->openAutosave(fileName); });
+    replaceProject([&](Project *project) {
+        connect(project, &Project::readProgressed, this, &ProjectHolder::openProgressed);
+        return project->openAutosave(fileName);
+    });
 }
 
 bool ProjectHolder::saveProject()

@@ -25,6 +25,9 @@ signals:
     void projectChanged();
     // A save was asked for and did not write the file; the project is unchanged.
     void saveFailed();
+    // How far the reading of a project file being opened has come: bytes read of its
+    // size, told now and then, and once with both equal when the reading has ended.
+    void openProgressed(qint64 done, qint64 total);
 
 public slots:
     void createProject();

@@ -8,6 +8,7 @@
 #include "pagekit/filedialogs.h"
 #include "pagekit/svapplication.h"
 #include "pagekit/themeicon.h"
+#include "openprogress.h"
 #include "projectloader.h"
 #include "report/analysis.h"
 #include "report/assessmentexport.h"
@@ -124,6 +125,7 @@ void SvUserInterface::initialise()
 
     m_mainWindow->setUp();
     m_projectLoader->setDialogParent(m_mainWindow);
+    new OpenProgress(model, m_mainWindow);
     m_reportWindow = new ReportWindow;
     model->bannerNotification();
     model->startAgent();

@@ -26,6 +26,8 @@ private slots:
     void cleanup();
     void createReplacesTheProject();
     void failedOpenKeepsTheProject();
+    void openTellsHowFarItHasCome_data();
+    void openTellsHowFarItHasCome();
     void saveUnderTheSameNameEmitsNothing();
     void saveAsEmitsProjectChanged();
     void readOnlyFileIsNotWritten();
@@ -113,6 +115,52 @@ void TestProjectHolder::failedOpenKeepsTheProject()
     QCOMPARE(holder.project(), current);
     QVERIFY(holder.events.isEmpty());
     QCOMPARE(holder.children().size(), 1);
+}
+
+void TestProjectHolder::openTellsHowFarItHasCome_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("autosave");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("project") << "ward.svProject" << false << true;
+    QTest::newRow("autosave copy") << "ward.svProject" << true << true;
+    QTest::newRow("cut short") << "cut.svProject" << false << false;
+    QTest::newRow("absent") << "absent.svProject" << false << false;
+}
+
+// Whether the reading succeeds or not, the last word says it has ended: bytes read
+// equal to the file's size.
+void TestProjectHolder::openTellsHowFarItHasCome()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, autosave);
+    QFETCH(bool, opens);
+    {
+        ProjectHolder writer;
+        writer.createProject();
+        writer.saveProject(path("ward.svProject"));
+    }
+    QFile whole(path("ward.svProject"));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(path("cut.svProject"));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.readAll().left(int(whole.size() / 2)));
+    cut.close();
+
+    ProjectHolder holder;
+    QList<QPair<qint64, qint64>> told;
+    connect(&holder, &ProjectHolder::openProgressed,
+            [&](qint64 done, qint64 total) { told.append({done, total}); });
+    if (autosave)
+        holder.openAutosave(path(file));
+    else
+        holder.openProject(path(file));
+    QCOMPARE(holder.project() != nullptr, opens);
+    const qint64 size = QFileInfo(path(file)).size();
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last(), qMakePair(size, size));
+    for (int i = 1; i < told.size(); ++i)
+        QVERIFY(told.at(i).first >= told.at(i - 1).first && told.at(i).second == size);
 }
 
 void TestProjectHolder::saveUnderTheSameNameEmitsNothing()

@@ -57,8 +57,8 @@ inline ElementList make(QObject *parent, int count, bool noisy, uint64_t seed, d
 }
 
 // Spots in the order a survey walks them: a grid over the area, row by row, every
-// other row backwards, each spot on a whole pixel; graded alike over stretches of
-// 1,000 spots (a room at a time).
+// other row backwards, each spot on a whole pixel; graded alike over each fifth of
+// the walk (a wing at a time).
 inline ElementList walk(QObject *parent, int count, double w = 3000, double h = 2000)
 {
     ElementList elements;
@@ -69,7 +69,7 @@ inline ElementList walk(QObject *parent, int count, double w = 3000, double h = 
         const int row = i / columns;
         const int column = row % 2 ? columns - 1 - i % columns : i % columns;
         const QPointF spot(std::round(w * column / (columns - 1)), std::round(h * row / (rows - 1)));
-        addElement(parent, elements, spot, grades[(i / 1000) % 5]);
+        addElement(parent, elements, spot, grades[i * 5 / count]);
     }
     return elements;
 }

@@ -5,6 +5,8 @@
 #include "base/notice.h"
 #include "document/config.h"
 #include "document/project.h"
+#include "document/site.h"
+#include "heatmapfixture.h"
 #include "pagekit/svapplication.h"
 #include "shell/autosavefile.h"
 #include "shell/mainwindow.h"
@@ -17,6 +19,7 @@
 #include <QListView>
 #include <QStandardPaths>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
 class TestProjectDialogs : public QObject
@@ -37,6 +40,7 @@ private slots:
     void startWithAMissingFileCreatesANewProject();
     void startWithAFileOpensIt();
     void anUnchangedProjectHasNoAutosaveCopy();
+    void aLargeProjectOpensWhileTheWindowGoesOn();
 
 private:
     QAction *action(const char *name) { return m_shell->ui->findAction(QString::fromLatin1(name)); }
@@ -279,6 +283,51 @@ void TestProjectDialogs::anUnchangedProjectHasNoAutosaveCopy()
     QVERIFY(m_shell->ui->projectLoader()->save());
     QMetaObject::invokeMethod(m_shell->ui, "autosave");
     QVERIFY(!QFile::exists(autosaveFilePath()));
+}
+
+// Reading a large project file keeps the window's loop running, with a dialog that
+// shows how far the reading has come and is gone when the project is open.
+void TestProjectDialogs::aLargeProjectOpensWhileTheWindowGoesOn()
+{
+    Fixture::walkAssessment(project()->sites().first()->areas().first(), 4000);
+    const QString file = path(QStringLiteral("large.svProject"));
+    answerFileDialog(file);
+    QVERIFY(m_shell->ui->projectLoader()->saveAs());
+    m_shell->model->createProject();
+
+    QList<QPair<qint64, qint64>> told;
+    connect(m_shell->model, &ProjectHolder::openProgressed, this,
+            [&](qint64 done, qint64 total) { told.append({done, total}); });
+    const auto progressDialogs = [] {
+        QStringList shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(widget))
+                shown << dialog->windowTitle() + QLatin1Char('/') + dialog->labelText();
+        }
+        return shown;
+    };
+    const QString opening = QStringLiteral("Open Project/Opening the project...");
+    int ticks = 0;
+    bool dialogSeen = false;
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this, [&] {
+        ++ticks;
+        dialogSeen = dialogSeen || progressDialogs().contains(opening);
+    });
+    heartbeat.start(5);
+    m_shell->model->openProject(file);
+    heartbeat.stop();
+
+    QCOMPARE(project()->fileName(), file);
+    QCOMPARE(project()->sites().first()->areas().first()->results().size(), 1);
+    QVERIFY(ticks > 0);
+    QVERIFY(dialogSeen);
+    const qint64 size = QFileInfo(file).size();
+    QVERIFY(told.size() >= 2);
+    QCOMPARE(told.last(), qMakePair(size, size));
+    for (int i = 1; i < told.size(); ++i)
+        QVERIFY(told.at(i).first >= told.at(i - 1).first && told.at(i).second == size);
+    QVERIFY(!progressDialogs().contains(opening));
 }
 
 SV_SHELL_TEST_MAIN(TestProjectDialogs)
