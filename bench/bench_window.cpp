@@ -34,7 +34,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
@@ -177,6 +179,30 @@ qint64 untilShown(AnalysisWindow *page, Layer *layer, QElapsedTimer &clock, qint
     return clock.elapsed();
 }
 
+// Runs the event loop until the view has laid its whole document out, and returns when
+// that was: the view lays a long document out in steps from its own timer, and the
+// scroll range grows with each. Done once the range has held for a second of idle loop.
+qint64 untilLaidOut(QTextEdit *view, QElapsedTimer &clock, qint64 limitMs = 600000)
+{
+    QElapsedTimer held;
+    held.start();
+    int range = -1;
+    qint64 lastChange = 0;
+    while (clock.elapsed() < limitMs) {
+        const qint64 before = clock.elapsed();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int now = view->verticalScrollBar()->maximum();
+        if (now != range || clock.elapsed() - before > 50) {
+            range = now;
+            lastChange = clock.elapsed();
+            held.restart();
+        } else if (held.elapsed() >= 1000) {
+            break;
+        }
+    }
+    return lastChange;
+}
+
 QList<Layer *> allLayers(Layer *root)
 {
     QList<Layer *> out;
@@ -284,9 +310,12 @@ int runProject(const QString &project)
                 heartbeat.reset();
                 clock.restart();
                 report->trigger();
-                QApplication::processEvents();
                 figure("report_ms", clock.elapsed(), "ms");
                 figure("report_stall_ms", heartbeat.longest(), "ms");
+                heartbeat.reset();
+                clock.restart();
+                figure("report_view_ms", untilLaidOut(ui->reportWindow()->view(), clock), "ms");
+                figure("report_view_stall_ms", heartbeat.longest(), "ms");
                 figure("peak_rss_after_report_mb", peakRssMb(), "MiB");
             }
             QApplication::exit(0);

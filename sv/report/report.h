@@ -29,9 +29,10 @@ public:
 
 signals:
     // While a report is written: how far it has come, in steps of the steps it is expected
-    // to take. Sent at most every 50 ms and between steps, never while a map is painted or
-    // a layer is held, so a receiver may let the window process its events here; the
-    // assessment may gain cycles then, which the report leaves for the next one.
+    // to take. Sent at most every 50 ms within a table, between steps and between the
+    // longer parts of a step, never while a map is painted or a layer is held, so a
+    // receiver may let the window process its events here; the assessment may gain
+    // cycles then, which the report leaves for the next one.
     void progressed(int done, int total);
 
 public slots:

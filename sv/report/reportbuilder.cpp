@@ -240,6 +240,9 @@ void ReportBuilder::insertLayerImage(Layer *layer, const QString &tag, bool fixe
         insertMissing(QStringLiteral("\n\nNo data collected...\n\n"));
         return;
     }
+    // Painting and rendering a large map each take a while. The scene is ours and its
+    // items hold no bare pointer into the layer, so the window gets its turn between them.
+    tellProgress();
     QImage canvas(image.size(), QImage::Format_ARGB32);
     canvas.fill(255);
     {

@@ -203,6 +203,8 @@ void ReportBuilder::writeCycleHistoryTable(const QString &client)
 {
     m_cursor.insertText(QStringLiteral("\n\n"));
     const CycleInfoList history = CycleHistory::build(m_heatVorn->result(), client);
+    // Building the history and making its table each take a while at thousands of cycles.
+    tellProgress();
     insertCycleTable({QStringLiteral("Meas. #"), QStringLiteral("Time/Date"), QStringLiteral("Connected to BSSID"),
                       QStringLiteral("Co-channel Interferers")},
                      history.size());

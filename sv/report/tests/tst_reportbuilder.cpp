@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <memory>
+
 // The report document's frame: picture sizes and names, the two kinds of report.
 class TestReportBuilder : public QObject
 {
@@ -20,6 +22,7 @@ private slots:
     void summaryCarriesNoFormats();
     void documentsAreDistinctChildren();
     void assessmentWithoutCycles();
+    void windowGetsItsTurnWithinLongSteps();
 };
 
 void TestReportBuilder::mapWidth_data()
@@ -113,6 +116,65 @@ void TestReportBuilder::assessmentWithoutCycles()
     QVERIFY(full.contains(QStringLiteral("Time of Test:\nNothing yet")));
     QVERIFY(full.contains(QStringLiteral("There are no measurements contained within the assessment Nothing yet.")));
     QVERIFY(!full.contains(QStringLiteral("Client Observed Signal Strength")));
+}
+
+void TestReportBuilder::windowGetsItsTurnWithinLongSteps()
+{
+    // Painting a map and rendering it, building a cycle history and making its table each
+    // take a while at thousands of cycles: the report tells its progress between them,
+    // whatever their size. The receiver may change the assessment meanwhile; here the
+    // layer tree is built anew at every word, the layers just painted deleted with it.
+    QObject owner;
+    Report report;
+    HeatVorn heatVorn;
+    Result *result = Fixture::wardAssessment(Fixture::area(&owner));
+    heatVorn.generate(result);
+    std::unique_ptr<QTextDocument> undisturbed(report.generate(&heatVorn, true));
+
+    QSet<QString> lastLines; // the document's last line at each word
+    int afterMapAndGap = 0;
+    const QString picture(QChar::ObjectReplacementCharacter);
+    connect(&report, &Report::progressed, this, [&] {
+        QString text =
+            report.findChildren<QTextDocument *>(QString(), Qt::FindDirectChildrenOnly).constLast()->toPlainText();
+        if (!text.endsWith(QLatin1Char('\n')))
+            return;
+        const QString lastLine = text.section(QLatin1Char('\n'), -2, -2);
+        lastLines.insert(lastLine);
+        const bool gap = text.endsWith(QStringLiteral("\n\n"));
+        while (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        if (gap && (text.endsWith(picture) || text.endsWith(QStringLiteral("No data collected..."))))
+            ++afterMapAndGap;
+        // A map just painted, not yet rendered: its layer goes.
+        if (lastLine.contains(QLatin1String(": ")))
+            heatVorn.generate(result);
+    });
+    std::unique_ptr<QTextDocument> document(report.generate(&heatVorn, true));
+
+    // Every map: a word after its caption went in, before its picture.
+    const QStringList lines = document->toPlainText().split(QLatin1Char('\n'));
+    int maps = 0;
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines.at(i + 1).startsWith(picture) || !lines.at(i).contains(QLatin1String(": ")))
+            continue;
+        ++maps;
+        QVERIFY2(lastLines.contains(lines.at(i)), qPrintable(lines.at(i)));
+    }
+    QVERIFY(maps >= 10);
+    // Every cycle history: a word once it is built, before its table.
+    const int histories = document->toPlainText().count(QStringLiteral("Connected to BSSID"));
+    QVERIFY(histories >= 2);
+    QCOMPARE(afterMapAndGap, histories);
+
+    // The same report as one written without a pause.
+    QCOMPARE(document->toPlainText(), undisturbed->toPlainText());
+    for (const char *tag : {"0sigstrength", "0cci", "0phyrate", "1upUDPFr"}) {
+        const QUrl name(ReportBuilder::resourceName(QLatin1String(tag)));
+        const QImage map = document->resource(QTextDocument::ImageResource, name).value<QImage>();
+        QVERIFY2(!map.isNull(), tag);
+        QCOMPARE(map, undisturbed->resource(QTextDocument::ImageResource, name).value<QImage>());
+    }
 }
 
 QTEST_MAIN(TestReportBuilder)
