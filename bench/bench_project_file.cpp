@@ -107,11 +107,11 @@ static void resetPeak()
         clear.write("5");
 }
 
-// The minor page faults of the process so far.
-static long minorFaults()
+// The minor page faults so far, of the process (RUSAGE_SELF) or of this thread.
+static long minorFaults(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_minflt;
 }
 
@@ -221,7 +221,8 @@ static int readingRun(const QString &fileName)
 
     const double before = statusMiB("VmRSS:");
     resetPeak();
-    const long faultsBefore = minorFaults();
+    const long faultsBefore = minorFaults(RUSAGE_SELF);
+    const long threadFaultsBefore = minorFaults(RUSAGE_THREAD);
     timer.restart();
     Project opened;
     if (!opened.open(fileName)) {
@@ -229,7 +230,8 @@ static int readingRun(const QString &fileName)
         return 1;
     }
     const double open = seconds(timer);
-    const long faults = minorFaults() - faultsBefore;
+    const long faults = minorFaults(RUSAGE_SELF) - faultsBefore;
+    const long threadFaults = minorFaults(RUSAGE_THREAD) - threadFaultsBefore;
     const double peak = statusMiB("VmHWM:") - before;
     const double touch = touchFreshMemory(qRound64(peak * 1048576));
     timer.restart();
@@ -241,7 +243,8 @@ static int readingRun(const QString &fileName)
     bareRead(fileName, true);
     const double readWhole = seconds(timer);
     const int count = opened.sites().first()->areas().first()->results().first()->measurements().size();
-    std::printf("%.6f %.6f %.6f %.3f %.3f %ld %.6f %d\n", read, open, readWhole, peak, before, faults, touch, count);
+    std::printf("%.6f %.6f %.6f %.3f %.3f %ld %.6f %d %ld\n", read, open, readWhole, peak, before, faults, touch, count,
+                threadFaults);
     return 0;
 }
 
@@ -303,7 +306,7 @@ int main(int argc, char **argv)
 
     // Every timed step starts with nothing left to write back from the one before.
     ::sync();
-    QVector<double> reads, opens, readsWhole, peaks, befores, faults, touches, openRatios, wholeRatios;
+    QVector<double> reads, opens, readsWhole, peaks, befores, faults, threadFaults, touches, openRatios, wholeRatios;
     int count = 0;
     // One reading run of the file in a process of its own; false when it failed.
     const auto readingRunOf = [&](const QString &name) {
@@ -314,7 +317,7 @@ int main(int argc, char **argv)
             return false;
         }
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 8) {
+        if (figures.size() != 9) {
             std::fprintf(stderr, "reading run printed no figures\n");
             return false;
         }
@@ -326,6 +329,7 @@ int main(int argc, char **argv)
         faults.append(figures[5].toDouble());
         touches.append(figures[6].toDouble());
         count = figures[7].toInt();
+        threadFaults.append(figures[8].toDouble());
         openRatios.append(opens.last() / reads.last());
         wholeRatios.append(opens.last() / readsWhole.last());
         return true;
@@ -387,8 +391,9 @@ int main(int argc, char **argv)
                 open / readWhole, qPrintable(spread(wholeRatios)));
     std::printf("  open peak memory %.0f MiB above the %.0f MiB before it (%.1fx the file)\n", peak,
                 median(befores), peak * 1048576.0 / size);
-    std::printf("  open page faults %.0f; touching as much fresh memory alone takes %.3f s here\n", median(faults),
-                median(touches));
+    std::printf("  open page faults %.0f, %.0f of them on the reading thread; touching as much fresh memory alone "
+                "takes %.3f s here\n",
+                median(faults), median(threadFaults), median(touches));
     std::printf("  open with an XML declaration %.3f s (%.2fx the open without), peak memory %.0f MiB above the "
                 "size before it (%.1fx the file)\n",
                 median(declaredOpens), median(declaredOpens) / open, median(declaredPeaks),

@@ -201,6 +201,16 @@ void Measurement::operator delete(void *record, std::size_t size)
         ::operator delete(record);
 }
 
+void Measurement::prepareRoom()
+{
+    recordPool().prepareSlab();
+}
+
+std::size_t Measurement::recordsInUse()
+{
+    return recordPool().recordsInUse();
+}
+
 Measurement::Measurement(QObject *parent)
     : QObject(parent), m_msecsSinceEpoch(QDateTime::currentMSecsSinceEpoch())
 {

@@ -49,6 +49,11 @@ public:
     static void operator delete(void *record, std::size_t size);
     static void *operator new(std::size_t, void *where) noexcept { return where; }
     static void operator delete(void *, void *) noexcept {}
+    // Room for more records made ahead of need, on a thread that helps another read
+    // many records (see RecordPool::prepareSlab).
+    static void prepareRoom();
+    // The records that exist now, on all threads.
+    static std::size_t recordsInUse();
 
     bool isNull() const { return m_kind == Quantity::Null; }
     bool isValid() const { return m_kind != Quantity::Null; }

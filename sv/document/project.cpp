@@ -5,14 +5,19 @@
 #include "area.h"
 #include "config.h"
 #include "devicerecord.h"
+#include "measurement.h"
+#include "memoryprefaulter.h"
 #include "projectfile.h"
 #include "recordlimits.h"
 #include "site.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QPair>
 #include <QSettings>
+
+#include <algorithm>
 
 static int traceLevel = 1;
 
@@ -239,6 +244,14 @@ bool Project::write(const QString &fileName)
 
 bool Project::read(const QString &fileName)
 {
+    // The records read take fresh memory, prepared on another thread meanwhile: each
+    // measurement about 170 bytes of heap beside itself, where measurements make up
+    // most of a file 0.6 bytes of heap a byte of it.
+    const std::size_t recordsBefore = Measurement::recordsInUse();
+    const MemoryPrefaulter prefaulter(
+        std::size_t(QFileInfo(fileName).size()) / 8 * 5,
+        [recordsBefore] { return (std::max(Measurement::recordsInUse(), recordsBefore) - recordsBefore) * 170; },
+        &Measurement::prepareRoom);
     const auto progressed = [this](qint64 done, qint64 total) { emit readProgressed(done, total); };
     if (readProjectFile(fileName, [this](QXmlStreamReader &reader) { readDocument(reader); }, &m_error, progressed))
         return true;

@@ -1,5 +1,7 @@
 #include "recordpool.h"
 
+#include "memoryprefaulter.h"
+
 #include <cstdint>
 #include <new>
 
@@ -35,12 +37,20 @@ int RecordPool::slabCount() const
     return m_slabs;
 }
 
-// A slab aligned to its size, so that a record finds its slab by its address.
-RecordPool::Slab *RecordPool::newSlab()
+std::size_t RecordPool::recordsInUse() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inUse;
+}
+
+// Room for a slab aligned to its size, so that a record finds its slab by its address;
+// null when the system has none.
+static char *mapSlab()
+{
+    constexpr std::size_t slabSize = RecordPool::slabSize;
     void *mapped = mmap(nullptr, 2 * slabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
+        return nullptr;
     char *start = static_cast<char *>(mapped);
     char *aligned = reinterpret_cast<char *>(roundUp(reinterpret_cast<std::uintptr_t>(start), slabSize));
     if (aligned > start)
@@ -48,11 +58,43 @@ RecordPool::Slab *RecordPool::newSlab()
     munmap(aligned + slabSize, start + slabSize - aligned);
     // A hint only: without huge pages the slab is faulted in as any memory is.
     madvise(aligned, slabSize, MADV_HUGEPAGE);
+    return aligned;
+}
 
-    auto *slab = new (aligned) Slab;
-    slab->untouched = aligned + m_firstRecord;
+RecordPool::Slab *RecordPool::newSlab(char *memory)
+{
+    if (!memory)
+        throw std::bad_alloc();
+    auto *slab = new (memory) Slab;
+    slab->untouched = memory + m_firstRecord;
     ++m_slabs;
     return slab;
+}
+
+// Whether the records taken will soon need another slab: none has room, or only one,
+// which has less than half its room left.
+bool RecordPool::needsSlabSoon() const
+{
+    if (!m_withRoom)
+        return m_slabs > 0;
+    const char *end = reinterpret_cast<const char *>(m_withRoom) + slabSize;
+    return !m_withRoom->next && !m_withRoom->given && std::size_t(end - m_withRoom->untouched) < slabSize / 2;
+}
+
+void RecordPool::prepareSlab()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!needsSlabSoon())
+            return;
+    }
+    char *memory = mapSlab();
+    if (!memory)
+        return;
+    // Where the system cannot, the first records taken fault it in.
+    faultIn(memory, slabSize);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    addRoomLast(newSlab(memory));
 }
 
 void RecordPool::addRoom(Slab *slab)
@@ -63,6 +105,20 @@ void RecordPool::addRoom(Slab *slab)
     if (m_withRoom)
         m_withRoom->previous = slab;
     m_withRoom = slab;
+}
+
+// Behind the slabs with room now, so that they are filled first.
+void RecordPool::addRoomLast(Slab *slab)
+{
+    if (!m_withRoom)
+        return addRoom(slab);
+    Slab *last = m_withRoom;
+    while (last->next)
+        last = last->next;
+    slab->hasRoom = true;
+    slab->previous = last;
+    slab->next = nullptr;
+    last->next = slab;
 }
 
 void RecordPool::removeRoom(Slab *slab)
@@ -80,7 +136,7 @@ void *RecordPool::take()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_withRoom)
-        addRoom(newSlab());
+        addRoom(newSlab(mapSlab()));
     Slab *slab = m_withRoom;
     void *record;
     if (slab->given) {
@@ -91,6 +147,7 @@ void *RecordPool::take()
         slab->untouched += m_recordSize;
     }
     ++slab->inUse;
+    ++m_inUse;
     const char *end = reinterpret_cast<char *>(slab) + slabSize;
     if (!slab->given && slab->untouched + m_recordSize > end)
         removeRoom(slab);
@@ -106,6 +163,7 @@ void RecordPool::give(void *record)
     *static_cast<void **>(record) = slab->given;
     slab->given = record;
     --slab->inUse;
+    --m_inUse;
     if (!slab->hasRoom)
         addRoom(slab);
     // An empty slab goes back to the system, unless it is the only one with room.

@@ -25,12 +25,21 @@ public:
 
     // The slabs held now.
     int slabCount() const;
+    // The records taken and not given back.
+    std::size_t recordsInUse() const;
+
+    // For a thread that helps another take many records: when the records taken have
+    // used up most of the room, maps a slab ahead of need and faults it in, so that
+    // the thread taking records does not wait for it. Never throws.
+    void prepareSlab();
 
 private:
     struct Slab;
 
-    Slab *newSlab();
+    bool needsSlabSoon() const;
+    Slab *newSlab(char *memory);
     void addRoom(Slab *slab);
+    void addRoomLast(Slab *slab);
     void removeRoom(Slab *slab);
 
     const std::size_t m_recordSize;
@@ -39,4 +48,5 @@ private:
     // The slabs that have room, most recently given room first.
     Slab *m_withRoom = nullptr;
     int m_slabs = 0;
+    std::size_t m_inUse = 0;
 };

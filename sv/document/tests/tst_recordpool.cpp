@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -17,6 +18,8 @@ private slots:
     void recordsAreDistinctAlignedAndWritable();
     void givenRecordsAreTakenAgainAndEmptySlabsReturned();
     void threadsTakeAndGiveAtOnce();
+    void slabPreparedAheadIsFilledAfterTheOthers();
+    void slabsPreparedWhileThreadsTakeAndGive();
 };
 
 static constexpr std::size_t recordSize = 104;
@@ -131,6 +134,89 @@ void TestRecordPool::threadsTakeAndGiveAtOnce()
         });
     for (std::thread &thread : threads)
         thread.join();
+    QCOMPARE(pool.slabCount(), 1);
+}
+
+static std::uintptr_t slabOf(const void *record)
+{
+    return reinterpret_cast<std::uintptr_t>(record) & ~(RecordPool::slabSize - 1);
+}
+
+void TestRecordPool::slabPreparedAheadIsFilledAfterTheOthers()
+{
+    RecordPool pool(recordSize, 8);
+    // Nothing taken yet, nothing needed.
+    pool.prepareSlab();
+    QCOMPARE(pool.slabCount(), 0);
+
+    const std::size_t perSlab = RecordPool::slabSize / recordSize - 1;
+    std::vector<void *> records{pool.take()};
+    // Most of the slab still free.
+    pool.prepareSlab();
+    QCOMPARE(pool.slabCount(), 1);
+
+    while (records.size() < perSlab * 3 / 4)
+        records.push_back(pool.take());
+    pool.prepareSlab();
+    QCOMPARE(pool.slabCount(), 2);
+    // One slab ahead is enough.
+    pool.prepareSlab();
+    QCOMPARE(pool.slabCount(), 2);
+
+    // The first slab is filled up before the prepared one serves, and no other is mapped.
+    while (records.size() < perSlab * 3 / 2)
+        records.push_back(pool.take());
+    QCOMPARE(pool.slabCount(), 2);
+    const auto firstOther = std::find_if(records.begin(), records.end(),
+                                         [&](void *record) { return slabOf(record) != slabOf(records.front()); });
+    QVERIFY(firstOther - records.begin() >= std::ptrdiff_t(perSlab));
+    QVERIFY(std::all_of(firstOther, records.end(), [&](void *record) { return slabOf(record) == slabOf(*firstOther); }));
+    fillAndCheck(records);
+
+    for (void *record : records)
+        pool.give(record);
+    QCOMPARE(pool.slabCount(), 1);
+}
+
+// A helper prepares slabs while the worker and the window's thread take and give.
+void TestRecordPool::slabsPreparedWhileThreadsTakeAndGive()
+{
+    RecordPool pool(recordSize, 8);
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        while (!done)
+            pool.prepareSlab();
+    });
+    constexpr int perThread = 80000;
+    std::vector<void *> taken[2];
+    auto work = [&](int thread) {
+        for (int i = 0; i < perThread; ++i) {
+            taken[thread].push_back(pool.take());
+            std::memset(taken[thread].back(), thread + 1, recordSize);
+            if (i % 4 == 0) {
+                pool.give(taken[thread].back());
+                taken[thread].pop_back();
+            }
+        }
+    };
+    std::thread worker(work, 0);
+    work(1);
+    worker.join();
+    done = true;
+    helper.join();
+
+    std::vector<void *> all;
+    for (int thread = 0; thread < 2; ++thread) {
+        for (void *record : taken[thread]) {
+            const auto *bytes = static_cast<const unsigned char *>(record);
+            QVERIFY(std::all_of(bytes, bytes + recordSize, [&](unsigned char b) { return b == thread + 1; }));
+            all.push_back(record);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    QVERIFY(std::adjacent_find(all.begin(), all.end()) == all.end());
+    for (void *record : all)
+        pool.give(record);
     QCOMPARE(pool.slabCount(), 1);
 }
 
