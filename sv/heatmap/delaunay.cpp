@@ -26,11 +26,9 @@ uint64_t hilbertIndex(uint32_t x, uint32_t y)
     return d;
 }
 
-// Points fall into rounds at random, each round twice the size of the one before, and
-// each round runs along a Hilbert curve over the points' bounds. A walk's order, point
+// The points' order along a Hilbert curve over their bounds. A walk's order, point
 // after point along a line, makes long thin triangles whose cavities reach across the
-// mesh; in this order every insertion's walk and cavity stay small. The random draw is
-// the same every time, so a map is always built alike.
+// mesh; along the curve every insertion's walk and cavity stay small.
 std::vector<int> insertionOrder(const QVector<QPointF> &points, const QRectF &bounds)
 {
     const double w = bounds.width() > 0 ? bounds.width() : 1.0;
@@ -38,15 +36,9 @@ std::vector<int> insertionOrder(const QVector<QPointF> &points, const QRectF &bo
     auto grid = [](double t) { return uint32_t(qBound(0.0, t * 65535.0, 65535.0)); };
     std::vector<std::pair<uint64_t, int>> keys;
     keys.reserve(size_t(points.size()));
-    uint64_t state = 0x9e3779b97f4a7c15ULL;
     for (int i = 0; i < points.size(); ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const uint32_t draw = uint32_t(state >> 32) | 1u;
-        // Round 0 holds about half the points, round 1 a quarter, ...; the smallest first.
-        const int round = qMin(int(__builtin_ctz(draw)), 20);
         const QPointF &p = points.at(i);
-        const uint64_t along = hilbertIndex(grid((p.x() - bounds.left()) / w), grid((p.y() - bounds.top()) / h));
-        keys.emplace_back((uint64_t(20 - round) << 32) | along, i);
+        keys.emplace_back(hilbertIndex(grid((p.x() - bounds.left()) / w), grid((p.y() - bounds.top()) / h)), i);
     }
     std::sort(keys.begin(), keys.end());
     std::vector<int> order;
