@@ -1,12 +1,12 @@
 #include "projectfile.h"
 
+#include "base/atomicfile.h"
 #include "base/xmlstream.h"
 #include "projecttextdevice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -16,8 +16,8 @@
 bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
                       QString *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(fileName);
+    if (!file.open()) {
         *error = file.errorString();
         return false;
     }
@@ -27,7 +27,6 @@ bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStre
     writer.setAutoFormattingIndent(1);
     write(writer);
     writer.writeCharacters(QStringLiteral("\n"));
-    // A failed write makes commit() fail and remove the new file.
     if (writer.hasError() || !file.commit()) {
         *error = file.errorString();
         return false;

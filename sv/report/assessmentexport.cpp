@@ -1,11 +1,11 @@
 #include "assessmentexport.h"
 
+#include "base/atomicfile.h"
 #include "dataexporter.h"
 #include "report.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
@@ -30,8 +30,8 @@ bool writeOdf(QTextDocument *document, const QString &fileName, QString *error)
         *error = QStringLiteral("Cannot write %1: the document could not be converted").arg(fileName);
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size() || !file.commit()) {
+    AtomicFile file(fileName);
+    if (!file.open() || file.write(buffer.data()) != buffer.data().size() || !file.commit()) {
         *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "dataexporter.h"
 
+#include "base/atomicfile.h"
 #include "base/metricnames.h"
 #include "cyclehistory.h"
 #include "document/cyclesearch.h"
@@ -10,7 +11,6 @@
 #include "document/result.h"
 #include "document/station.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -79,8 +79,8 @@ bool DataExporter::exportCsv(HeatVorn *heatVorn, const QString &fileName, QStrin
             *error = QStringLiteral("No assessment to export.");
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(fileName);
+    if (!file.open()) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;

@@ -20,7 +20,8 @@ public slots:
     // Empties the document shown so far (its owner keeps the object) and brings the
     // window up with the given one.
     void setReport(QTextDocument *report);
-    // Asks for a file name and writes the report there as PDF, under exactly that name.
+    // Asks for a file name and writes the report there as PDF; a name typed without
+    // ".pdf" gets it.
     void saveReport();
     void printReport();
     void saveSettings();

@@ -41,7 +41,8 @@ public:
     ProjectLoader *projectLoader() const { return m_projectLoader; }
     ReportWindow *reportWindow() const { return m_reportWindow; }
     QAction *findAction(const QString &objectName) const override;
-    // "<home>", then its "Norvane" and that one's "Sitrova" where they exist.
+    // Where file dialogs start before a folder of their kind was used: the user's
+    // documents folder, or home when there is none.
     QString defaultDirectory() override;
     QToolBar *createFileToolBar(QMainWindow *window);
     QToolBar *createZoomToolBar(QMainWindow *window);
@@ -65,8 +66,8 @@ public slots:
     void exportHeatVorn();
     // The full report of the assessment active on the Analysis page, in the report window.
     void generateReport();
-    // The active assessment's summary report (".odt") and values (".csv") under one
-    // base name the engineer chooses.
+    // The active assessment's maps with their captions (".odt") and values (".csv")
+    // under one base name the engineer chooses.
     void exportData();
     void saveSettings();
     void restoreSettings();
