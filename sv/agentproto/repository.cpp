@@ -4,6 +4,7 @@
 #include "ambregisterendptrequest.h"
 #include "ambrelayprotocol.h"
 #include "ambunregisterendptrequest.h"
+#include "base/notice.h"
 #include "base/trace.h"
 #include "reposserverprotocol.h"
 
@@ -293,6 +294,8 @@ void Repository::onListEndptFinished(const AmbListEndptResult &result)
     const EndptArxEntryValues entries = result.endptArxEntries();
     SV_TRACE_DEBUG << objectName() << "!!!!!!List size so far. " << m_endpoints.size() << "Total size "
                    << result.totalEntries();
+    if (m_listStart == 0)
+        m_listBound = qMin(result.totalEntries(), MaxListedEndpoints);
     for (const EndptArxEntry &entry : entries) {
         const EndptAddrPort key = entry.publicAddrPort();
         const auto found = m_endpoints.constFind(key);
@@ -301,16 +304,25 @@ void Repository::onListEndptFinished(const AmbListEndptResult &result)
                            << key.port();
             continue;
         }
+        if (found == m_endpoints.constEnd() && quint32(m_endpoints.size()) >= m_listBound)
+            continue; // one registered while the list was read: the next listing has it
         m_endpoints.insert(key, entry);
     }
 
+    // The listing goes as far as the first page's total (the server's table, at
+    // most) and the current page's; a page without entries, or one that reaches
+    // that far, ends it even when entries share a key.
     const quint32 count = quint32(entries.size());
-    // A page without entries, or one that reaches the total, ends the listing
-    // even when entries share a key.
-    if (quint32(m_endpoints.size()) < result.totalEntries() && count > 0
-        && m_listStart + count < result.totalEntries()) {
+    const quint32 reached = m_listStart + count;
+    const quint32 wanted = qMin(result.totalEntries(), m_listBound);
+    if (quint32(m_endpoints.size()) < wanted && count > 0 && reached < wanted) {
         nextRequest(count);
         return;
+    }
+    if (count > 0 && reached >= m_listBound && reached < result.totalEntries()) {
+        Warning() << "Reservation & Relay Server " << m_serverAddress << ':' << m_serverPort << " claims "
+                  << result.totalEntries() << " endpoints, more than " << m_listBound << ": the list ends at "
+                  << m_listBound << '.';
     }
     for (const EndptArxEntry &entry : sortedEndpoints()) {
         SV_TRACE_DEBUG << objectName() << "Hash key: " << entry.publicAddrPort().address().toString()

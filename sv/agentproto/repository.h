@@ -33,6 +33,8 @@ public:
     static constexpr int RequestInterval = 500;
     // The pages asked for: start to start + 7.
     static constexpr quint32 PageSpan = 7;
+    // The most endpoints a server's table holds: a listing never keeps more.
+    static constexpr quint32 MaxListedEndpoints = 999;
 
     explicit Repository(QObject *parent = nullptr);
     ~Repository() override;
@@ -109,6 +111,8 @@ private:
     EndptArxEntry m_ownEntry;
     QTimer m_keepAliveTimer{this}; // a child, so that it moves with this object
     quint32 m_listStart = 0;
+    // What this listing may hold: the first page's total, at most a server's table.
+    quint32 m_listBound = 0;
     EndptArxEntryHash m_endpoints;
     int m_registerTimeouts = 0;
 

@@ -3,6 +3,7 @@
 #include "tlxtracetext.h"
 
 #include "base/namecounter.h"
+#include "base/notice.h"
 #include "base/trace.h"
 
 #include <QTcpSocket>
@@ -45,7 +46,7 @@ TlxSocket::TlxSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket
 
 QString TlxSocket::errorString() const
 {
-    return m_outputError.isEmpty() ? m_socket->errorString() : m_outputError;
+    return m_socket->errorString();
 }
 
 void TlxSocket::login(const QHostAddress &address, quint16 port, const QString &userName)
@@ -58,7 +59,6 @@ void TlxSocket::login(const QHostAddress &address, quint16 port, const QString &
     m_userName = userName;
     m_unread.clear();
     m_skipping = false;
-    m_outputError.clear();
     m_socket->connectToHost(address, port, QIODevice::ReadWrite);
 }
 
@@ -102,23 +102,41 @@ void TlxSocket::request(const QByteArray &msg, const QList<QByteArray> &secrets)
 // read are searched, so a long output costs one pass.
 void TlxSocket::readResponse()
 {
-    const int seen = m_unread.size();
+    int seen = m_unread.size();
     m_unread += m_socket->readAll();
     if (m_skipping) {
-        skipOverlongOutput();
-        return;
-    }
-    if (m_unread.size() > maxUnreadBytes) {
-        refuseOverlongOutput();
-        return;
+        if (!skipOverlongOutput())
+            return;
+        seen = 0; // what follows the prompt is new
     }
     if (!m_loggedIn) {
-        readBeforeLogin(seen);
+        if (m_unread.size() > maxUnreadBytes)
+            refuseOverlongOutput();
+        else
+            readBeforeLogin(seen);
         return;
     }
-    if (!m_unread.endsWith(readyPrompt))
+    if (m_unread.endsWith(readyPrompt)) {
+        emitResponse(std::exchange(m_unread, QByteArray()));
         return;
-    QByteArray text = std::exchange(m_unread, QByteArray());
+    }
+    if (m_unread.size() <= maxUnreadBytes)
+        return;
+    // Held output that holds a prompt is complete up to it: only what follows the last
+    // prompt counts against the limit.
+    const int end = m_unread.lastIndexOf(readyPrompt);
+    if (end >= 0) {
+        const int replyEnd = end + readyPrompt.size();
+        const QByteArray replies = m_unread.left(replyEnd);
+        m_unread.remove(0, replyEnd);
+        emitResponse(replies);
+    }
+    if (m_unread.size() > maxUnreadBytes)
+        refuseOverlongOutput();
+}
+
+void TlxSocket::emitResponse(QByteArray text)
+{
     text.chop(readyPrompt.size());
     text.replace('\r', QByteArray());
     SV_TRACE_DEBUG << objectName() << "RECV <<<<<" << qUtf8Printable(tlxReplyTraceText(text));
@@ -152,35 +170,33 @@ void TlxSocket::readBeforeLogin(int seen)
     }
 }
 
-// The output is dropped through its prompt and reported as a socket error; the
-// command in flight gets no reply (its time-out answers it), the connection stays.
+// The output is dropped through its prompt. The command in flight gets no reply (its
+// time-out answers it); the connection goes on.
 void TlxSocket::refuseOverlongOutput()
 {
-    m_outputError = QStringLiteral("The device sent more than %1 bytes without a prompt").arg(maxUnreadBytes);
+    const QString text = QStringLiteral("The device sent more than %1 bytes without a prompt").arg(maxUnreadBytes);
+    SV_TRACE_WARNING << objectName() << qUtf8Printable(text);
+    Warning() << "Ecosystem traffic device " << m_socket->peerAddress().toString() << ':' << m_socket->peerPort()
+              << ": " << text;
     m_skipping = true;
     skipOverlongOutput();
-    reportError(QAbstractSocket::SocketResourceError);
 }
 
-void TlxSocket::skipOverlongOutput()
+bool TlxSocket::skipOverlongOutput()
 {
-    if (m_unread.endsWith(readyPrompt)) {
-        m_unread.clear();
-        m_skipping = false;
-        SV_TRACE_DEBUG << objectName() << "overlong output dropped up to its prompt";
-    } else {
+    const int prompt = m_unread.indexOf(readyPrompt);
+    if (prompt < 0) {
         // Enough to see a prompt that the next read completes.
         m_unread = m_unread.right(readyPrompt.size() - 1);
+        return false;
     }
+    m_unread.remove(0, prompt + readyPrompt.size());
+    m_skipping = false;
+    SV_TRACE_DEBUG << objectName() << "overlong output dropped up to its prompt";
+    return true;
 }
 
 void TlxSocket::handleError(QAbstractSocket::SocketError error)
-{
-    m_outputError.clear();
-    reportError(error);
-}
-
-void TlxSocket::reportError(QAbstractSocket::SocketError error)
 {
     SV_TRACE_WARNING << objectName() << qUtf8Printable(errorString());
     emit socketError(error);

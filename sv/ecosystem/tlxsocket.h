@@ -20,7 +20,7 @@ public:
     explicit TlxSocket(QObject *parent = nullptr);
 
     QTcpSocket *tcpSocket() const { return m_socket; }
-    // The TCP socket's error text, or why the device's output was refused.
+    // The TCP socket's error text.
     QString errorString() const;
     bool isLoggedIn() const { return m_loggedIn; }
 
@@ -51,9 +51,11 @@ private slots:
 private:
     // `seen`: how many of the unread bytes the last read had already looked at.
     void readBeforeLogin(int seen);
+    // One reply or more read together, the last prompt included.
+    void emitResponse(QByteArray text);
     void refuseOverlongOutput();
-    void reportError(QAbstractSocket::SocketError error);
-    void skipOverlongOutput();
+    // Drops the output up to its prompt; true when the prompt has come.
+    bool skipOverlongOutput();
 
     QTcpSocket *m_socket;
     QString m_userName;
@@ -62,6 +64,4 @@ private:
     QByteArray m_unread;
     // Dropping the rest of an overlong output, up to its prompt.
     bool m_skipping = false;
-    // Set when the device's output broke the limit; the TCP socket's own text otherwise.
-    QString m_outputError;
 };

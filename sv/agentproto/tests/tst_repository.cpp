@@ -2,6 +2,7 @@
 #include "ambprotocol.h"
 #include "ambrelayprotocol.h"
 #include "ambstatusrequest.h"
+#include "base/notice.h"
 #include "repository.h"
 #include "support/reposscript.h"
 
@@ -180,6 +181,54 @@ private slots:
         QCOMPARE(f.updated.count(), 1);
         QCOMPARE(f.lastUpdate().size(), 1);
         QCOMPARE(f.server.count(AmbControl::CTL_REPOS_LIST_REQ), 1);
+    }
+
+    // A hostile server that gives three new endpoints on every page and claims
+    // ever more: the listing ends at what a server's table holds and at the
+    // first page's total, and the rest is refused with a warning.
+    void endlessListingEndsAtItsBound_data()
+    {
+        QTest::addColumn<quint32>("firstTotal");
+        QTest::addColumn<quint32>("laterTotal");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("total 0xFFFFFFFF") << 0xFFFFFFFFu << 0xFFFFFFFFu << 999;
+        QTest::newRow("total grows past the first page's") << 10u << 0xFFFFFFFFu << 10;
+    }
+
+    void endlessListingEndsAtItsBound()
+    {
+        QFETCH(quint32, firstTotal);
+        QFETCH(quint32, laterTotal);
+        QFETCH(int, kept);
+        Notifications notifications;
+        NoticeRouter router(&notifications);
+        router.install();
+        QSignalSpy notices(&notifications, &Notifications::notify);
+        ClientFixture f;
+        f.server.setScript([&](const AmbMessage &m, int) -> QList<QByteArray> {
+            if (m.controlWord() == AmbControl::CTL_REPOS_REG_REQ)
+                return {registerAnswer(m, Endpoint{"sitrova", 9, 0, {}, EndptAddrPort(loopback, 40009)})};
+            const quint32 start = be32(m.payload(), 0);
+            QList<Endpoint> page;
+            for (quint32 id = start + 1; id <= start + 3; ++id)
+                page << Endpoint{"agent-" + QByteArray::number(id), id, 1, {}, EndptAddrPort(loopback, 20000 + id)};
+            return {listAnswer(m, start == 0 ? firstTotal : laterTotal, page)};
+        });
+        f.attach();
+        QVERIFY(QTest::qWaitFor([&] { return f.updated.count() > 0; }, 60000));
+        QTest::qWait(200);
+        QCOMPARE(f.updated.count(), 1);
+        QCOMPARE(f.lastUpdate().size(), kept);
+        QCOMPARE(f.server.count(AmbControl::CTL_REPOS_LIST_REQ), (kept + 2) / 3);
+        QCOMPARE(f.errors.count(), 0);
+        QCOMPARE(notices.count(), 1);
+        const Notice notice = notices.first().first().value<Notice>();
+        QCOMPARE(notice.types(), Notice::Types(Notice::Warning));
+        QCOMPARE(notice.message(), QStringLiteral("Reservation & Relay Server 127.0.0.1:%1 claims %2 endpoints, "
+                                                  "more than %3: the list ends at %3.")
+                                       .arg(f.server.port())
+                                       .arg(laterTotal)
+                                       .arg(kept));
     }
 
     void refusedRegistrationIsAnErrorAndRetried_data()

@@ -1,5 +1,8 @@
 #include "ecodevice.h"
 #include "tlxprotocol.h"
+#include "tlxresponse.h"
+
+#include "base/notice.h"
 
 #include "support/consoleemulator.h"
 
@@ -269,6 +272,33 @@ private slots:
         device->attach();
         QTRY_VERIFY_WITH_TIMEOUT(device->isReserved(), 5000);
         QCOMPARE(m_console->connectionCount(), 2);
+    }
+
+    // An output of more than 1 MiB without a prompt is refused with a warning and dropped
+    // up to its prompt; the session stays reserved on the same connection.
+    void overlongOutputKeepsTheSession()
+    {
+        Notifications notifications;
+        NoticeRouter router(&notifications);
+        router.install();
+        QSignalSpy notices(&notifications, &Notifications::notify);
+        EcoDevice *device = reservedDevice();
+        QVERIFY(device);
+        m_console->writeToAll(QByteArray(2 << 20, 'x') + "\r\nready>");
+        const QString text = QStringLiteral("The device sent more than 1048576 bytes without a prompt");
+        QTRY_VERIFY_WITH_TIMEOUT(traces.filter(text).size() > 0, 10000);
+        QCOMPARE(m_bridge->states.last(), DeviceStates::Reserved);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().value<Notice>().message(),
+                 QStringLiteral("Ecosystem traffic device 127.0.0.1:%1: ").arg(m_console->port()) + text);
+
+        QScopedPointer<TlxResponse> next(device->protocol()->send(TlxRequest("list", {"ports"})));
+        QSignalSpy finished(next.data(), &TlxResponse::finished);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(next->isOk());
+        QVERIFY(device->isReserved());
+        QCOMPARE(m_bridge->states.last(), DeviceStates::Reserved);
+        QCOMPARE(m_console->connectionCount(), 1);
     }
 
     void consoleThatNeverClosesAfterQuit()

@@ -1,6 +1,8 @@
 #include "support/consoleemulator.h"
 #include "tlxprotocol.h"
 
+#include "base/notice.h"
+
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -61,20 +63,27 @@ private:
         }
     }
 
-    // An output of 4 MiB without a prompt: refused once the client holds 1 MiB of it.
+    // An output of 4 MiB without a prompt: refused once the client holds 1 MiB of it,
+    // with a warning naming the device; no socket error, the connection goes on.
     void floodRefused()
     {
+        Notifications notifications;
+        NoticeRouter router(&notifications);
+        router.install();
+        QSignalSpy notices(&notifications, &Notifications::notify);
         QSignalSpy error(m_protocol, &TlxProtocol::socketError);
         m_device->writeToAll(QByteArray(4 << 20, 'x'));
-        QVERIFY(error.wait(10000));
-        QCOMPARE(error.at(0).at(0).value<QAbstractSocket::SocketError>(), QAbstractSocket::SocketResourceError);
         const QString text = QStringLiteral("The device sent more than 1048576 bytes without a prompt");
-        QCOMPARE(m_protocol->socket()->errorString(), text);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 10000);
+        const Notice notice = notices.first().first().value<Notice>();
+        QCOMPARE(notice.types(), Notice::Types(Notice::Warning));
+        QCOMPARE(notice.message(), QStringLiteral("Ecosystem traffic device 127.0.0.1:%1: ").arg(m_device->port()) + text);
         QVERIFY(traced("WARNING: \"" + m_protocol->socket()->objectName() + "\" " + text));
-        // The rest of the output, through its prompt, is dropped without another error.
+        // The rest of the output, through its prompt, is dropped without another warning.
         m_device->writeToAll("yyyy\r\nready>");
         QTRY_VERIFY_WITH_TIMEOUT(traced("overlong output dropped up to its prompt"), 10000);
-        QCOMPARE(error.count(), 1);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(error.count(), 0);
     }
 
     // Waits for the response's one finished().
@@ -378,6 +387,38 @@ private slots:
         QCOMPARE(next->data(), QByteArray("<responseMsg><commandID>2</commandID><cmdStatus>ok</cmdStatus></responseMsg>"));
         QVERIFY(m_protocol->socket()->isLoggedIn());
         QCOMPARE(m_device->connectionCount(), 1);
+    }
+
+    // Replies that each end in a prompt, 2 MiB of them at once: every one is delivered,
+    // none is refused, and the connection answers the next command as before.
+    void burstOfRepliesAccepted()
+    {
+        QVERIFY(loggedIn());
+        m_device->setMute(true);
+        QSignalSpy received(m_protocol->socket(), &TlxSocket::response);
+        QScopedPointer<TlxResponse> first(m_protocol->send(TlxRequest("list", {"clients"})));
+        QTRY_COMPARE(m_device->lines().size(), 1);
+        const int count = 2500;
+        QByteArray burst;
+        for (int i = 0; i < count; ++i)
+            burst += reply(QByteArray::number(i + 1)).replace("</responseMsg>", QByteArray(900, 'v') + "</responseMsg>");
+        QVERIFY(burst.size() > 2 * 1024 * 1024);
+        m_device->writeToAll(burst);
+        QVERIFY(answered(first.data()));
+        QVERIFY(first->isOk());
+        const auto delivered = [&] {
+            int replies = 0;
+            for (const QList<QVariant> &signal : qAsConst(received))
+                replies += signal.at(0).toByteArray().count("<commandID>");
+            return replies;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(delivered(), count, 10000);
+        QVERIFY(!traced("without a prompt"));
+
+        m_device->setMute(false);
+        QScopedPointer<TlxResponse> next(m_protocol->send(TlxRequest("list", {"ports"})));
+        QVERIFY(answered(next.data()));
+        QCOMPARE(next->data(), QByteArray("<responseMsg><commandID>2</commandID><cmdStatus>ok</cmdStatus></responseMsg>"));
     }
 
     void endlessBannerRefused()

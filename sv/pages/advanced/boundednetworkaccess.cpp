@@ -1,27 +1,19 @@
 #include "boundednetworkaccess.h"
+#include "devicepagerelay.h"
 
-#include "base/trace.h"
+#include <QNetworkProxy>
+#include <QNetworkRequest>
 
-#include <QNetworkReply>
-
-static int traceLevel = 1;
+BoundedNetworkAccess::BoundedNetworkAccess(QObject *parent)
+    : QNetworkAccessManager(parent), m_relay(new DevicePageRelay(this))
+{
+    setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), m_relay->port()));
+}
 
 QNetworkReply *BoundedNetworkAccess::createRequest(Operation op, const QNetworkRequest &request,
                                                    QIODevice *outgoingData)
 {
-    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
-    // The network thread then reads no further ahead of the reader than the limit.
-    reply->setReadBufferSize(m_byteLimit);
-    auto check = [this, reply](qint64 received) {
-        if (received < m_byteLimit || !reply->isRunning())
-            return;
-        SV_TRACE_DEBUG << "answer of" << reply->url().toString(QUrl::RemoveUserInfo) << "passed" << m_byteLimit
-                       << "bytes: aborted";
-        reply->abort();
-    };
-    // The progress counts what has been read too, but comes at most every 300 ms; what
-    // is held unread (at most the limit: reaching it is enough) is checked at every arrival.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) { check(received); });
-    connect(reply, &QIODevice::readyRead, reply, [check, reply] { check(reply->bytesAvailable()); });
-    return reply;
+    QNetworkRequest closing(request);
+    closing.setRawHeader("Connection", "close");
+    return QNetworkAccessManager::createRequest(op, closing, outgoingData);
 }

@@ -2,23 +2,22 @@
 
 #include <QNetworkAccessManager>
 
-// A network access manager whose every reply is aborted once it has received its limit
-// of bytes, so that a peer sending an endless answer cannot fill
-// the memory of the program.
+class DevicePageRelay;
+
+// The network access of the device pages: every connection goes through a relay that
+// bounds what the devices send (see DevicePageRelay), one answer per connection, so that the
+// relay sees where each answer's header begins.
 class BoundedNetworkAccess : public QNetworkAccessManager
 {
     Q_OBJECT
 public:
-    explicit BoundedNetworkAccess(qint64 byteLimit, QObject *parent = nullptr)
-        : QNetworkAccessManager(parent), m_byteLimit(byteLimit)
-    {
-    }
-    void setByteLimit(qint64 bytes) { m_byteLimit = bytes; }
-    qint64 byteLimit() const { return m_byteLimit; }
+    explicit BoundedNetworkAccess(QObject *parent = nullptr);
+
+    DevicePageRelay *relay() const { return m_relay; }
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override;
 
 private:
-    qint64 m_byteLimit;
+    DevicePageRelay *m_relay;
 };

@@ -1,6 +1,8 @@
 #include "deviceconfigwidget.h"
 #include "boundednetworkaccess.h"
+#include "devicepagerelay.h"
 
+#include "base/notice.h"
 #include "base/trace.h"
 
 #include <QDesktopServices>
@@ -10,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
@@ -28,9 +31,21 @@ bool isWebLink(const QUrl &url)
 
 DeviceConfigWidget::DeviceConfigWidget(QWidget *parent)
     : QWidget(parent), m_address(new QLineEdit(this)), m_view(new QWebView(this)),
-      m_network(new BoundedNetworkAccess(defaultAnswerByteLimit, this)), m_probeTimer(new QTimer(this))
+      m_network(new BoundedNetworkAccess(this)), m_probeTimer(new QTimer(this))
 {
+    DevicePageRelay *relay = m_network->relay();
+    relay->setAnswerLimits({headerByteLimit, defaultAnswerByteLimit});
+    relay->setLoadByteLimit(defaultLoadByteLimit);
+    connect(relay, &DevicePageRelay::loadLimitReached, this, &DeviceConfigWidget::onLoadLimitReached);
+    // An answer without a length of its own would seem complete when cut: the probe's
+    // is not taken.
+    connect(relay, &DevicePageRelay::answerCut, this, [this] {
+        if (m_probe)
+            m_probe->abort();
+    });
     m_view->page()->setNetworkAccessManager(m_network);
+    // Whatever the page goes on to fetch counts towards the load its main frame began.
+    connect(m_view->page()->mainFrame(), &QWebFrame::loadStarted, relay, &DevicePageRelay::startLoad);
     m_probeTimer->setSingleShot(true);
     m_probeTimer->setTimerType(Qt::PreciseTimer);
     m_probeTimer->setInterval(defaultProbeTimeLimit);
@@ -68,12 +83,22 @@ int DeviceConfigWidget::probeTimeLimit() const
 
 void DeviceConfigWidget::setAnswerByteLimit(qint64 bytes)
 {
-    m_network->setByteLimit(bytes);
+    m_network->relay()->setAnswerLimits({headerByteLimit, bytes});
 }
 
 qint64 DeviceConfigWidget::answerByteLimit() const
 {
-    return m_network->byteLimit();
+    return m_network->relay()->answerLimits().answerBytes;
+}
+
+void DeviceConfigWidget::setLoadByteLimit(qint64 bytes)
+{
+    m_network->relay()->setLoadByteLimit(bytes);
+}
+
+qint64 DeviceConfigWidget::loadByteLimit() const
+{
+    return m_network->relay()->loadByteLimit();
 }
 
 QString DeviceConfigWidget::instructionsPage(const QString &host, bool notFound)
@@ -114,6 +139,8 @@ void DeviceConfigWidget::onUrlChanged()
         m_probe = nullptr;
         stale->abort();
     }
+    // Nothing of an earlier device, or of a load that never ended, goes on.
+    m_network->relay()->closeAll();
     const QString typed = m_address->text();
     if (typed.isEmpty()) {
         showInstructions(QString(), false);
@@ -123,6 +150,7 @@ void DeviceConfigWidget::onUrlChanged()
     // A text that makes no host is still named as typed.
     m_probeHost = url.host().isEmpty() ? typed : url.host();
     showInstructions(m_probeHost, false);
+    m_network->relay()->startLoad();
     m_probe = m_network->get(QNetworkRequest(url));
     m_probeTimer->start();
 }
@@ -141,6 +169,13 @@ void DeviceConfigWidget::onNetworkReply(QNetworkReply *reply)
     }
     m_view->load(reply->url());
     m_view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+}
+
+void DeviceConfigWidget::onLoadLimitReached()
+{
+    m_view->stop();
+    Warning() << "Sitrova device at " << m_probeHost << ": the page brought more than "
+              << m_network->relay()->loadByteLimit() / (1024 * 1024) << " MiB and was stopped.";
 }
 
 void DeviceConfigWidget::onLinkClicked(const QUrl &url)

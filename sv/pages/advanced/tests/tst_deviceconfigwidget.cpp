@@ -1,9 +1,11 @@
 // The test device's web configuration page against a small HTTP server on loopback:
 // a device that answers, one that says 404, a closed port and one that never answers;
-// and hostile ones: an endless answer, a drip of one byte at a time, a page script
-// that would never end.
+// and hostile ones: an endless answer or header, a drip of one byte at a time, a page
+// of many endless frames.
 #include "pages/advanced/deviceconfigwidget.h"
 #include "testcontroller.h"
+
+#include "base/notice.h"
 
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebView>
+#include <memory>
 
 namespace {
 
@@ -21,13 +24,15 @@ namespace {
 class DeviceServer : public QTcpServer
 {
 public:
-    enum Answer { Status, NotFound, Silent, Endless, Drip };
+    enum Answer { Status, NotFound, Silent, Endless, Drip, EndlessHeader, Frames };
+    static constexpr int frameCount = 200;
     explicit DeviceServer(Answer answer) : DeviceServer(QList<Answer>{answer}) {}
     explicit DeviceServer(const QList<Answer> &answers) : m_answers(answers)
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] { serve(socket, *request); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
@@ -53,42 +58,51 @@ public:
     }
 
 private:
-    void serve(QTcpSocket *socket)
+    void serve(QTcpSocket *socket, QByteArray &request)
     {
-        m_request += socket->readAll();
-        if (!m_request.contains("\r\n\r\n"))
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
             return;
-        paths << QString::fromLatin1(m_request.split(' ').value(1));
-        m_request.clear();
+        paths << QString::fromLatin1(request.split(' ').value(1));
+        request.clear();
         const Answer answer = m_answers.value(paths.size() - 1, m_answers.last());
         switch (answer) {
         case Silent:
             return;
         case Endless:
-            return sendEndlessly(socket);
+            return sendEndlessly(socket, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>",
+                                 QByteArray(64 * 1024, 'x'));
+        case EndlessHeader:
+            return sendEndlessly(socket, "HTTP/1.1 200 OK\r\n", QByteArray("X-Pad: ") + QByteArray(1000, 'a') + "\r\n");
         case Drip:
             return drip(socket);
         default:
             break;
         }
-        const QByteArray body =
-            answer == Status ? "<html><head><title>Device Status</title></head><body style='margin:0'>"
-                               "<a id='current' href='/current/clients.html' style='display:block;height:40px'>clients</a>"
-                               "<a id='config' href='/config/radio.html' style='display:block;height:40px'>radio</a>"
-                               "<a id='file' href='file:///etc/current' style='display:block;height:40px'>file</a>"
-                               "</body></html>"
-                             : "<html><body>not here</body></html>";
+        QByteArray body = "<html><body>not here</body></html>";
+        if (answer == Status) {
+            body = "<html><head><title>Device Status</title></head><body style='margin:0'>"
+                   "<a id='current' href='/current/clients.html' style='display:block;height:40px'>clients</a>"
+                   "<a id='config' href='/config/radio.html' style='display:block;height:40px'>radio</a>"
+                   "<a id='file' href='file:///etc/current' style='display:block;height:40px'>file</a>"
+                   "</body></html>";
+        } else if (answer == Frames) {
+            body = "<html><head><title>Device Frames</title></head><body>";
+            for (int i = 0; i < frameCount; ++i)
+                body += "<iframe src='/frame/" + QByteArray::number(i) + "'></iframe>";
+            body += "</body></html>";
+        }
         socket->write((answer == NotFound ? "HTTP/1.0 404 Not Found\r\n" : "HTTP/1.0 200 OK\r\n") +
                       QByteArray("Content-Type: text/html\r\nContent-Length: ") + QByteArray::number(body.size()) +
                       "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
-    // A body without end, written as fast as the peer takes it.
-    void sendEndlessly(QTcpSocket *socket)
+    // The start of an answer, then the piece again and again, as fast as the peer takes it.
+    void sendEndlessly(QTcpSocket *socket, const QByteArray &start, const QByteArray &piece)
     {
-        socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body>");
-        const QByteArray chunk(64 * 1024, 'x');
+        socket->write(start);
+        const QByteArray chunk = piece.repeated(qMax(1, 64 * 1024 / piece.size()));
         auto more = [this, socket, chunk] {
             if (socket->bytesToWrite() < 4 * chunk.size()) {
                 socket->write(chunk);
@@ -115,7 +129,6 @@ private:
     }
 
     QList<Answer> m_answers;
-    QByteArray m_request;
 };
 
 // Catches what would go to the desktop's browser.
@@ -286,6 +299,7 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::newRow("endless") << int(DeviceServer::Endless);
+        QTest::newRow("endless header") << int(DeviceServer::EndlessHeader);
         QTest::newRow("one byte every 100 ms") << int(DeviceServer::Drip);
     }
 
@@ -325,6 +339,53 @@ private slots:
         // What the page has read is reported every 300 ms at most: more may pass, but
         // it ends.
         QVERIFY2(device.bytesSent < 1024 * 1024 * 1024, QByteArray::number(device.bytesSent));
+    }
+
+    // The network access reads a header a byte at a time while more has come: a device
+    // that answers its page with an endless header held it, and every later probe read
+    // "not found". The header is cut, and the next device is found.
+    void aProbeAfterAnEndlessHeaderSucceeds()
+    {
+        DeviceServer endless({DeviceServer::Status, DeviceServer::EndlessHeader});
+        DeviceConfigWidget page;
+        auto *view = page.findChild<QWebView *>();
+        enter(page, endless.address());
+        QTRY_VERIFY(endless.paths.size() >= 2);
+        QTRY_VERIFY(endless.bytesSent > 0);
+
+        DeviceServer device(DeviceServer::Status);
+        enter(page, device.address());
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Device Status"), 15000);
+        QCOMPARE(view->url().port(), int(device.serverPort()));
+        QVERIFY(endless.waitUntilNoLongerRead());
+        // The header limit for each try of the network access, and what the sockets of
+        // both sides hold besides.
+        QVERIFY2(endless.bytesSent < 16 * 1024 * 1024, QByteArray::number(endless.bytesSent));
+    }
+
+    // Each of 200 frames alone may bring the limit of an answer: the page as a whole is
+    // stopped at its own.
+    void aPageOfManyEndlessFramesIsCutAsOneLoad()
+    {
+        Notifications notifications;
+        NoticeRouter router(&notifications);
+        router.install();
+        QSignalSpy notices(&notifications, &Notifications::notify);
+        DeviceServer device({DeviceServer::Frames, DeviceServer::Frames, DeviceServer::Endless});
+        DeviceConfigWidget page;
+        QCOMPARE(page.loadByteLimit(), DeviceConfigWidget::defaultLoadByteLimit);
+        page.setLoadByteLimit(8 * 1024 * 1024);
+        enter(page, device.address());
+        QTRY_VERIFY(device.bytesSent > 0);
+        QVERIFY(device.waitUntilNoLongerRead());
+        // The limit, and what the sockets of both sides hold besides.
+        QVERIFY2(device.bytesSent < 128 * 1024 * 1024, QByteArray::number(device.bytesSent));
+        QVERIFY2(device.paths.size() < 2 + DeviceServer::frameCount, QByteArray::number(device.paths.size()));
+        QTRY_COMPARE(notices.count(), 1);
+        const Notice notice = notices.first().first().value<Notice>();
+        QCOMPARE(notice.types(), Notice::Types(Notice::Warning));
+        QCOMPARE(notice.message(),
+                 QStringLiteral("Sitrova device at 127.0.0.1: the page brought more than 8 MiB and was stopped."));
     }
 
     void pluginsAndJavaAreOff()
