@@ -7,7 +7,7 @@
 BoundedNetworkAccess::BoundedNetworkAccess(QObject *parent)
     : QNetworkAccessManager(parent), m_relay(new DevicePageRelay(this))
 {
-    setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), m_relay->port()));
+    setProxy(m_relay->proxy());
 }
 
 QNetworkReply *BoundedNetworkAccess::createRequest(Operation op, const QNetworkRequest &request,

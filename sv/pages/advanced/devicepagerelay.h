@@ -2,6 +2,7 @@
 
 #include "pagerelayconnection.h"
 
+#include <QNetworkProxy>
 #include <QObject>
 #include <QTcpServer>
 
@@ -19,6 +20,9 @@ public:
 
     // The loopback port it listens on; 0 when it could not listen.
     quint16 port() const { return m_server.serverPort(); }
+    // The proxy that reaches the devices through the relay, with its password (made anew
+    // for each relay, so that no other program uses it).
+    QNetworkProxy proxy() const;
 
     PageRelayConnection::Limits answerLimits() const { return m_answerLimits; }
     void setAnswerLimits(const PageRelayConnection::Limits &limits) { m_answerLimits = limits; }
@@ -41,6 +45,7 @@ private:
     void count(qint64 bytes);
 
     QTcpServer m_server;
+    QByteArray m_password;
     PageRelayConnection::Limits m_answerLimits{0, 0};
     qint64 m_loadByteLimit = 0;
     qint64 m_loadBytes = 0;

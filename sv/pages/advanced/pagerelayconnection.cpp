@@ -22,8 +22,9 @@ constexpr int statusLineStart = 16;
 constexpr char tlsHandshakeRecord = 0x16;
 
 constexpr char socksVersion = 5;
-constexpr char noAuthentication = 0;
+constexpr char userPasswordAuthentication = 2;
 constexpr char noAcceptableMethod = char(0xFF);
+constexpr char userPasswordVersion = 1;
 constexpr char connectCommand = 1;
 enum AddressType : char { IPv4 = 1, DomainName = 3, IPv6 = 4 };
 enum Reply : char {
@@ -60,8 +61,9 @@ quint16 portAt(const QByteArray &bytes, int at)
 
 } // namespace
 
-PageRelayConnection::PageRelayConnection(QTcpSocket *client, const Limits &limits, QObject *parent)
-    : QObject(parent), m_client(client), m_device(new QTcpSocket(this)), m_limits(limits)
+PageRelayConnection::PageRelayConnection(QTcpSocket *client, const QByteArray &password, const Limits &limits,
+                                         QObject *parent)
+    : QObject(parent), m_client(client), m_device(new QTcpSocket(this)), m_password(password), m_limits(limits)
 {
     m_client->setParent(this);
     m_client->setReadBufferSize(pieceBytes);
@@ -103,10 +105,14 @@ void PageRelayConnection::readClient()
     m_handshake += m_client->readAll();
     if (m_stage == Stage::Greeting)
         readGreeting();
+    if (m_stage == Stage::Authentication)
+        readAuthentication();
     if (m_stage == Stage::Request)
         readRequest();
 }
 
+// Only the program's own network access knows the password: no other program on this
+// computer gets through the relay.
 void PageRelayConnection::readGreeting()
 {
     if (m_handshake.size() < 2)
@@ -118,12 +124,38 @@ void PageRelayConnection::readGreeting()
     }
     if (m_handshake.size() < 2 + methods)
         return;
-    const bool acceptable = m_handshake.mid(2, methods).contains(noAuthentication);
-    const char choice[] = {socksVersion, acceptable ? noAuthentication : noAcceptableMethod};
+    const bool acceptable = m_handshake.mid(2, methods).contains(userPasswordAuthentication);
+    const char choice[] = {socksVersion, acceptable ? userPasswordAuthentication : noAcceptableMethod};
     m_client->write(choice, sizeof choice);
     m_handshake.remove(0, 2 + methods);
     if (!acceptable) {
         m_client->disconnectFromHost();
+        return;
+    }
+    m_stage = Stage::Authentication;
+}
+
+void PageRelayConnection::readAuthentication()
+{
+    // Version, the user name and the password, each after its length.
+    if (m_handshake.size() < 2)
+        return;
+    const int userBytes = uchar(m_handshake.at(1));
+    if (m_handshake.size() < 2 + userBytes + 1)
+        return;
+    const int passwordBytes = uchar(m_handshake.at(2 + userBytes));
+    const int size = 2 + userBytes + 1 + passwordBytes;
+    if (m_handshake.size() < size)
+        return;
+    const bool accepted = m_handshake.at(0) == userPasswordVersion
+                          && m_handshake.mid(3 + userBytes, passwordBytes) == m_password;
+    const char status[] = {userPasswordVersion, char(accepted ? 0 : 1)};
+    m_client->write(status, sizeof status);
+    m_handshake.remove(0, size);
+    if (!accepted) {
+        SV_TRACE_WARNING << "relay: a connection without the password refused";
+        m_client->flush();
+        close();
         return;
     }
     m_stage = Stage::Request;

@@ -6,7 +6,8 @@
 class QTcpSocket;
 
 // One connection of the device pages' network access, relayed to a device: the SOCKS 5
-// handshake that names the device, then bytes both ways, a piece at a time. The device's
+// handshake with the relay's password that names the device, then bytes both ways, a
+// piece at a time. The device's
 // answer is cut (both sides closed) once its header or the whole of it passes its limit.
 class PageRelayConnection : public QObject
 {
@@ -18,8 +19,9 @@ public:
         qint64 answerBytes;
     };
 
-    // Takes over the accepted socket of the network access.
-    PageRelayConnection(QTcpSocket *client, const Limits &limits, QObject *parent = nullptr);
+    // Takes over the accepted socket of the network access, which must give `password`.
+    PageRelayConnection(QTcpSocket *client, const QByteArray &password, const Limits &limits,
+                        QObject *parent = nullptr);
 
     // Closes both sides at once; the connection then deletes itself.
     void close();
@@ -32,10 +34,11 @@ signals:
     void cut();
 
 private:
-    enum class Stage { Greeting, Request, Connecting, Relaying };
+    enum class Stage { Greeting, Authentication, Request, Connecting, Relaying };
 
     void readClient();
     void readGreeting();
+    void readAuthentication();
     void readRequest();
     void connectToDevice(const QString &host, quint16 port);
     void answerRequest(char code);
@@ -49,6 +52,7 @@ private:
 
     QTcpSocket *m_client;
     QTcpSocket *m_device;
+    QByteArray m_password;
     Limits m_limits;
     Stage m_stage = Stage::Greeting;
     QByteArray m_handshake;

@@ -36,11 +36,11 @@ private:
     QByteArray m_answer;
 };
 
-// Connects the socket to the device through the relay, whose handshake this thread
-// answers meanwhile; false when that fails.
-bool connectThrough(QTcpSocket &socket, const DevicePageRelay &relay, const QString &host, quint16 port)
+// Connects the socket to the device through the proxy, a relay whose handshake this
+// thread answers meanwhile; false when that fails.
+bool connectThrough(QTcpSocket &socket, const QNetworkProxy &proxy, const QString &host, quint16 port)
 {
-    socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), relay.port()));
+    socket.setProxy(proxy);
     QSignalSpy connected(&socket, &QTcpSocket::connected);
     QSignalSpy failed(&socket, &QTcpSocket::errorOccurred);
     socket.connectToHost(host, port);
@@ -92,7 +92,7 @@ private slots:
         QByteArray received;
         connect(&client, &QTcpSocket::readyRead, &client, [&] { received += client.readAll(); });
         QSignalSpy closed(&client, &QTcpSocket::disconnected);
-        QVERIFY(connectThrough(client, relay, QStringLiteral("localhost"), device.serverPort()));
+        QVERIFY(connectThrough(client, relay.proxy(), QStringLiteral("localhost"), device.serverPort()));
         client.write(request);
         QVERIFY(closed.wait(10000));
         received += client.readAll();
@@ -113,14 +113,16 @@ private slots:
         QSignalSpy reached(&relay, &DevicePageRelay::loadLimitReached);
         OneAnswerDevice device("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(700 * 1024, 'b'));
 
+        // All connected before any asks: the first answers alone pass the limit.
         QList<QTcpSocket *> clients;
         for (int i = 0; i < 3; ++i) {
             auto *client = new QTcpSocket(this);
             connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
-            QVERIFY(connectThrough(*client, relay, QStringLiteral("127.0.0.1"), device.serverPort()));
-            client->write("GET / HTTP/1.0\r\n\r\n");
+            QVERIFY(connectThrough(*client, relay.proxy(), QStringLiteral("127.0.0.1"), device.serverPort()));
             clients << client;
         }
+        for (QTcpSocket *client : qAsConst(clients))
+            client->write("GET / HTTP/1.0\r\n\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(reached.count(), 1, 10000);
         for (QTcpSocket *client : qAsConst(clients))
             QTRY_COMPARE(client->state(), QAbstractSocket::UnconnectedState);
@@ -130,12 +132,35 @@ private slots:
         QTcpSocket next;
         qint64 received = 0;
         connect(&next, &QTcpSocket::readyRead, &next, [&] { received += next.readAll().size(); });
-        QVERIFY(connectThrough(next, relay, QStringLiteral("127.0.0.1"), device.serverPort()));
+        QVERIFY(connectThrough(next, relay.proxy(), QStringLiteral("127.0.0.1"), device.serverPort()));
         next.write("GET / HTTP/1.0\r\n\r\n");
         QTRY_COMPARE(next.state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(received, qint64(19 + 700 * 1024));
         QCOMPARE(reached.count(), 1);
         qDeleteAll(clients);
+    }
+
+    // No other program on the computer reaches anything through the relay.
+    void aClientWithoutThePasswordIsRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no password") << QString() << QString();
+        QTest::newRow("another password") << QStringLiteral("sitrova") << QStringLiteral("0123456789abcdef");
+    }
+
+    void aClientWithoutThePasswordIsRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        DevicePageRelay relay;
+        OneAnswerDevice device("HTTP/1.0 200 OK\r\n\r\n");
+        QTcpSocket client;
+        QVERIFY(!connectThrough(client,
+                                QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), relay.port(),
+                                              user, password),
+                                QStringLiteral("127.0.0.1"), device.serverPort()));
+        QCOMPARE(device.request, QByteArray());
     }
 
     void aDeviceThatCannotBeReachedIsRefused()
@@ -146,7 +171,7 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         QTcpSocket client;
-        QVERIFY(!connectThrough(client, relay, QStringLiteral("127.0.0.1"), port));
+        QVERIFY(!connectThrough(client, relay.proxy(), QStringLiteral("127.0.0.1"), port));
         QCOMPARE(client.error(), QAbstractSocket::ConnectionRefusedError);
     }
 };
