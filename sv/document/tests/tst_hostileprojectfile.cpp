@@ -6,6 +6,7 @@
 #include "defaultdrawing.h"
 #include "location.h"
 #include "project.h"
+#include "projecttextdevice.h"
 #include "result.h"
 #include "site.h"
 
@@ -90,6 +91,15 @@ QByteArray withDevices(const QByteArray &devices)
     return projectOf(QByteArray(), QByteArray(), devices);
 }
 
+// `count` attributes named apart, in the quotes either kind of value takes.
+QByteArray attributes(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + QByteArray::number(i) + (i % 2 ? "='x'" : "=\"\"");
+    return text;
+}
+
 // `count` records of the role, named apart.
 QByteArray devicesOf(int count, const QByteArray &role)
 {
@@ -132,6 +142,12 @@ void TestHostileProjectFile::refused_data()
     QTest::newRow("NUL in a later block") << QByteArray("<project>") + QByteArray(70000, ' ') + QByteArray(1, '\0')
                                                  + QByteArray("</project>")
                                           << "a NUL byte at byte 70009";
+    // The reader checks each attribute of a tag against all before it: a file of many
+    // took minutes to open.
+    QTest::newRow("257 attributes") << withConfig(QByteArray(), attributes(maxTagAttributes + 1))
+                                    << "a start tag with more than 256 attributes at byte 33 is not accepted";
+    QTest::newRow("100000 attributes") << withConfig(QByteArray(), attributes(100000))
+                                       << "a start tag with more than 256 attributes at byte 33";
 
     // Texts far longer than the editors take.
     QTest::newRow("assessment name") << withSites(assessment("1", QByteArray(257, 'a')))
@@ -220,6 +236,7 @@ void TestHostileProjectFile::accepted_data()
                        + device("d", "192.168.1.2", "Stationary"));
     QTest::newRow("devices at the limits") << withDevices(devicesOf(10, "Survey") + devicesOf(4, "Stationary")
                                                           + devicesOf(4, "Ecosystem"));
+    QTest::newRow("256 attributes") << withConfig(QByteArray(), attributes(maxTagAttributes));
     QTest::newRow("comments, CDATA and instructions") << QByteArray(
         "<?xml version=\"1.0\"?><!-- <!DOCTYPE --><project><?pi <!x ?><!---->"
         "<sites><![CDATA[ <!DOCTYPE x> ]]></sites><!--x-><--></project>");
