@@ -28,23 +28,25 @@ bool line_goes_on(const char *pos, const char *end)
     return pos < end && *pos != '\n';
 }
 
-void apply_key(const std::string &key, const std::string &value)
+void apply_key(const std::string &key, const std::string &value, const char *path)
 {
     const char *v = value.c_str();
+    // Numbers are decimal only.
+    const auto number = [&](AmbNumber which) { amb_set_number(which, v, false, key + " in " + path); };
     if (key == "bind") amb_layer = amb_layer_from_text(v);
-    else if (key == "address") amb_ctrl_addr = uint32_t(amb_atoi(v));
+    else if (key == "address") number(AmbNumber::ControlAddress);
     else if (key == "sourceIP") amb_source_ip = value;
     else if (key == "mode") amb_mode = amb_mode_from_text(v);
-    else if (key == "rate") amb_rate = amb_atoi(v);
-    else if (key == "fill") amb_fill = uint32_t(amb_atoi(v));
-    else if (key == "flowID") amb_flow_id_setting = uint32_t(amb_atoi(v));
+    else if (key == "rate") number(AmbNumber::Rate);
+    else if (key == "fill") number(AmbNumber::Fill);
+    else if (key == "flowID") number(AmbNumber::FlowId);
     else if (key == "checksum") amb_checksum = true;
     else if (key == "reread") amb_reread = true;
     else if (key == "noIPG") amb_no_ipg = true;
-    else if (key == "size") amb_payload_size = amb_atoi(v);
-    else if (key == "length") amb_frames = amb_atoi(v);
+    else if (key == "size") number(AmbNumber::PayloadSize);
+    else if (key == "length") number(AmbNumber::Frames);
     else if (key == "target") amb_target = value;
-    else if (key == "duration") amb_duration = amb_atoi(v);
+    else if (key == "duration") number(AmbNumber::Duration);
     else if (key == "write") amb_result_file = value;
     else if (key == "print") amb_print_results = true;
     else if (key == "retry") amb_retry = true;
@@ -109,7 +111,7 @@ int amb_read_config_file(const char *path)
         }
         if (pos < end)
             ++pos;  // the line feed
-        apply_key(key, value);
+        apply_key(key, value, path);
     }
     return 0;
 }

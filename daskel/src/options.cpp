@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,7 +36,7 @@ const char *const usage_lines[] = {
     "  -u <ipaddr:port> Unregister from Repository Server IP address:Port\n",
 };
 
-enum class Value { None, Level, Number, Unsigned, Mode, Text };
+enum class Value { None, Level, Number, Mode, Text };
 
 struct Option {
     const char *name;
@@ -45,12 +46,12 @@ struct Option {
 
 const Option options[] = {
     {"-b", Value::Level, "ERROR: must specify binding level with -b option\n"},
-    {"-a", Value::Unsigned, "ERROR: must specify address with -a option\n"},
+    {"-a", Value::Number, "ERROR: must specify address with -a option\n"},
     {"-i", Value::Text, "ERROR: must specify source IP address with -i option\n"},
     {"-m", Value::Mode, "ERROR: must specify operating mode with -m option\n"},
     {"-r", Value::Number, "ERROR: must specify sourcing rate with -r option\n"},
-    {"-f", Value::Unsigned, "ERROR: must specify 32-bit payload fill word with -f option\n"},
-    {"-F", Value::Unsigned, "ERROR: must specify a 24-bit flow ID with -F option\n"},
+    {"-f", Value::Number, "ERROR: must specify 32-bit payload fill word with -f option\n"},
+    {"-F", Value::Number, "ERROR: must specify a 24-bit flow ID with -F option\n"},
     {"-c", Value::None, nullptr},
     {"-S", Value::None, nullptr},
     {"-s", Value::Number, "ERROR: must specify payload size with -s option\n"},
@@ -70,20 +71,24 @@ const Option options[] = {
 
 void apply(const char *name, const char *v)
 {
+    const std::string origin = std::string("option ") + name;
+    // -a, -f and -F also take "0x" hexadecimal and leading-"0" octal.
+    const auto decimal = [&](AmbNumber which) { amb_set_number(which, v, false, origin); };
+    const auto prefixed = [&](AmbNumber which) { amb_set_number(which, v, true, origin); };
     switch (name[1]) {
     case 'b': amb_layer = amb_layer_from_text(v); break;
-    case 'a': amb_ctrl_addr = amb_strtou32(v); break;
+    case 'a': prefixed(AmbNumber::ControlAddress); break;
     case 'i': amb_source_ip = v; break;
     case 'm': amb_mode = amb_mode_from_text(v); break;
-    case 'r': amb_rate = amb_atoi(v); break;
-    case 'f': amb_fill = amb_strtou32(v); break;
-    case 'F': amb_flow_id_setting = amb_strtou32(v); break;
+    case 'r': decimal(AmbNumber::Rate); break;
+    case 'f': prefixed(AmbNumber::Fill); break;
+    case 'F': prefixed(AmbNumber::FlowId); break;
     case 'c': amb_checksum = true; break;
     case 'S': amb_reread = true; break;
-    case 's': amb_payload_size = amb_atoi(v); break;
-    case 'l': amb_frames = amb_atoi(v); break;
+    case 's': decimal(AmbNumber::PayloadSize); break;
+    case 'l': decimal(AmbNumber::Frames); break;
     case 't': amb_target = v; break;
-    case 'd': amb_duration = amb_atoi(v); break;
+    case 'd': decimal(AmbNumber::Duration); break;
     case 'w': amb_result_file = v; break;
     case 'L': amb_log_file = v; break;
     case 'p': amb_print_results = true; break;
@@ -174,20 +179,17 @@ int amb_check_params()
         amb_OS_log_error("ERROR: Internal error: unknown operational mode\n");
         return -1;
     }
+    // The readers keep the control address a port number (amb_set_number); the IP layer's
+    // default of 18100 is no protocol number.
     switch (amb_layer) {
     case AMB_LAYER_WLAN:
     case AMB_LAYER_ENET:
+    case AMB_LAYER_UDP:
+    case AMB_LAYER_TCP:
         return 0;
     case AMB_LAYER_IP:
         if (amb_ctrl_addr > 255) {
             amb_OS_log_error("ERROR: Must specify a protocol number < 256 for IP\n");
-            return -1;
-        }
-        return 0;
-    case AMB_LAYER_UDP:
-    case AMB_LAYER_TCP:
-        if (amb_ctrl_addr > 65535) {
-            amb_OS_log_error("ERROR: Must specify a port number < 65536 to for TCP or UDP\n");
             return -1;
         }
         return 0;

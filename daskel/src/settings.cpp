@@ -3,9 +3,6 @@
 #include "checksum.h"
 #include "reservation.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 const char *const amb_version_text = "3.2.0, 2010.12.16.05";
@@ -90,29 +87,6 @@ int amb_mode_from_text(const char *text)
     if (strcmp(text, "loopback") == 0)
         return AMB_MODE_LOOPBACK;
     return AMB_MODE_INBAND;
-}
-
-int amb_atoi(const char *text)
-{
-    errno = 0;
-    long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return int(v);
-}
-
-uint32_t amb_strtou32(const char *text)
-{
-    // A 32-bit strtoul: negative values wrap, larger values saturate.
-    unsigned long long v = strtoull(text, nullptr, 0);
-    const char *p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    if (*p != '-' && v > UINT32_MAX)
-        return UINT32_MAX;
-    return uint32_t(v);
 }
 
 void amb_set_descriptor(const char *text)

@@ -51,10 +51,18 @@ void amb_set_defaults();
 int amb_layer_from_text(const char *text);
 // Traffic mode from its word ("source", "sink", "loopback"; anything else in-band).
 int amb_mode_from_text(const char *text);
-// The C library's atoi, without its undefined behaviour on overflow (saturates).
-int amb_atoi(const char *text);
-// strtoul with base 0, kept to 32 bits.
-uint32_t amb_strtou32(const char *text);
+
+// The numeric settings. amb_set_number sets one from the text of an option or key: the
+// whole text, blanks around it aside, must be a number, decimal or with `prefixed` also
+// "0x" hexadecimal or leading-"0" octal, within the setting's range (the control address a
+// port number, the payload size within the largest a layer takes, the flow id within 24
+// bits, the others not negative); else the agent ends with exit code 1 and a message naming
+// `origin` ("option -a", "address in ambagent.conf").
+enum class AmbNumber { ControlAddress, Rate, Fill, FlowId, PayloadSize, Frames, Duration };
+void amb_set_number(AmbNumber which, const char *text, bool prefixed, const std::string &origin);
+// Once the layer is known: a control address that an option or key gave for the IP layer
+// must be a protocol number (at most 255); else the agent ends as above.
+void amb_check_given_control_address();
 void amb_set_descriptor(const char *text);
 
 // Command line: applies the options; exits with 1 on an error.

@@ -35,6 +35,7 @@ void read_settings(int argc, char **argv)
         fputs("No command line parameters or configuration files specified, using default parameters.\n", stdout);
         fflush(stdout);
     }
+    amb_check_given_control_address();
     if (amb_check_target_size() != 0)
         exit(1);
 }

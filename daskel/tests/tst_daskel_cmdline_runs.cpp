@@ -235,7 +235,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         const QStringList source = {"-a", QString::number(SOURCE), "-m", "source", "-t", "127.0.0.1:9", "-l", "5"};
-        QTest::newRow("payload 2401") << source + QStringList{"-r", "10", "-s", "2401"} << "payload size 2401";
+        // Beyond what any layer takes (2400) -s ends the agent as it is read (tst_daskel_options).
         QTest::newRow("TCP payload 1405")
             << QStringList{"-b", "TCP"} + source + QStringList{"-r", "10", "-s", "1405"} << "payload size 1405";
         QTest::newRow("byte rate above 2^32")

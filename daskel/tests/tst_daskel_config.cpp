@@ -1,4 +1,5 @@
-// The configuration file reader: keys, quoting, case, numbers and its limits.
+// The configuration file reader: keys, quoting, case, numbers and its limits. Values it
+// refuses end the agent: tst_daskel_options runs them in real agents.
 #include "platform.h"
 #include "settings.h"
 
@@ -90,10 +91,6 @@ private slots:
                                                 << "0";
         QTest::newRow("mode sink") << QByteArray("mode sink\n") << "mode"
                                    << "2";
-        QTest::newRow("address is decimal only") << QByteArray("address 0x46b5\n") << "address"
-                                                 << "0";
-        QTest::newRow("fill is decimal only") << QByteArray("fill 0x10\n") << "fill"
-                                              << "0";
         QTest::newRow("flowID") << QByteArray("flowID 77\n") << "flowID"
                                 << "77";
         QTest::newRow("bind by first letter") << QByteArray("bind TCP\n") << "layer"
@@ -138,8 +135,6 @@ private slots:
                                                              << "a b";
         QTest::newRow("name cut to 128") << "name " + QByteArray(200, 'n') + "\n"
                                          << "name" << QString(128, 'n');
-        QTest::newRow("overflowing number saturates") << QByteArray("rate 99999999999999\n") << "rate"
-                                                      << "2147483647";
     }
 
     void keys()

@@ -133,12 +133,9 @@ private slots:
         QTest::newRow("sink without limits")
             << QStringList{"-m", "sink"} << "ERROR: Insufficient parameters for sinking/looping traffic\n"
             << 0;
-        QTest::newRow("IP protocol above 255") << QStringList{"-b", "IP", "-m", "sink", "-d", "5", "-a", "300"}
-                                               << "ERROR: Must specify a protocol number < 256 for IP\n"
-                                               << 0;
-        QTest::newRow("UDP port above 65535") << QStringList{"-m", "loopback", "-l", "5", "-a", "70000"}
-                                              << "ERROR: Must specify a port number < 65536 to for TCP or UDP\n"
-                                              << 0;
+        QTest::newRow("IP with the default port 18100") << QStringList{"-b", "IP", "-m", "sink", "-d", "5"}
+                                                        << "ERROR: Must specify a protocol number < 256 for IP\n"
+                                                        << 0;
         QTest::newRow("target without port")
             << QStringList{"-a", port, "-t", "10.0.0.9"} << "ERROR: Bad addresses specified for UDP target\n"
             << 0;
@@ -204,8 +201,14 @@ private slots:
         QTest::addColumn<quint16>("port");
         QTest::newRow("hexadecimal port") << QStringList{"-a", "0x4b05"} << quint16(19205);
         QTest::newRow("octal port") << QStringList{"-a", "045406"} << quint16(19206);
-        QTest::newRow("port beyond 16 bits in-band")
-            << QStringList{"-a", QString::number(65536 + 19207)} << quint16(19207);
+        QTest::newRow("port with blanks around it") << QStringList{"-a", " 19214 "} << quint16(19214);
+        QTest::newRow("every number at its largest")
+            << QStringList{"-a", "19215", "-f", "0xFFFFFFFF", "-F", "0xFFFFFF", "-r", "2147483647", "-s", "2400",
+                           "-l", "2147483647", "-d", "2147483647"}
+            << quint16(19215);
+        QTest::newRow("every number at its smallest")
+            << QStringList{"-f", "0", "-F", "0", "-r", "0", "-s", "0", "-l", "0", "-d", "0", "-a", "19216"}
+            << quint16(19216);
         QTest::newRow("later option wins") << QStringList{"-a", "1", "-a", "19208"} << quint16(19208);
         QTest::newRow("value that looks like an option") << QStringList{"-n", "-a", "-a", "19209"} << quint16(19209);
     }
@@ -218,6 +221,87 @@ private slots:
         QVERIFY2(agent.start(args), qPrintable(agent.standardError()));
         UdpClient client;
         QCOMPARE(client.exchange(request(0x80, 1), port).bytes.size(), 540);
+        QCOMPARE(agent.stop(), 0);
+    }
+
+    // A value that is no number of its form, or lies outside its setting's range, ends the
+    // agent before it opens anything, naming the option or key. Command line and file both.
+    void badNumbers_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("file"); // ambagent.conf when there are no arguments
+        QTest::addColumn<QString>("message");
+        const auto option = [](const char *name, QStringList args, const char *message) {
+            QTest::newRow(name) << args << QByteArray() << QString::fromLatin1(message);
+        };
+        const auto key = [](const char *name, const char *file, const char *message) {
+            QTest::newRow(name) << QStringList() << QByteArray(file) << QString::fromLatin1(message);
+        };
+        option("-a 70000", {"-a", "70000"}, "ERROR: bad value \"70000\" for option -a: not from 0 to 65535\n");
+        option("-a 65536 in hex", {"-a", "0x10000"}, "ERROR: bad value \"0x10000\" for option -a: not from 0 to 65535\n");
+        option("-a beyond 32 bits", {"-a", "4294986396"}, "for option -a: not from 0 to 65535\n");
+        option("-a -1", {"-a", "-1"}, "ERROR: bad value \"-1\" for option -a: not from 0 to 65535\n");
+        option("-a with a unit", {"-a", "19000/udp"}, "ERROR: bad value \"19000/udp\" for option -a: not a number\n");
+        option("-a empty", {"-a", ""}, "ERROR: bad value \"\" for option -a: not a number\n");
+        option("-a 9 in octal", {"-a", "09"}, "ERROR: bad value \"09\" for option -a: not a number\n");
+        option("-a 300 for IP", {"-b", "IP", "-a", "300"},
+               "ERROR: bad value \"300\" for option -a: not from 0 to 255, an IP protocol number\n");
+        option("-a 300 before -b IP", {"-a", "300", "-b", "IP"}, "for option -a: not from 0 to 255");
+        option("-f 0xZZZZ", {"-f", "0xZZZZ"}, "ERROR: bad value \"0xZZZZ\" for option -f: not a number\n");
+        option("-f beyond 32 bits", {"-f", "0x100000000"},
+               "ERROR: bad value \"0x100000000\" for option -f: not from 0 to 4294967295\n");
+        option("-f -1", {"-f", "-1"}, "for option -f: not from 0 to 4294967295\n");
+        option("-F beyond 24 bits", {"-F", "0x1000000"},
+               "ERROR: bad value \"0x1000000\" for option -F: not from 0 to 16777215\n");
+        option("-r -5", {"-r", "-5"}, "ERROR: bad value \"-5\" for option -r: not from 0 to 2147483647\n");
+        option("-r in hex", {"-r", "0x10"}, "ERROR: bad value \"0x10\" for option -r: not a decimal number\n");
+        option("-r with a unit", {"-r", "100pps"}, "for option -r: not a decimal number\n");
+        option("-s 2401", {"-s", "2401"}, "ERROR: bad value \"2401\" for option -s: not from 0 to 2400\n");
+        option("-l beyond 31 bits", {"-l", "2147483648"}, "for option -l: not from 0 to 2147483647\n");
+        option("-d 1.5", {"-d", "1.5"}, "ERROR: bad value \"1.5\" for option -d: not a decimal number\n");
+        option("-d -1", {"-d", "-1"}, "for option -d: not from 0 to 2147483647\n");
+        key("address 70000", "address 70000\n",
+            "ERROR: bad value \"70000\" for address in ambagent.conf: not from 0 to 65535\n");
+        key("address in hex", "address 0x46b5\n",
+            "ERROR: bad value \"0x46b5\" for address in ambagent.conf: not a decimal number\n");
+        key("address 300 for IP", "address 300\nbind IP\n", "for address in ambagent.conf: not from 0 to 255");
+        key("fill 0xZZZZ", "fill 0xZZZZ\r\n",
+            "ERROR: bad value \"0xZZZZ\" for fill in ambagent.conf: not a decimal number\n");
+        key("flowID beyond 24 bits", "flowID 16777216\n", "for flowID in ambagent.conf: not from 0 to 16777215\n");
+        key("rate beyond 31 bits", "rate 99999999999999\n", "for rate in ambagent.conf: not from 0 to 2147483647\n");
+        key("size -1", "size -1\n", "for size in ambagent.conf: not from 0 to 2400\n");
+        key("length of letters", "length lots\n", "for length in ambagent.conf: not a decimal number\n");
+        key("duration without value", "duration\n",
+            "ERROR: bad value \"\" for duration in ambagent.conf: not a decimal number\n");
+    }
+
+    void badNumbers()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        Agent agent;
+        QFile conf(agent.workDir() + "/ambagent.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(file);
+        conf.close();
+        QCOMPARE(agent.run(args), 1);
+        QVERIFY2(agent.standardError().contains(message), qPrintable(agent.standardError()));
+        QVERIFY(!agent.standardError().contains("Daskel in Running state"));
+    }
+
+    // Numbers at the edges of their ranges, as a configuration file gives them.
+    void configurationFileNumbersAtTheirEdges()
+    {
+        Agent agent;
+        QFile conf(agent.workDir() + "/ambagent.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("address 19217\r\nfill 4294967295\r\nflowID 16777215\r\nrate 2147483647\r\nsize 2400\r\n"
+                   "length 0\r\nduration 2147483647\r\n");
+        conf.close();
+        QVERIFY2(agent.start({}), qPrintable(agent.standardError()));
+        UdpClient client;
+        QCOMPARE(client.exchange(request(0x80, 1), PORT + 17).bytes.size(), 540);
         QCOMPARE(agent.stop(), 0);
     }
 

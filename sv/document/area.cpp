@@ -260,29 +260,42 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
     m_resultsCache.clear();
     if (reader.hasError())
         return;
-    readDrawing(imageData, reader);
+    readDrawing(imageData, drawingName, reader);
 
     m_drawingName = drawingName;
     emit drawingNameChanged(m_drawingName);
 }
 
-// The embedded PNG first, then the file it was loaded from, then the default grid.
-void Area::readDrawing(const QString &pngHex, QXmlStreamReader &reader)
+// The embedded PNG first, then the file it was loaded from, then the default grid. A
+// drawing that does not come from the project file is told in a warning: one read from
+// the path is an outside file that the next save embeds.
+void Area::readDrawing(const QString &pngHex, const QString &drawingName, QXmlStreamReader &reader)
 {
     QString refusal;
+    QString unreadable;
     QByteArray png;
-    QImage drawing = imageFromPngHex(pngHex, &refusal, &png);
-    if (drawing.isNull() && refusal.isEmpty() && !m_drawingPath.isEmpty()) {
+    QImage drawing = imageFromPngHex(pngHex, &refusal, &png, &unreadable);
+    const bool fromPath = drawing.isNull() && refusal.isEmpty() && !m_drawingPath.isEmpty();
+    if (fromPath) {
         drawing = readImageFile(m_drawingPath, &refusal);
         if (!drawing.isNull())
             png = drawingPng(drawing, &refusal);
     }
     if (!refusal.isEmpty())
         return reader.raiseError(refusal);
+    const QString area = QStringLiteral("area \"%1\"").arg(drawingName.isEmpty() ? objectName() : drawingName);
+    const QString embedded = unreadable.isEmpty()
+        ? QStringLiteral("The project file holds no drawing of %1").arg(area)
+        : QStringLiteral("The drawing of %1 in the project file could not be read (%2)").arg(area, unreadable);
     if (drawing.isNull()) {
         drawing = defaultDrawing();
+        if (!unreadable.isEmpty())
+            Warning() << embedded << "; the area shows the default grid.";
         if (!m_drawingPath.isEmpty())
             Info() << "error loading image " << m_drawingPath;
+    } else if (fromPath) {
+        Warning() << embedded << "; it was read from the file " << m_drawingPath
+                  << ", outside the project, which saving the project embeds.";
     }
     m_drawing = drawing;
     m_png = png;

@@ -55,6 +55,8 @@ public:
     // Refuses (raises an error on the reader) a drawing larger than maxDrawingBytes
     // decoded, embedded PNG data cut short, a drawing path that names something
     // other than a regular file, and a scale or radius that is no usable number.
+    // Embedded data that cannot be read as PNG, and a drawing read from the drawing
+    // path instead of the file, are told in a warning notice.
     void parse(QXmlStreamReader &reader, const QString &version);
 
 signals:
@@ -88,7 +90,7 @@ public slots:
     bool setRadiusOfInfluence(qreal radius);
 
 private:
-    void readDrawing(const QString &pngHex, QXmlStreamReader &reader);
+    void readDrawing(const QString &pngHex, const QString &drawingName, QXmlStreamReader &reader);
 
     QImage m_drawing;
     // The drawing as PNG: as it was read or loaded, else encoded when first saved.

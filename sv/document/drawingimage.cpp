@@ -8,6 +8,20 @@
 
 namespace {
 
+const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+bool isHexDigitPairs(const QString &text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 // Bytes a pixel of the format takes in memory; 4 when the reader cannot tell.
 qint64 bytesPerPixel(QImage::Format format)
 {
@@ -46,7 +60,44 @@ QString pngCutShort(QIODevice *device)
     }
 }
 
-// Uncompressed pixels only: run-length encoded ones have no size to check.
+// Whether run-length encoded pixels (8 or 4 bits a pixel) end before they fill the image:
+// the data must reach its end-of-bitmap mark or the last row. Each run tells only how many
+// pixels it holds; a row ends with its end-of-line mark, and a delta moves down rows.
+bool rlePixelsCutShort(QIODevice *device, qint64 height, quint32 bits)
+{
+    qint64 row = 0;
+    while (row < height) {
+        char pair[2];
+        if (device->read(pair, 2) < 2)
+            return true;
+        if (pair[0] != 0)
+            continue; // a run of one colour
+        switch (uchar(pair[1])) {
+        case 0: // end of line
+            ++row;
+            break;
+        case 1: // end of bitmap
+            return false;
+        case 2: { // delta: columns, then rows down
+            char delta[2];
+            if (device->read(delta, 2) < 2)
+                return true;
+            row += uchar(delta[1]);
+            break;
+        }
+        default: { // that many pixels as they are, padded to 16 bits
+            const qint64 pixels = uchar(pair[1]);
+            const qint64 bytes = (pixels * bits + 7) / 8;
+            const qint64 next = device->pos() + bytes + (bytes & 1);
+            if (next > device->size())
+                return true;
+            device->seek(next);
+        }
+        }
+    }
+    return false;
+}
+
 QString bmpCutShort(QIODevice *device, qint64 start)
 {
     const QByteArray header = device->read(14 + 40);
@@ -71,12 +122,22 @@ QString bmpCutShort(QIODevice *device, qint64 start)
         bits = qFromLittleEndian<quint16>(bytes + 28);
         compression = qFromLittleEndian<quint32>(bytes + 30);
     }
-    constexpr quint32 plain = 0, bitFields = 3, alphaBitFields = 6;
-    if (compression != plain && compression != bitFields && compression != alphaBitFields)
-        return QString();
+    constexpr quint32 plain = 0, rle8 = 1, rle4 = 2, bitFields = 3, alphaBitFields = 6;
     // Sizes no decoder takes are left to it, and kept from overflowing here.
     constexpr qint64 largest = 1 << 24;
     if (width <= 0 || width > largest || height > largest || bits > 64)
+        return QString();
+    if (compression == rle8 || compression == rle4) {
+        const qint64 pixels = start + qint64(pixelsAt);
+        if (pixels > device->size() || !device->seek(pixels)
+            || rlePixelsCutShort(device, height, compression == rle8 ? 8 : 4))
+            return QStringLiteral("its BMP data is cut short (its run-length encoded pixels end before "
+                                  "%1 x %2 pixels are filled)")
+                .arg(width)
+                .arg(height);
+        return QString();
+    }
+    if (compression != plain && compression != bitFields && compression != alphaBitFields)
         return QString();
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
     const qint64 needed = qint64(pixelsAt) + rowBytes * height;
@@ -153,7 +214,7 @@ QString imageCutShort(QIODevice *device)
     const qint64 start = device->pos();
     const QByteArray signature = device->peek(8);
     QString cut;
-    if (signature == QByteArray("\x89PNG\r\n\x1a\n", 8)) {
+    if (signature == pngSignature) {
         device->seek(start + 8);
         cut = pngCutShort(device);
     } else if (signature.startsWith("BM")) {
@@ -220,19 +281,32 @@ QByteArray drawingPng(const QImage &image, QString *refusal)
     return QByteArray();
 }
 
-QImage imageFromPngHex(const QString &hex, QString *refusal, QByteArray *png)
+QImage imageFromPngHex(const QString &hex, QString *refusal, QByteArray *png, QString *unreadable)
 {
     png->clear();
     if (hex.isEmpty())
         return QImage();
+    if (!isHexDigitPairs(hex)) {
+        *unreadable = QStringLiteral("its data is not pairs of hexadecimal digits");
+        return QImage();
+    }
     QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // Handed to the PNG decoder only when it is PNG, which then tells what is wrong inside.
+    if (!bytes.startsWith(pngSignature)) {
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        *unreadable = format.isEmpty() ? QStringLiteral("its data is not PNG")
+                                       : QStringLiteral("its data is %1, not PNG").arg(QString::fromLatin1(format.toUpper()));
+        return QImage();
+    }
     if (refusedAsCutShort(&buffer, refusal))
         return QImage();
     QImageReader reader(&buffer, "PNG");
     const QImage image = readLimitedImage(reader, refusal);
     if (!image.isNull())
         *png = bytes;
+    else if (refusal->isEmpty())
+        *unreadable = QStringLiteral("its PNG data cannot be decoded: %1").arg(reader.errorString());
     return image;
 }

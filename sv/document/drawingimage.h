@@ -33,7 +33,10 @@ QImage readImageFile(const QString &fileName, QString *refusal, QString *readErr
 // when larger than maxDrawingPngBytes.
 QByteArray drawingPng(const QImage &image, QString *refusal);
 // The image of embedded PNG data (hexadecimal digits), with the PNG bytes in `png`.
-QImage imageFromPngHex(const QString &hex, QString *refusal, QByteArray *png);
+// Data that is not hexadecimal digits, not PNG (no other format is decoded) or PNG the
+// decoder cannot read gives a null image with the cause in `unreadable`; empty data gives
+// a null image and neither text.
+QImage imageFromPngHex(const QString &hex, QString *refusal, QByteArray *png, QString *unreadable);
 
 // Why the PNG, BMP or GIF data from the device's position on is not whole (it
 // ends before the pixels its header announces), else an empty text, also for

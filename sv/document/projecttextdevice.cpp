@@ -191,6 +191,7 @@ bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
                 }
                 m_state = State::Tag;
                 m_quote = 0;
+                m_attributes = 0;
                 break; // this byte belongs to the tag
             }
             m_lastThree = 0;
@@ -212,10 +213,18 @@ bool ProjectTextDevice::checkTokens(const char *data, qint64 size)
             if (!advance(q < end ? q + 1 : end))
                 return false;
             if (q < end) {
-                if (*q == '>')
+                if (*q == '>') {
                     startToken(State::Text);
-                else
+                } else if (++m_attributes > maxTagAttributes) {
+                    // Each attribute has one quoted value.
+                    m_error = QStringLiteral("a start tag with more than %1 attributes at byte %2 is not accepted "
+                                             "in a project file: none of its elements has that many")
+                                  .arg(maxTagAttributes)
+                                  .arg(m_offset + (p - data) - m_tokenBytes);
+                    return false;
+                } else {
                     m_quote = *q;
+                }
             }
             break;
         }

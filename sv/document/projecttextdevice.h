@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QIODevice>
 
+// The most attributes a start tag may have: far above the largest element of a project
+// file (a network profile, 29).
+constexpr int maxTagAttributes = 256;
+
 // The text of a project file as the XML reader takes it, a block at a time: UTF-8
 // bytes passed on as they are, or bytes of Windows-1252 (the encoding of older
 // files) turned into UTF-8. An XML declaration's encoding is blanked out, so the
@@ -11,7 +15,9 @@
 // than `maxTokenBytes` ends the text with an error (see tokenError()): the reader
 // would otherwise hold it whole in memory, whatever its size. So do a document type
 // declaration, at its first bytes, and a NUL byte, which would make the reader
-// decode the text as UTF-16 or UTF-32.
+// decode the text as UTF-16 or UTF-32. So does a start tag with more than
+// maxTagAttributes attributes, before the reader sees the attribute beyond: it checks
+// each attribute against all before it, which takes minutes for a million.
 class ProjectTextDevice : public QIODevice
 {
 public:
@@ -56,5 +62,6 @@ private:
     char m_quote = 0;
     quint32 m_lastThree = 0;
     qint64 m_tokenBytes = 0;
+    int m_attributes = 0; // values of the tag so far
     qint64 m_offset = 0;
 };

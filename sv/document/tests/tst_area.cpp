@@ -294,8 +294,11 @@ void TestArea::drawingFallbacks_data()
     QTest::newRow("no path")
         << "<area/>" << QStringList() << "" << 10.0;
     QTest::newRow("broken data, missing file")
-        << "<area drawing=\"/nowhere/x.png\"><image data=\"00ff\"/></area>"
-        << QStringList{"error loading image /nowhere/x.png"} << "" << 10.0;
+        << "<area name=\"Ward 3\" drawing=\"/nowhere/x.png\"><image data=\"00ff\"/></area>"
+        << QStringList{"The drawing of area \"Ward 3\" in the project file could not be read (its data is not PNG); "
+                       "the area shows the default grid.",
+                       "error loading image /nowhere/x.png"}
+        << "Ward 3" << 10.0;
 }
 
 void TestArea::drawingFallbacks()

@@ -2,11 +2,15 @@
 // cause named before anything sizes itself by them. Values at the editors' limits
 // still open.
 #include "area.h"
+#include "base/notice.h"
+#include "defaultdrawing.h"
 #include "location.h"
 #include "project.h"
+#include "projecttextdevice.h"
 #include "result.h"
 #include "site.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +26,8 @@ private slots:
     void cycleBeyondTheDataIsNotClosed();
     void drawingsCutShortAreRefused_data();
     void drawingsCutShortAreRefused();
+    void drawingsNotFromTheFileAreTold_data();
+    void drawingsNotFromTheFileAreTold();
     void fuzzSeedsHoldTheirSideOfTheLimits_data();
     void fuzzSeedsHoldTheirSideOfTheLimits();
 
@@ -85,6 +91,15 @@ QByteArray withDevices(const QByteArray &devices)
     return projectOf(QByteArray(), QByteArray(), devices);
 }
 
+// `count` attributes named apart, in the quotes either kind of value takes.
+QByteArray attributes(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + QByteArray::number(i) + (i % 2 ? "='x'" : "=\"\"");
+    return text;
+}
+
 // `count` records of the role, named apart.
 QByteArray devicesOf(int count, const QByteArray &role)
 {
@@ -127,6 +142,12 @@ void TestHostileProjectFile::refused_data()
     QTest::newRow("NUL in a later block") << QByteArray("<project>") + QByteArray(70000, ' ') + QByteArray(1, '\0')
                                                  + QByteArray("</project>")
                                           << "a NUL byte at byte 70009";
+    // The reader checks each attribute of a tag against all before it: a file of many
+    // took minutes to open.
+    QTest::newRow("257 attributes") << withConfig(QByteArray(), attributes(maxTagAttributes + 1))
+                                    << "a start tag with more than 256 attributes at byte 33 is not accepted";
+    QTest::newRow("100000 attributes") << withConfig(QByteArray(), attributes(100000))
+                                       << "a start tag with more than 256 attributes at byte 33";
 
     // Texts far longer than the editors take.
     QTest::newRow("assessment name") << withSites(assessment("1", QByteArray(257, 'a')))
@@ -215,6 +236,7 @@ void TestHostileProjectFile::accepted_data()
                        + device("d", "192.168.1.2", "Stationary"));
     QTest::newRow("devices at the limits") << withDevices(devicesOf(10, "Survey") + devicesOf(4, "Stationary")
                                                           + devicesOf(4, "Ecosystem"));
+    QTest::newRow("256 attributes") << withConfig(QByteArray(), attributes(maxTagAttributes));
     QTest::newRow("comments, CDATA and instructions") << QByteArray(
         "<?xml version=\"1.0\"?><!-- <!DOCTYPE --><project><?pi <!x ?><!---->"
         "<sites><![CDATA[ <!DOCTYPE x> ]]></sites><!--x-><--></project>");
@@ -263,6 +285,22 @@ QByteArray bmp(qint32 width, qint32 height, int body)
     return "BM" + littleEndian(54 + body, 4) + QByteArray(4, '\0') + littleEndian(54, 4) + info + pixels;
 }
 
+// A BMP of 8 (RLE8) or 4 (RLE4) bits a pixel, `width` x `height`, with a palette of all
+// its colours and `pixels` as its run-length encoded data.
+QByteArray rleBmp(int bits, qint32 width, qint32 height, const QByteArray &pixels)
+{
+    const int compression = bits == 8 ? 1 : 2;
+    const QByteArray info = littleEndian(40, 4) + littleEndian(width, 4) + littleEndian(height, 4)
+                            + littleEndian(1, 2) + littleEndian(bits, 2) + littleEndian(compression, 4)
+                            + littleEndian(pixels.size(), 4) + QByteArray(16, '\0');
+    QByteArray palette;
+    for (int colour = 0; colour < (1 << bits); ++colour)
+        palette += QByteArray(3, char(colour)) + '\0';
+    const int at = 14 + 40 + palette.size();
+    return "BM" + littleEndian(at + pixels.size(), 4) + QByteArray(4, '\0') + littleEndian(at, 4) + info + palette
+           + pixels;
+}
+
 // A GIF of `width` x `height` pixels in two colours whose one block of image data
 // holds `data` bytes; `whole` ends the data and the file as a GIF ends.
 QByteArray gif(int width, int height, const QByteArray &data, bool whole)
@@ -286,6 +324,25 @@ void TestHostileProjectFile::drawingsCutShortAreRefused_data()
         << bmp(12000, 12000, 100) << "its BMP data is cut short (12000 x 12000 pixels need 576000054 bytes";
     QTest::newRow("top-down BMP cut short") << bmp(100, -100, 100) << "its BMP data is cut short (100 x 100";
     QTest::newRow("whole BMP") << bmp(2, -2, 16) << QString();
+    // 50 runs of 255 pixels, far from filling the first of 12000 rows: 1178 bytes in all.
+    QByteArray runs;
+    for (int i = 0; i < 50; ++i)
+        runs += QByteArray("\xff\x01", 2);
+    QTest::newRow("RLE8 BMP of 12000 x 12000 in 1178 bytes")
+        << rleBmp(8, 12000, 12000, runs)
+        << "its BMP data is cut short (its run-length encoded pixels end before 12000 x 12000 pixels are filled)";
+    QTest::newRow("RLE4 BMP cut short") << rleBmp(4, 4000, 4000, runs) << "its BMP data is cut short";
+    QTest::newRow("RLE8 BMP ending in the middle of pixels as they are")
+        << rleBmp(8, 8, 2, QByteArray("\0\x08\x01\x01", 4)) << "its BMP data is cut short";
+    QTest::newRow("RLE8 BMP ending in a delta") << rleBmp(8, 8, 2, QByteArray("\0\x02\x01", 3))
+                                               << "its BMP data is cut short";
+    // Runs, pixels as they are (padded), a delta, line ends: whole.
+    QTest::newRow("whole RLE8 BMP, rows ended")
+        << rleBmp(8, 8, 3, QByteArray("\x08\x01\0\0\0\x03\x01\0\x01\0\0\x02\x00\x01\0\0", 16)) << QString();
+    QTest::newRow("whole RLE8 BMP, end of bitmap") << rleBmp(8, 8, 100, QByteArray("\x04\x01\0\x01", 4))
+                                                   << QString();
+    QTest::newRow("whole RLE4 BMP") << rleBmp(4, 4, 2, QByteArray("\x04\x11\0\0\0\x04\x01\x10\0\0", 10))
+                                    << QString();
     QTest::newRow("GIF cut short") << gif(1000, 1000, QByteArray(10, 'x'), false) << "its GIF data is cut short";
     QTest::newRow("whole GIF") << gif(1, 1, QByteArray("\x44\x01", 2), true) << QString();
 }
@@ -303,6 +360,105 @@ void TestHostileProjectFile::drawingsCutShortAreRefused()
         QVERIFY(!area.drawing().isNull());
     else
         QCOMPARE(area.drawingName(), QStringLiteral("Default Grid"));
+}
+
+namespace {
+
+QByteArray imageBytes(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray withArea(const QByteArray &attributes, const QByteArray &image)
+{
+    return withSites("<site><areas><area name=\"ward\" " + attributes + "><results/>" + image
+                     + "</area></areas></site>");
+}
+
+QImage blueDrawing()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    return image;
+}
+
+} // namespace
+
+// A drawing the project file does not hold as PNG opens, with a warning: embedded data
+// that is no PNG leaves the default grid, a drawing path names the outside file read
+// instead (which the next save embeds).
+void TestHostileProjectFile::drawingsNotFromTheFileAreTold_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("fromPath"); // else the default grid
+
+    const QString path = m_dir.filePath(QStringLiteral("private.png"));
+    QVERIFY(blueDrawing().save(path, "PNG"));
+    const QByteArray jpeg = imageBytes(blueDrawing(), "JPEG").toHex();
+    QVERIFY(!jpeg.isEmpty());
+    const QByteArray rleData = rleBmp(8, 4, 1, QByteArray("\x04\x01\0\x01", 4)).toHex();
+    const QByteArray drawing = "drawing=\"" + path.toUtf8() + "\"";
+    const QString grid = QStringLiteral("; the area shows the default grid.");
+    const QString readFromPath =
+        "; it was read from the file " + path + ", outside the project, which saving the project embeds.";
+
+    QTest::newRow("JPEG data") << withArea("", "<image data=\"" + jpeg + "\"/>")
+                               << "The drawing of area \"ward\" in the project file could not be read "
+                                  "(its data is JPEG, not PNG)"
+                                      + grid
+                               << false;
+    QTest::newRow("RLE BMP data") << withArea("", "<image data=\"" + rleData + "\"/>")
+                                  << "The drawing of area \"ward\" in the project file could not be read "
+                                     "(its data is BMP, not PNG)"
+                                         + grid
+                                  << false;
+    QTest::newRow("data zz") << withArea("", "<image data=\"zz\"/>")
+                             << "The drawing of area \"ward\" in the project file could not be read "
+                                "(its data is not pairs of hexadecimal digits)"
+                                    + grid
+                             << false;
+    QTest::newRow("a drawing path and no data")
+        << withArea(drawing, "") << "The project file holds no drawing of area \"ward\"" + readFromPath << true;
+    QTest::newRow("a drawing path and JPEG data")
+        << withArea(drawing, "<image data=\"" + jpeg + "\"/>")
+        << "The drawing of area \"ward\" in the project file could not be read (its data is JPEG, not PNG)"
+               + readFromPath
+        << true;
+}
+
+void TestHostileProjectFile::drawingsNotFromTheFileAreTold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, warning);
+    QFETCH(bool, fromPath);
+    Notifications notifications;
+    NoticeRouter router(&notifications);
+    router.install();
+    QList<Notice> notices;
+    connect(&notifications, &Notifications::notify, this, [&](const Notice &notice) { notices << notice; });
+
+    const QString fileName = write(bytes);
+    Project project;
+    QVERIFY2(project.open(fileName), qPrintable(project.errorString()));
+    QVERIFY(!notices.isEmpty());
+    QCOMPARE(notices.first().message(), warning);
+    QCOMPARE(notices.first().types(), Notice::Types(Notice::Warning));
+    const Area *area = project.sites().first()->areas().first();
+    QCOMPARE(area->drawing().convertToFormat(QImage::Format_RGB32), fromPath ? blueDrawing() : defaultDrawing());
+
+    // Saved, the project holds the drawing (the default grid too), and opens without a word.
+    QVERIFY2(project.save(fileName), qPrintable(project.errorString()));
+    notices.clear();
+    Project reopened;
+    QVERIFY2(reopened.open(fileName), qPrintable(reopened.errorString()));
+    QVERIFY(notices.isEmpty());
+    QCOMPARE(reopened.sites().first()->areas().first()->drawing().convertToFormat(QImage::Format_RGB32),
+             area->drawing().convertToFormat(QImage::Format_RGB32));
 }
 
 // The files of tests/data start the project file's fuzz corpus: those named "over-"
