@@ -65,6 +65,25 @@ struct Cell {
     std::function<QString()> record;
 };
 
+// Opens the cell's editor and types the text over its whole value, not yet committed;
+// null when no editor came.
+QWidget *typeInto(const Cell &cell, const QString &text)
+{
+    cell.view->scrollTo(cell.index);
+    cell.view->setCurrentIndex(cell.index);
+    cell.view->edit(cell.index);
+    QWidget *editor = cell.view->indexWidget(cell.index);
+    if (!editor)
+        return nullptr;
+    editor->setFocus();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        spin->selectAll();
+    else
+        qobject_cast<QLineEdit *>(editor)->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
 // Dismisses the next notice or message box as asked, once it is up (polled from the
 // event loop, since the box runs its own); counts the boxes seen.
 void dismissNextBox(Dismiss how, int *shown)
@@ -243,17 +262,8 @@ private slots:
         const QString shown = cell.index.data().toString();
         QSignalSpy notices(m_shell->model->notifications(), &Notifications::notify);
 
-        cell.view->scrollTo(cell.index);
-        cell.view->setCurrentIndex(cell.index);
-        cell.view->edit(cell.index);
-        QWidget *editor = cell.view->indexWidget(cell.index);
+        QWidget *editor = typeInto(cell, typed);
         QVERIFY(editor);
-        editor->setFocus();
-        if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
-            spin->selectAll();
-        else
-            qobject_cast<QLineEdit *>(editor)->selectAll();
-        QTest::keyClicks(editor, typed);
 
         int boxes = 0;
         dismissNextBox(Dismiss(dismiss), &boxes);
@@ -380,16 +390,8 @@ private slots:
             else if (auto *signal = qobject_cast<SignalDialog *>(dialog))
                 cell = signalCell(signal->view());
             QVERIFY(cell.index.isValid());
-            cell.view->setCurrentIndex(cell.index);
-            cell.view->edit(cell.index);
-            QWidget *editor = cell.view->indexWidget(cell.index);
+            QWidget *editor = typeInto(cell, typed);
             QVERIFY(editor);
-            editor->setFocus();
-            if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
-                spin->selectAll();
-            else
-                qobject_cast<QLineEdit *>(editor)->selectAll();
-            QTest::keyClicks(editor, typed);
             answerNextDialog([&](QWidget *box) {
                 QVERIFY(qobject_cast<WarningMessage *>(box));
                 boxParent = box->parentWidget();
