@@ -20,18 +20,14 @@ namespace {
 
 constexpr double bandAlpha = 0.65;
 
-// Black over the frame outside the circles of influence around the measured points:
-// what is cleared from the picture.
-QImage maskOutsidePoints(const QRectF &frame, const QSize &size, const QPointF &shift, const QVector<QRectF> &pointRects)
+// Black over the whole picture outside the circles of influence around the measured
+// points: what is cleared from the picture. Whole pixels, also where the frame ends
+// within one: a partly black edge row would leave part of the colour there, a thin
+// line along the edge.
+QImage maskOutsidePoints(const QSize &size, const QPointF &shift, const QVector<QRectF> &pointRects)
 {
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter p(&mask);
-        p.translate(shift);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(frame, Qt::black);
-    }
+    mask.fill(Qt::black);
     QVector<QRectF> discs;
     discs.reserve(pointRects.size());
     for (const QRectF &rect : pointRects)
@@ -89,7 +85,7 @@ HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
     const QPointF shift(-frame.x(), -frame.y());
     // The mask is made beside the colour bands: neither needs the other.
     std::future<QImage> mask =
-        std::async(std::launch::async, maskOutsidePoints, frame, size, shift, mesh.pointRects());
+        std::async(std::launch::async, maskOutsidePoints, size, shift, mesh.pointRects());
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {

@@ -5,6 +5,7 @@
 #include "report/report.h"
 #include "svuserinterface.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -83,7 +86,15 @@ void ReportWindow::printReport()
 
 void ReportWindow::print(QPrinter *printer)
 {
-    Report::print(printer, m_view->document());
+    // The view keeps its place. It does not follow the layout for the printer, and the
+    // layout for it, started anew after printing, is brought on to the end of what it
+    // showed before it looks again: the start of a long report alone would leave it no
+    // room below, and it would fall back to an earlier section.
+    QTextDocument *document = m_view->document();
+    const int lastShown = m_view->cursorForPosition(m_view->viewport()->rect().bottomRight()).position();
+    const QSignalBlocker unseen(document->documentLayout());
+    Report::print(printer, document);
+    document->documentLayout()->blockBoundingRect(document->findBlock(lastShown));
 }
 
 void ReportWindow::saveSettings()

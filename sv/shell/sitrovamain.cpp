@@ -24,9 +24,15 @@ int sitrovaMain(int argc, char **argv, const SitrovaHooks &hooks)
     // A stop asked for during start-up takes effect once the event loop runs.
     installTerminationHandlers();
     SitrovaApp app(argc, argv);
-    // A script that cannot run fails, so that automation notices.
-    if (!app.claimSingleInstance(!script.present))
-        return script.present ? 1 : 0;
+    {
+        // The box that refuses a second start waits for an answer; a stop signal ends
+        // its loop too, and the refusal with it.
+        TerminationSignals terminations;
+        QObject::connect(&terminations, &TerminationSignals::received, &QCoreApplication::quit);
+        // A script that cannot run fails, so that automation notices.
+        if (!app.claimSingleInstance(!script.present))
+            return script.present ? 1 : 0;
+    }
     auto *model = new SvModel;
     if (hooks.modelReady)
         hooks.modelReady(model);

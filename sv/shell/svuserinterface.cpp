@@ -347,7 +347,10 @@ void SvUserInterface::displayNotice(const Notice &notice)
     const bool remembered = !id.isEmpty() && notice.isOnce();
     if (remembered && !QSettings().value(key, true).toBool())
         return;
-    WarningMessage dialog(m_mainWindow);
+    // Over the modal dialog that raised it, if any: a box of the main window would
+    // lift the main window over that dialog until the box is answered.
+    QWidget *modal = QApplication::activeModalWidget();
+    WarningMessage dialog(modal ? modal : m_mainWindow.data());
     dialog.setMessage(notice.message());
     dialog.setShowAgainVisible(notice.isOnce());
     dialog.exec();

@@ -4,6 +4,7 @@
 #include "prototypeheatvorngenerator.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 #include <cmath>
@@ -53,6 +54,9 @@ private slots:
     void legendTexts();
     void pictureOfNothingKeepsOnePixel();
     void narrowLegendKeepsAFont();
+    void legendTextStaysInsideItsBand_data();
+    void legendTextStaysInsideItsBand();
+    void nothingStrayAlongThePictureEdge();
 };
 
 void TestHeatMapPicture::gradientStops_data()
@@ -278,6 +282,69 @@ void TestHeatMapPicture::narrowLegendKeepsAFont()
     qInstallMessageHandler(previous);
     QCOMPARE(picture.size(), QSize(20, 160));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+}
+
+void TestHeatMapPicture::legendTextStaysInsideItsBand_data()
+{
+    QTest::addColumn<QRectF>("band");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    const QString minimum = QStringLiteral("Red: Minimum quality or less");
+    const QString target = QStringLiteral("Green: Target quality or better");
+    // The sample's band: the font as high as the lower half of the band, so that its
+    // line with the descent is taller than the half.
+    QTest::newRow("wide band") << QRectF(0, 560, 1050, 37.4) << minimum << target;
+    // The font limited by the legend's width instead.
+    QTest::newRow("narrow band") << QRectF(0, 150, 90, 30) << minimum << target;
+}
+
+// Every pixel of the legend lies in its band, the texts' descenders too (q, y), which
+// reach down to the band's last pixel row: the picture ends with the band, and cuts
+// off nothing of the legend.
+void TestHeatMapPicture::legendTextStaysInsideItsBand()
+{
+    QFETCH(QRectF, band);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QImage canvas(qCeil(band.right()), qCeil(band.bottom()) + 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Legend::paint(&painter, band, PrototypeHeatVornGenerator::gradient(), {left, right});
+    }
+    int lowest = -1;
+    int textPixels = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb pixel = canvas.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            lowest = y;
+            textPixels += y > band.center().y() && qRed(pixel) < 128 && qGreen(pixel) < 128;
+        }
+    }
+    QVERIFY(textPixels > 0);
+    QVERIFY2(lowest < band.bottom(), qPrintable(QStringLiteral("ink on row %1, the band ends at %2").arg(lowest).arg(band.bottom())));
+}
+
+// A frame that ends within a pixel (here the band, 307 / 15 high, ends at 327.47)
+// leaves no trace of colour in that pixel row outside the circles and the legend.
+void TestHeatMapPicture::nothingStrayAlongThePictureEdge()
+{
+    Area *area = Fixture::area(this, QSize(400, 307), 5.0);
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    Fixture::addCycle(result, {200, 150}, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(5, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+    const QImage picture = layer->image().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), QSize(400, 328));
+    // The legend takes at most the right two thirds of the band; left of it is nothing.
+    for (int y = 307; y < picture.height(); ++y) {
+        for (int x = 0; x < 100; ++x)
+            QVERIFY2(qAlpha(picture.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1 at %2,%3").arg(picture.pixel(x, y), 8, 16).arg(x).arg(y)));
+    }
 }
 
 QTEST_MAIN(TestHeatMapPicture)

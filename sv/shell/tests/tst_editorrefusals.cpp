@@ -19,6 +19,8 @@
 #include "pagekit/mode.h"
 #include "pagekit/svapplication.h"
 #include "pages/advanced/advancedwindow.h"
+#include "pages/analysis/analysiswindow.h"
+#include "pages/results/resultsview.h"
 #include "pages/devices/devicemodel.h"
 #include "pages/devices/devicetreeview.h"
 #include "pages/devices/devicewindow.h"
@@ -43,6 +45,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -61,6 +64,25 @@ struct Cell {
     QModelIndex elsewhere;
     std::function<QString()> record;
 };
+
+// Opens the cell's editor and types the text over its whole value, not yet committed;
+// null when no editor came.
+QWidget *typeInto(const Cell &cell, const QString &text)
+{
+    cell.view->scrollTo(cell.index);
+    cell.view->setCurrentIndex(cell.index);
+    cell.view->edit(cell.index);
+    QWidget *editor = cell.view->indexWidget(cell.index);
+    if (!editor)
+        return nullptr;
+    editor->setFocus();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        spin->selectAll();
+    else
+        qobject_cast<QLineEdit *>(editor)->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
 
 // Dismisses the next notice or message box as asked, once it is up (polled from the
 // event loop, since the box runs its own); counts the boxes seen.
@@ -240,17 +262,8 @@ private slots:
         const QString shown = cell.index.data().toString();
         QSignalSpy notices(m_shell->model->notifications(), &Notifications::notify);
 
-        cell.view->scrollTo(cell.index);
-        cell.view->setCurrentIndex(cell.index);
-        cell.view->edit(cell.index);
-        QWidget *editor = cell.view->indexWidget(cell.index);
+        QWidget *editor = typeInto(cell, typed);
         QVERIFY(editor);
-        editor->setFocus();
-        if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
-            spin->selectAll();
-        else
-            qobject_cast<QLineEdit *>(editor)->selectAll();
-        QTest::keyClicks(editor, typed);
 
         int boxes = 0;
         dismissNextBox(Dismiss(dismiss), &boxes);
@@ -341,6 +354,61 @@ private slots:
         QVERIFY(m_shell->model->project()->firstConfig()->network(detail->network()));
         QCOMPARE(cell.data().toString(), detail->network());
         QVERIFY(m_shell->window->isVisible());
+    }
+
+    void refusalInAnAssessmentsSlaDialogBelongsToTheDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("application SLAs") << "Change Application SLA" << "50";
+        QTest::newRow("RF signal SLAs") << "Change Signal SLA" << "-30";
+    }
+
+    // The dialogs the Analysis page opens have no parent. The box of a refused value
+    // is the dialog's, so the window manager keeps the dialog with it above the main
+    // window; a box of the main window would lift the main window over the dialog.
+    void refusalInAnAssessmentsSlaDialogBelongsToTheDialog()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        mode(3)->action->trigger();
+        auto *analysis = qobject_cast<AnalysisWindow *>(mode(3)->window);
+        QVERIFY(analysis);
+        analysis->resultsView()->defaultSelection();
+        QWidget *boxParent = nullptr;
+        QWindow *boxTransientParent = nullptr;
+        // Only compared: the page deletes its dialog once it is closed.
+        QWidget *slaDialog = nullptr;
+        QWindow *slaWindow = nullptr;
+        answerNextDialog([&](QWidget *dialog) {
+            slaDialog = dialog;
+            slaWindow = dialog->windowHandle();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            Cell cell;
+            if (auto *traffic = qobject_cast<TrafficSlaDialog *>(dialog))
+                cell = trafficCell(traffic->view());
+            else if (auto *signal = qobject_cast<SignalDialog *>(dialog))
+                cell = signalCell(signal->view());
+            QVERIFY(cell.index.isValid());
+            QWidget *editor = typeInto(cell, typed);
+            QVERIFY(editor);
+            answerNextDialog([&](QWidget *box) {
+                QVERIFY(qobject_cast<WarningMessage *>(box));
+                boxParent = box->parentWidget();
+                boxTransientParent = box->windowHandle()->transientParent();
+                // The dialog is still up under its box.
+                QVERIFY(dialog->isVisible());
+                qobject_cast<QDialog *>(box)->accept();
+            });
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(boxParent);
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        QTest::mouseClick(pushButtonNamed(analysis, button), Qt::LeftButton);
+        QVERIFY(slaDialog);
+        QCOMPARE(boxParent, slaDialog);
+        QVERIFY(slaWindow);
+        QCOMPARE(boxTransientParent, slaWindow);
     }
 };
 

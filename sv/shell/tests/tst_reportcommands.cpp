@@ -16,6 +16,7 @@
 #include "shell/userinterface.h"
 #include "shell/warningmessage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,9 +26,11 @@
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -74,6 +77,8 @@ private slots:
     void aLargeReportKeepsTheWindowPainting();
     void reportSavesAsPdfUnderTheNameAsChosen_data();
     void reportSavesAsPdfUnderTheNameAsChosen();
+    void savingKeepsTheReportWhereItWas_data();
+    void savingKeepsTheReportWhereItWas();
     void reportThatCannotBeSavedSaysSo();
     void reportPrintsToAPdfPrinter();
     void exportWritesBothFiles_data();
@@ -342,6 +347,45 @@ void TestReportCommands::reportSavesAsPdfUnderTheNameAsChosen()
         QSKIP("pdftotext (poppler-utils) is missing: scripts/install-deps.sh installs it");
     QVERIFY(text.contains(QStringLiteral("Page 1 of ")));
     QVERIFY(text.contains(QStringLiteral("Compliance Summary")));
+}
+
+void TestReportCommands::savingKeepsTheReportWhereItWas_data()
+{
+    QTest::addColumn<double>("at");
+    QTest::newRow("a third down") << 0.33;
+    QTest::newRow("at the end") << 1.0;
+}
+
+// Printing lays the report out for the printer and then anew for the view; the view
+// stays on the section being read, also far down the sample's report.
+void TestReportCommands::savingKeepsTheReportWhereItWas()
+{
+    QFETCH(double, at);
+    const QString copy = m_dir.filePath(QStringLiteral("sample.svProject"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(Fixture::exampleProjectPath(), copy));
+    m_shell.reset();
+    m_shell.reset(new RunningShell({QStringLiteral("sitrova"), copy}));
+    selectAssessment();
+    action("generateReportAction")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(reportWindow()));
+    QTextEdit *view = reportWindow()->view();
+    QScrollBar *bar = view->verticalScrollBar();
+    // Laid out whole, as after a while on screen, and the scroll bar told.
+    const int height = qRound(view->document()->documentLayout()->documentSize().height());
+    QTRY_COMPARE(bar->maximum() + bar->pageStep(), height);
+    bar->setValue(qRound(bar->maximum() * at));
+    const int value = bar->value();
+    const QString shown = view->cursorForPosition(QPoint(0, 0)).block().text();
+
+    answerFileDialog(m_dir.filePath(QStringLiteral("kept.pdf")));
+    reportWindow()->saveReport();
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("kept.pdf"))));
+    QCOMPARE(bar->value(), value);
+    // And once the layout for the view has run to its end.
+    QTRY_COMPARE(bar->maximum() + bar->pageStep(), height);
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(view->cursorForPosition(QPoint(0, 0)).block().text(), shown);
 }
 
 void TestReportCommands::reportThatCannotBeSavedSaysSo()

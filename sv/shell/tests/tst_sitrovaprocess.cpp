@@ -26,6 +26,8 @@ class TestSitrovaProcess : public QObject
 private slots:
     void initTestCase();
     void secondInstanceSaysSoAndExitsZero();
+    void stopSignalEndsTheRefusalBox_data();
+    void stopSignalEndsTheRefusalBox();
     void startAfterAKilledInstanceSucceeds();
     void killedRunOffersItsEditBack_data();
     void killedRunOffersItsEditBack();
@@ -96,6 +98,75 @@ void TestSitrovaProcess::secondInstanceSaysSoAndExitsZero()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.readAllStandardError().trimmed().split('\n').last(), QByteArray("Sitrova is already running."));
     QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished();
+}
+
+// An X server of the test's own, on a display number it chooses, so that a box
+// really shows (the offscreen platform shows none for the refusal).
+struct VirtualScreen
+{
+    QProcess server;
+    QString display;
+
+    bool start()
+    {
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp")});
+        if (!server.waitForStarted())
+            return false;
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(30000))
+            number += server.readAllStandardOutput();
+        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        return number.contains('\n');
+    }
+    ~VirtualScreen()
+    {
+        server.terminate();
+        server.waitForFinished();
+    }
+};
+
+void TestSitrovaProcess::stopSignalEndsTheRefusalBox_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The refusal box of a second start runs a loop of its own and waits for someone to
+// answer it; a stop signal ends it as the box's OK would. The first runs on.
+void TestSitrovaProcess::stopSignalEndsTheRefusalBox()
+{
+    QFETCH(int, signal);
+    VirtualScreen screen;
+    QVERIFY2(screen.start(), "Xvfb did not start: scripts/install-deps.sh installs it");
+    QProcess first;
+    first.start(m_program, QStringList());
+    QVERIFY(first.waitForStarted());
+    QVERIFY(waitForLockOwner(first.processId()));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), screen.display);
+    second.setProcessEnvironment(environment);
+    second.start(m_program, QStringList());
+    QVERIFY(second.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("Sitrova is already running."), 60000);
+    // The box is up and waits.
+    QVERIFY(!second.waitForFinished(1000));
+
+    QCOMPARE(::kill(pid_t(second.processId()), signal), 0);
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY(waitForLockOwner(first.processId()));
 
     first.kill();
     first.waitForFinished();

@@ -238,6 +238,54 @@ private slots:
         }
     }
 
+    void zoomToFitShowsTheWholeLegendAndNothingBelow_data()
+    {
+        QTest::addColumn<QSize>("pageSize");
+        QTest::newRow("wide view") << QSize(1300, 600);
+        QTest::newRow("tall view") << QSize(700, 900);
+    }
+
+    // Zoom to Fit shows the whole picture, the legend at its bottom with it; under the
+    // drawing, left of the legend, the band shows nothing but the view's background.
+    void zoomToFitShowsTheWholeLegendAndNothingBelow()
+    {
+        QFETCH(QSize, pageSize);
+        m_page->resize(pageSize);
+        m_page->resultsView()->defaultSelection();
+        QTRY_VERIFY(m_page->shownScene());
+        // The page laid out at its new size.
+        QApplication::processEvents();
+        AreaWidget *view = m_page->drawingView();
+        QGraphicsItem *picture = nullptr;
+        for (QGraphicsItem *item : m_page->shownScene()->items()) {
+            if (dynamic_cast<PrerenderItem *>(item))
+                picture = item;
+        }
+        QVERIFY(picture);
+        SvApplication::controller()->findAction(QStringLiteral("zoomAllAction"))->trigger();
+        QApplication::processEvents();
+
+        const QRectF scene = picture->sceneBoundingRect();
+        const QRect shown = view->mapFromScene(scene).boundingRect();
+        QVERIFY2(view->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        // The band is the last sixteenth of the picture; the legend takes at most the
+        // right two thirds of it.
+        const double bandTop = scene.bottom() - scene.height() / 16.0;
+        const QRect underDrawing = view->mapFromScene(QRectF(scene.left(), bandTop, scene.width() / 4.0,
+                                                             scene.bottom() - bandTop)).boundingRect()
+                                       .intersected(view->viewport()->rect());
+        QVERIFY(underDrawing.height() > 2);
+        const QImage grabbed = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = view->viewport()->palette().color(QPalette::Base).rgb();
+        for (int y = underDrawing.top() + 2; y <= underDrawing.bottom(); ++y) {
+            for (int x = underDrawing.left(); x <= underDrawing.right(); ++x) {
+                QVERIFY2(grabbed.pixel(x, y) == background,
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(grabbed.pixel(x, y), 8, 16).arg(x).arg(y)));
+            }
+        }
+    }
+
     // A large assessment's layers are computed in steps: the loop keeps running, the
     // progress counts the layers, then the first layer comes up; looking at every layer
     // in turn keeps the page's scenes within its budget.
