@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xmltokenscanner.h"
+
 #include <QFile>
 #include <QIODevice>
 
@@ -33,28 +35,13 @@ protected:
 private:
     bool fill();
     void blankDeclaredEncoding();
-    bool checkTokens(const char *data, qint64 size);
-    bool markupIs(const char *opening) const;
-    bool markupBegins(const char *opening) const;
-
-    enum class State { Text, MarkupStart, Tag, Comment, CData, Instruction };
 
     QFile *m_file;
     Encoding m_encoding;
-    qint64 m_maxTokenBytes;
+    XmlTokenScanner m_tokens;
     QByteArray m_block;
     qint64 m_position = 0;
     bool m_first = true;
     bool m_ended = false;
     QString m_error;
-
-    // Where the token scan is.
-    State m_state = State::Text;
-    // The bytes after a '<', up to the longest opening told apart ("![CDATA[").
-    char m_markupStart[8] = {};
-    int m_markupLength = 0;
-    char m_quote = 0;
-    quint32 m_lastThree = 0;
-    qint64 m_tokenBytes = 0;
-    qint64 m_offset = 0;
 };
