@@ -23,6 +23,9 @@ public:
     // the file untouched, when any write since open() or any of these steps failed.
     bool commit();
 
+    // Whether a write or a step of commit() failed.
+    bool hasFailed() const { return m_failed; }
+
     bool isSequential() const override { return true; }
 
 protected:

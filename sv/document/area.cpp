@@ -207,6 +207,22 @@ QString Area::drawingSaveRefusal() const
     return refusal;
 }
 
+QString Area::saveRefusal() const
+{
+    QString why = areaNamesRefusal(m_drawingName, m_unitName);
+    if (!why.isEmpty())
+        return why;
+    why = drawingSaveRefusal();
+    if (!why.isEmpty())
+        return QStringLiteral("the drawing \"%1\" cannot be saved: %2").arg(m_drawingName, why);
+    for (const Result *result : results()) {
+        why = result->saveRefusal();
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
 void Area::save(QXmlStreamWriter &writer) const
 {
     writer.writeAttribute(QStringLiteral("id"), objectName());
@@ -235,8 +251,7 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
         return;
     m_drawingPath = streamAttribute(reader, QLatin1String("drawing"));
     const QString drawingName = streamAttribute(reader, QLatin1String("name"));
-    refuseRead(reader, tooLongText(QStringLiteral("drawing name"), drawingName, maxNameLength));
-    refuseRead(reader, tooLongText(QStringLiteral("unit name"), m_unitName, maxNameLength));
+    refuseRead(reader, areaNamesRefusal(drawingName, m_unitName));
     if (reader.hasError())
         return;
 

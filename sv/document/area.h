@@ -49,6 +49,9 @@ public:
     // Why the drawing cannot be saved (its PNG is larger than a project file
     // holds); empty when it can. Encodes the drawing when it has not been yet.
     QString drawingSaveRefusal() const;
+    // Why the area cannot be saved: a name too long, its drawing, or an assessment
+    // (Result::saveRefusal()); empty when it can.
+    QString saveRefusal() const;
     // The drawing is embedded as PNG; the path is only the second source on reading.
     // A drawing drawingSaveRefusal() refuses is written without data.
     void save(QXmlStreamWriter &writer) const;

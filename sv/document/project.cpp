@@ -223,18 +223,39 @@ void Project::writeDocument(QXmlStreamWriter &writer) const
     writer.writeEndElement();
 }
 
+// In the order of the file: sites, configurations, devices.
+QString Project::saveRefusal() const
+{
+    for (const Site *site : sites()) {
+        for (const Area *area : site->areas()) {
+            const QString why = area->saveRefusal();
+            if (!why.isEmpty())
+                return why;
+        }
+    }
+    for (const Config *config : configs()) {
+        const QString why = configRefusal(*config);
+        if (!why.isEmpty())
+            return why;
+    }
+    QHash<DeviceRecord::Role, int> recordsOfRole;
+    for (const DeviceRecord *device : devices()) {
+        QString why = deviceRecordRefusal(*device);
+        if (why.isEmpty())
+            why = deviceCountRefusal(device->role(), ++recordsOfRole[device->role()]);
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
 bool Project::write(const QString &fileName)
 {
     // Refused before the file is touched: what is written must read back.
-    for (Site *site : sites()) {
-        for (Area *area : site->areas()) {
-            const QString refusal = area->drawingSaveRefusal();
-            if (!refusal.isEmpty()) {
-                m_error = QStringLiteral("the drawing \"%1\" cannot be saved: %2").arg(area->drawingName(), refusal);
-                SV_TRACE_WARNING << "could not write" << fileName << ":" << m_error;
-                return false;
-            }
-        }
+    m_error = saveRefusal();
+    if (!m_error.isEmpty()) {
+        SV_TRACE_WARNING << "could not write" << fileName << ":" << m_error;
+        return false;
     }
     if (writeProjectFile(fileName, [this](QXmlStreamWriter &writer) { writeDocument(writer); }, &m_error))
         return true;
@@ -300,12 +321,7 @@ void Project::readDocument(QXmlStreamReader &reader)
                     DeviceRecord *device = createDevice();
                     device->parse(item, version);
                     refuseRead(reader, deviceRecordRefusal(*device));
-                    const DeviceRecord::Role role = device->role();
-                    const DeviceRoleLimit limit = deviceRoleLimit(role);
-                    if (++recordsOfRole[role] > limit.limit)
-                        refuseRead(reader, QStringLiteral("more than %1 %2, the most a project holds")
-                                                 .arg(limit.limit)
-                                                 .arg(QLatin1String(limit.text)));
+                    refuseRead(reader, deviceCountRefusal(device->role(), ++recordsOfRole[device->role()]));
                     const QString assoc = item.attribute(QStringLiteral("assoc"));
                     if (!assoc.isEmpty())
                         associations.append({device, assoc});

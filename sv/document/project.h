@@ -86,6 +86,8 @@ private slots:
     void markUnsaved();
 
 private:
+    // Why the project cannot be saved: it holds what reading the file would refuse.
+    QString saveRefusal() const;
     void writeDocument(QXmlStreamWriter &writer) const;
     bool write(const QString &fileName);
     bool read(const QString &fileName);

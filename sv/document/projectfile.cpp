@@ -3,6 +3,7 @@
 #include "base/atomicfile.h"
 #include "base/xmlstream.h"
 #include "projecttextdevice.h"
+#include "xmltokenscanner.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,36 @@
 
 #include <cstring>
 
+namespace {
+
+// Passes the text on to the file, and refuses from the first token that the reader
+// would refuse as too long on.
+class TokenCheckedDevice : public QIODevice
+{
+public:
+    explicit TokenCheckedDevice(QIODevice *file) : m_file(file), m_tokens(maxXmlTokenBytes)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    QString refusal() const { return m_tokens.error(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!m_tokens.error().isEmpty() || !m_tokens.scan(data, size))
+            return -1;
+        return m_file->write(data, size);
+    }
+
+private:
+    QIODevice *m_file;
+    XmlTokenScanner m_tokens;
+};
+
+} // namespace
+
 bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
                       QString *error)
 {
@@ -22,11 +53,24 @@ bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStre
         return false;
     }
     // Streamed into the file: a large project is not held a second time as text.
-    QXmlStreamWriter writer(&file);
+    TokenCheckedDevice text(&file);
+    QXmlStreamWriter writer(&text);
     writer.setCodec("UTF-8");
     writer.setAutoFormattingIndent(1);
     write(writer);
     writer.writeCharacters(QStringLiteral("\n"));
+    // Until commit() the old file stays as it was; without it the new one is removed.
+    if (!text.refusal().isEmpty()) {
+        *error = text.refusal();
+        return false;
+    }
+    // The writer leaves out, and fails on, what XML cannot hold.
+    if (writer.hasError() && !file.hasFailed()) {
+        *error = QStringLiteral("a text holds a character that a project file cannot hold (a control character "
+                                "other than tab, line feed and carriage return, half of a surrogate pair, "
+                                "U+FFFE or U+FFFF)");
+        return false;
+    }
     if (writer.hasError() || !file.commit()) {
         *error = file.errorString();
         return false;

@@ -14,7 +14,8 @@ class QXmlStreamWriter;
 // Replaces the file atomically: the old file stays whole until the new one is
 // complete on disk. `write` writes the root element and switches auto-formatting on
 // right after the root's start tag, so the file starts with it. On failure `error`
-// tells why.
+// tells why; what readProjectFile() would refuse as a token too long, and a text
+// with a character XML cannot hold, leave the old file as it was.
 bool writeProjectFile(const QString &fileName, const std::function<void(QXmlStreamWriter &)> &write,
                       QString *error);
 

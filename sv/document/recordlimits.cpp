@@ -1,10 +1,12 @@
 #include "recordlimits.h"
 
+#include "accesspoint.h"
 #include "config.h"
 #include "ecosystemtype.h"
 #include "hostport.h"
 #include "network.h"
 #include "signalsla.h"
+#include "station.h"
 #include "trafficsla.h"
 
 #include <QXmlStreamReader>
@@ -208,6 +210,36 @@ QString configRefusal(const Config &config)
             return why;
     }
     return QString();
+}
+
+QString stationRefusal(const Station &station)
+{
+    const QString why = tooLongText(QStringLiteral("station name"), station.name(), maxStationNameLength);
+    return why.isEmpty() ? tooLongText(QStringLiteral("station SSID"), station.ssid(), maxNameLength) : why;
+}
+
+QString accessPointRefusal(const AccessPoint &accessPoint)
+{
+    return tooLongText(QStringLiteral("access point SSID"), accessPoint.ssid(), maxNameLength);
+}
+
+QString assessmentNameRefusal(const QString &name)
+{
+    return tooLongText(QStringLiteral("assessment name"), name, maxNameLength);
+}
+
+QString areaNamesRefusal(const QString &drawingName, const QString &unitName)
+{
+    const QString why = tooLongText(QStringLiteral("drawing name"), drawingName, maxNameLength);
+    return why.isEmpty() ? tooLongText(QStringLiteral("unit name"), unitName, maxNameLength) : why;
+}
+
+QString deviceCountRefusal(DeviceRecord::Role role, int count)
+{
+    const DeviceRoleLimit limit = deviceRoleLimit(role);
+    if (count <= limit.limit)
+        return QString();
+    return QStringLiteral("more than %1 %2, the most a project holds").arg(limit.limit).arg(QLatin1String(limit.text));
 }
 
 void refuseRead(QXmlStreamReader &reader, const QString &refusal)

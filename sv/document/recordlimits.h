@@ -4,13 +4,16 @@
 
 #include <QString>
 
+class AccessPoint;
 class Config;
+class Station;
 class QXmlStreamReader;
 
 // What a project file may hold beyond well-formed XML: the names, numbers and
 // records the program's own editors produce. A file that holds anything else is
 // refused with the first reason found; nothing is clamped or dropped, so that no
-// value changes behind the user's back.
+// value changes behind the user's back. Saving applies the same checks before the
+// file is touched, so that what the program writes it reads back.
 
 // A device's name, as the Devices page's name editor takes it.
 constexpr int maxDeviceNameLength = 64;
@@ -36,10 +39,16 @@ DeviceRoleLimit deviceRoleLimit(DeviceRecord::Role role);
 // it is not.
 QString tooLongText(const QString &what, const QString &text, int limit);
 
-// Why a record or configuration read from a file is none the editors produce;
-// empty when it is one.
+// Why a record or configuration is none the editors produce; empty when it is one.
 QString deviceRecordRefusal(const DeviceRecord &record);
 QString configRefusal(const Config &config);
+QString stationRefusal(const Station &station);
+QString accessPointRefusal(const AccessPoint &accessPoint);
+QString assessmentNameRefusal(const QString &name);
+QString areaNamesRefusal(const QString &drawingName, const QString &unitName);
+// Why `count` records of the role are more than a project holds; empty when they
+// are not.
+QString deviceCountRefusal(DeviceRecord::Role role, int count);
 
 // Stops the reading with `refusal`, when there is one and no error before it.
 void refuseRead(QXmlStreamReader &reader, const QString &refusal);

@@ -240,6 +240,18 @@ int Result::cycleLimit() const
     return m_locations.size() + m_measurements.size();
 }
 
+QString Result::cycleRefusal(int highest) const
+{
+    if (highest <= cycleLimit())
+        return QString();
+    return QStringLiteral(
+               "assessment \"%1\" has a measurement of cycle %2, beyond its %3 locations and %4 measurements")
+        .arg(m_name)
+        .arg(highest)
+        .arg(m_locations.size())
+        .arg(m_measurements.size());
+}
+
 void Result::measureStart(int) {}
 
 void Result::measureEnd(int cycle)
@@ -293,6 +305,31 @@ void Result::removeMeasurement(int cycle)
     emit changed();
 }
 
+QString Result::saveRefusal() const
+{
+    QString why = assessmentNameRefusal(m_name);
+    if (why.isEmpty())
+        why = configRefusal(*m_config);
+    // In the order of the file.
+    for (const Station *station : stations()) {
+        if (why.isEmpty())
+            why = stationRefusal(*station);
+    }
+    for (const QString &bssid : m_bssids) {
+        for (const AccessPoint *accessPoint : m_accessPoints.value(bssid)) {
+            if (why.isEmpty())
+                why = accessPointRefusal(*accessPoint);
+        }
+    }
+    if (!why.isEmpty())
+        return why;
+    // The reader takes the highest cycle measured as the count of cycles.
+    int highest = 0;
+    for (const Measurement *measurement : m_measurements)
+        highest = qMax(highest, measurement->cycle());
+    return cycleRefusal(highest);
+}
+
 void Result::save(QXmlStreamWriter &writer) const
 {
     writer.writeAttribute(QStringLiteral("time"), timeText(m_time));
@@ -327,7 +364,7 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
     setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
     resultNames.skipPast(objectName());
     m_name = streamAttribute(reader, QLatin1String("name"), m_name);
-    refuseRead(reader, tooLongText(QStringLiteral("assessment name"), m_name, maxNameLength));
+    refuseRead(reader, assessmentNameRefusal(m_name));
     if (reader.hasError())
         return;
     emit changed();
@@ -359,9 +396,7 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
                     auto *station = new Station;
                     station->parse(item, version);
                     stations.append(station);
-                    refuseRead(reader,
-                               tooLongText(QStringLiteral("station name"), station->name(), maxStationNameLength));
-                    refuseRead(reader, tooLongText(QStringLiteral("station SSID"), station->ssid(), maxNameLength));
+                    refuseRead(reader, stationRefusal(*station));
                 });
             });
         } else if (tag == QLatin1String("aps")) {
@@ -370,8 +405,7 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
                     AccessPoint accessPoint;
                     accessPoint.parse(item, version);
                     accessPoints.append(accessPoint);
-                    refuseRead(reader,
-                               tooLongText(QStringLiteral("access point SSID"), accessPoint.ssid(), maxNameLength));
+                    refuseRead(reader, accessPointRefusal(accessPoint));
                 });
             });
         } else if (tag == QLatin1String("locations")) {
@@ -420,13 +454,9 @@ void Result::parse(QXmlStreamReader &reader, const QString &version)
     }
     if (m_measurements.size() > firstRead)
         emit measurementsUpdated();
-    if (m_cycleCount > cycleLimit()) {
-        reader.raiseError(QStringLiteral("assessment \"%1\" has a measurement of cycle %2, beyond its %3 "
-                                         "locations and %4 measurements")
-                              .arg(m_name)
-                              .arg(m_cycleCount)
-                              .arg(m_locations.size())
-                              .arg(m_measurements.size()));
+    const QString beyond = cycleRefusal(m_cycleCount);
+    if (!beyond.isEmpty()) {
+        reader.raiseError(beyond);
         m_cycleCount = 0;
         return;
     }

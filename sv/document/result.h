@@ -97,6 +97,10 @@ public:
     bool isRunning() const { return m_running; }
     void setRunning(bool running) { m_running = running; }
 
+    // Why the assessment cannot be saved: it holds what the reader refuses (see
+    // recordlimits.h, and a measurement of a cycle beyond its locations and
+    // measurements). Empty when it can.
+    QString saveRefusal() const;
     void save(QXmlStreamWriter &writer) const;
     void parse(QXmlStreamReader &reader, const QString &version);
 
@@ -128,6 +132,8 @@ public slots:
 
 private:
     int cycleLimit() const;
+    // Why a measurement of cycle `highest` is beyond cycleLimit(); empty when it is not.
+    QString cycleRefusal(int highest) const;
     void adoptMeasurement(Measurement *measurement);
     void indexMeasurement(Measurement *measurement);
 

@@ -85,6 +85,33 @@ QScriptValue namedChild(QScriptContext *context, QScriptEngine *engine)
     return child ? wrapObject(engine, child) : engine->undefinedValue();
 }
 
+// Getter and setter of a read-only property: reading calls the getter, assigning
+// throws.
+QScriptValue readOnlyAccessor(QScriptContext *context, QScriptEngine *)
+{
+    const QScriptValue data = context->callee().data();
+    if (context->argumentCount() > 0)
+        return context->throwError(
+            QScriptContext::TypeError,
+            QStringLiteral("%1 is read-only").arg(data.property(QStringLiteral("name")).toString()));
+    QScriptValue getter = data.property(QStringLiteral("getter"));
+    return getter.call(context->thisObject());
+}
+
+// A property of `object` that reads as `getter` gives and refuses assignments with
+// a TypeError naming it as `shownName`. (The engine corrupts a property that has a
+// getter and no setter when it is assigned, and crashes at its next use.)
+void setReadOnlyAccessor(QScriptEngine *engine, QScriptValue object, const QString &name, const QString &shownName,
+                         const QScriptValue &getter)
+{
+    QScriptValue data = engine->newObject();
+    data.setProperty(QStringLiteral("getter"), getter);
+    data.setProperty(QStringLiteral("name"), shownName);
+    QScriptValue accessor = engine->newFunction(readOnlyAccessor);
+    accessor.setData(data);
+    object.setProperty(name, accessor, QScriptValue::PropertyGetter | QScriptValue::PropertySetter);
+}
+
 // The model root's services answer to their object names ("sv.defaults",
 // "sv.repobridge1"), as children do on the engine's own wrappers; ours exclude
 // children, so that every object a script reaches comes through wrapObject().
@@ -96,7 +123,7 @@ void addNamedChildren(QScriptEngine *engine, QScriptValue wrapper, const QObject
             continue;
         QScriptValue getter = engine->newFunction(namedChild);
         getter.setData(name);
-        wrapper.setProperty(name, getter, QScriptValue::PropertyGetter);
+        setReadOnlyAccessor(engine, wrapper, name, QStringLiteral("sv.") + name, getter);
     }
 }
 
@@ -118,10 +145,10 @@ void addScriptGlobals(QScriptEngine *engine, QObject *model)
                     QScriptValue::PropertyGetter | QScriptValue::PropertySetter);
     app.setProperty(QStringLiteral("exit"), engine->newFunction(exitApplication), QScriptValue::ReadOnly);
     app.setProperty(QStringLiteral("import"), engine->newFunction(importExtension), QScriptValue::ReadOnly);
-    app.setProperty(QStringLiteral("importedExtensions"), engine->newFunction(importedExtensions),
-                    QScriptValue::PropertyGetter);
-    app.setProperty(QStringLiteral("availableExtensions"), engine->newFunction(availableExtensions),
-                    QScriptValue::PropertyGetter);
+    setReadOnlyAccessor(engine, app, QStringLiteral("importedExtensions"), QStringLiteral("svApp.importedExtensions"),
+                        engine->newFunction(importedExtensions));
+    setReadOnlyAccessor(engine, app, QStringLiteral("availableExtensions"), QStringLiteral("svApp.availableExtensions"),
+                        engine->newFunction(availableExtensions));
     global.setProperty(QStringLiteral("svApp"), app, QScriptValue::ReadOnly);
     QScriptValue sv = wrapObject(engine, model);
     addNamedChildren(engine, sv, model);

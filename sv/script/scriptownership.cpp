@@ -82,4 +82,5 @@ void installDeletionGuard(QScriptEngine *engine)
         prototype.setProperty(QLatin1String(name), engine->newFunction(checkedDeleteLater), fixed);
     prototype.setProperty(QStringLiteral("findChild"), engine->newFunction(scriptFindChild), fixed);
     prototype.setProperty(QStringLiteral("findChildren"), engine->newFunction(scriptFindChildren), fixed);
+    prototype.setProperty(QStringLiteral("toString"), engine->newFunction(scriptObjectToString), fixed);
 }

@@ -23,6 +23,7 @@ QString deletionRefusal(QScriptEngine *engine, const QObject *object);
 // The prototype all object wrappers share.
 QScriptValue objectPrototype(QScriptEngine *engine);
 
-// Puts the checked deleteLater() and findChild()/findChildren() that wrap what
-// they find like every other object on the prototype all object wrappers share.
+// Puts the checked deleteLater(), findChild()/findChildren() that wrap what they
+// find like every other object, and a toString() that also sees through a wrapper's
+// guard (writeguard.h) on the prototype all object wrappers share.
 void installDeletionGuard(QScriptEngine *engine);

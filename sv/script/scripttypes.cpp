@@ -3,6 +3,7 @@
 #include "scriptownership.h"
 #include "threadcall.h"
 #include "threadproxy.h"
+#include "writeguard.h"
 
 #include "agentproto/ambclient.h"
 #include "agentproto/ambclientrequest.h"
@@ -49,12 +50,15 @@
 #include "report/analysis.h"
 #include "survey/mockdata.h"
 
+#include <QHash>
 #include <QMetaEnum>
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QSet>
 
+#include <array>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -77,7 +81,7 @@ QScriptValue valueToScript(QScriptEngine *engine, const T &value)
 {
     auto *copy = new T(value);
     markScriptCreated(engine, copy);
-    return engine->newQObject(copy, QScriptEngine::AutoOwnership, scriptWrapOptions);
+    return guardWrites(engine, engine->newQObject(copy, QScriptEngine::AutoOwnership, scriptWrapOptions));
 }
 
 // Only a wrapped record of the same class is copied; anything else leaves the
@@ -151,10 +155,11 @@ QScriptValue construct(QScriptContext *context, QScriptEngine *engine)
     T *object = new T(parent);
     markScriptCreated(engine, object);
     if (context->isCalledAsConstructor())
-        return engine->newQObject(context->thisObject(), object, QScriptEngine::AutoOwnership, scriptWrapOptions);
+        return guardWrites(
+            engine, engine->newQObject(context->thisObject(), object, QScriptEngine::AutoOwnership, scriptWrapOptions));
     QScriptValue wrapper = engine->newQObject(object, QScriptEngine::AutoOwnership, scriptWrapOptions);
     wrapper.setPrototype(context->callee().property(QStringLiteral("prototype")));
-    return wrapper;
+    return guardWrites(engine, wrapper);
 }
 
 // The engine shows a class's own enumerations on its constructor; those it takes
@@ -199,10 +204,48 @@ void anyObjectFromScript(const QScriptValue &value, QObject *&object)
 
 // A pointer type the program does not name here goes to scripts through
 // wrapObject() too, never as the engine's own wrapper, which offers deleteLater()
-// and child objects; from scripts the engine converts it, checking the class.
+// and child objects.
 QScriptValue knownPointerToScript(QScriptEngine *engine, const void *pointer)
 {
     return wrapObject(engine, *static_cast<QObject *const *>(pointer));
+}
+
+// From scripts it comes through objectOf(), which sees through guards and proxies,
+// and only as an object of its class, else null. The engine's conversion functions
+// are not told the type they convert to: each type gets a function of its own from
+// a fixed set, which reads the type from its place in a table.
+constexpr std::size_t knownPointerPlaces = 512;
+std::array<int, knownPointerPlaces> knownPointerTypes;
+
+template <std::size_t Place>
+void knownPointerFromScript(const QScriptValue &value, void *pointer)
+{
+    QObject *object = objectOf(value);
+    const QMetaObject *wanted = QMetaType::metaObjectForType(knownPointerTypes[Place]);
+    *static_cast<QObject **>(pointer) = object && wanted && object->metaObject()->inherits(wanted) ? object : nullptr;
+}
+
+template <std::size_t... Place>
+constexpr std::array<QScriptEngine::DemarshalFunction, sizeof...(Place)>
+knownPointerConverters(std::index_sequence<Place...>)
+{
+    return {&knownPointerFromScript<Place>...};
+}
+
+// The conversion from scripts of the type, null when the table is full.
+QScriptEngine::DemarshalFunction knownPointerFromScriptOf(int type)
+{
+    static const auto converters = knownPointerConverters(std::make_index_sequence<knownPointerPlaces>());
+    static QHash<int, std::size_t> places;
+    auto place = places.constFind(type);
+    if (place == places.constEnd()) {
+        if (std::size_t(places.size()) == knownPointerPlaces)
+            return nullptr;
+        const std::size_t next = std::size_t(places.size());
+        knownPointerTypes[next] = type;
+        place = places.insert(type, next);
+    }
+    return converters[*place];
 }
 
 // Registers the meta-types of the object pointers that the properties of `meta`
@@ -230,7 +273,8 @@ void registerKnownPointers(QScriptEngine *engine)
     }
     for (int type = QMetaType::User; QMetaType::isRegistered(type); ++type) {
         if (QMetaType::typeFlags(type) & QMetaType::PointerToQObject)
-            qScriptRegisterMetaType_helper(engine, type, knownPointerToScript, nullptr, QScriptValue());
+            qScriptRegisterMetaType_helper(engine, type, knownPointerToScript, knownPointerFromScriptOf(type),
+                                           QScriptValue());
     }
 }
 

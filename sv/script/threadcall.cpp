@@ -31,6 +31,11 @@ void addValueArgumentConverter(int type, std::function<bool(const QScriptValue &
     valueConverters().insert(type, std::move(convert));
 }
 
+bool isValueRecordType(int type)
+{
+    return valueConverters().contains(type);
+}
+
 bool scriptArgument(const QScriptValue &value, int type, QVariant *argument)
 {
     if (type == QMetaType::QVariant) {

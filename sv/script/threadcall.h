@@ -21,6 +21,8 @@ bool scriptArgument(const QScriptValue &value, int type, QVariant *argument);
 // A converter of script values into one registered value type (a record that
 // is a QObject with a copy operation), consulted by scriptArgument().
 void addValueArgumentConverter(int type, std::function<bool(const QScriptValue &, QVariant *)> convert);
+// Whether the type is such a record, with a converter.
+bool isValueRecordType(int type);
 
 // Calls `method` on `object` in the object's thread with the script's arguments
 // and returns the converted result; throws a script error when no overload named

@@ -1,7 +1,9 @@
 #include "threadproxy.h"
 
+#include "propertywrite.h"
 #include "scriptownership.h"
 #include "threadcall.h"
+#include "writeguard.h"
 
 #include <QPointer>
 #include <QScriptClassPropertyIterator>
@@ -100,16 +102,6 @@ QScriptValue disconnectSignal(QScriptContext *context, QScriptEngine *engine)
     return joinSignal(context, engine, false);
 }
 
-QScriptValue describeTarget(QScriptContext *context, QScriptEngine *)
-{
-    QObject *object = ThreadProxyClass::target(context->thisObject());
-    if (!object)
-        return QStringLiteral("null");
-    QString name;
-    runInThreadOf(object, [&] { name = object->objectName(); });
-    return QStringLiteral("%1(name = \"%2\")").arg(QString::fromLatin1(object->metaObject()->className()), name);
-}
-
 // The names of a proxy's members: properties, then methods (once per name), then
 // findChild, findChildren and toString.
 class MemberIterator : public QScriptClassPropertyIterator
@@ -168,11 +160,9 @@ QScriptClass::QueryFlags ThreadProxyClass::queryProperty(const QScriptValue &obj
     const QMetaObject *meta = subject->metaObject();
     const int property = meta->indexOfProperty(text.toLatin1().constData());
     if (property >= 0) {
+        // Writes to read-only properties too, which are refused.
         *id = memberId(PropertyMember, property);
-        QueryFlags handled = HandlesReadAccess;
-        if (meta->property(property).isWritable())
-            handled |= HandlesWriteAccess;
-        return flags & handled;
+        return flags & (HandlesReadAccess | HandlesWriteAccess);
     }
     if (!methodsNamed(meta, text).isEmpty()) {
         *id = memberId(MethodMember, 0);
@@ -227,7 +217,8 @@ QScriptValue ThreadProxyClass::property(const QScriptValue &object, const QScrip
         return function;
     }
     case SpecialMember: {
-        static const QScriptEngine::FunctionSignature functions[] = {scriptFindChild, scriptFindChildren, describeTarget};
+        static const QScriptEngine::FunctionSignature functions[] = {scriptFindChild, scriptFindChildren,
+                                                                     scriptObjectToString};
         return engine()->newFunction(functions[indexOf(id)]);
     }
     case ChildMember:
@@ -241,11 +232,7 @@ void ThreadProxyClass::setProperty(QScriptValue &object, const QScriptString &, 
     QObject *subject = target(object);
     if (!subject || kindOf(id) != PropertyMember)
         return;
-    const QMetaProperty property = subject->metaObject()->property(int(indexOf(id)));
-    QVariant argument;
-    if (!scriptArgument(value, property.userType(), &argument))
-        argument = value.toVariant();
-    runInThreadOf(subject, [&] { property.write(subject, argument); });
+    writeProperty(engine()->currentContext(), subject, subject->metaObject()->property(int(indexOf(id))), value);
 }
 
 QScriptValue::PropertyFlags ThreadProxyClass::propertyFlags(const QScriptValue &object, const QScriptString &,
@@ -286,13 +273,15 @@ QScriptValue wrapObject(QScriptEngine *engine, QObject *object)
         return engine->nullValue();
     if (object->thread() != engine->thread())
         return ThreadProxyClass::of(engine)->wrap(object);
-    return engine->newQObject(object, QScriptEngine::QtOwnership, scriptWrapOptions);
+    return guardWrites(engine, engine->newQObject(object, QScriptEngine::QtOwnership, scriptWrapOptions));
 }
 
 QObject *objectOf(const QScriptValue &value)
 {
     if (QObject *proxied = ThreadProxyClass::target(value))
         return proxied;
+    if (QObject *guarded = guardedObject(value))
+        return guarded;
     return value.toQObject();
 }
 
@@ -325,4 +314,14 @@ QScriptValue scriptFindChild(QScriptContext *context, QScriptEngine *engine)
 QScriptValue scriptFindChildren(QScriptContext *context, QScriptEngine *engine)
 {
     return findChildren(context, engine, true);
+}
+
+QScriptValue scriptObjectToString(QScriptContext *context, QScriptEngine *)
+{
+    QObject *object = objectOf(context->thisObject());
+    if (!object)
+        return QStringLiteral("null");
+    QString name;
+    runInThreadOf(object, [&] { name = object->objectName(); });
+    return QStringLiteral("%1(name = \"%2\")").arg(QString::fromLatin1(object->metaObject()->className()), name);
 }

@@ -10,7 +10,8 @@ class QScriptContext;
 // worker's Manager, Devices, Surveyor and agent protocol objects). Reading or writing
 // a property, calling a slot or invokable method, and findChild/findChildren run in
 // the object's own thread while the script waits for the answer (blocking-queued
-// invocation); never as a direct call across threads. A direct child is reached by its
+// invocation); never as a direct call across threads. A write passes the checks of
+// propertywrite.h first. A direct child is reached by its
 // object name, as on the engine's own wrappers (sv.worker.manager). A signal's connect() and
 // disconnect() join a script function to it through a queued connection.
 class ThreadProxyClass : public QObject, public QScriptClass
@@ -38,9 +39,10 @@ private:
 };
 
 // The script value of an object: null for none, a proxy for an object of another
-// thread, otherwise the engine's own wrapper (not owned by the engine).
+// thread, otherwise the guard of the engine's own wrapper (see writeguard.h; not
+// owned by the engine).
 QScriptValue wrapObject(QScriptEngine *engine, QObject *object);
-// The object a script value stands for (a wrapper or a proxy), else null.
+// The object a script value stands for (a wrapper, its guard or a proxy), else null.
 QObject *objectOf(const QScriptValue &value);
 
 // findChild(name) and findChildren(name) of the object a script calls them on (a
@@ -48,3 +50,6 @@ QObject *objectOf(const QScriptValue &value);
 // by wrapObject().
 QScriptValue scriptFindChild(QScriptContext *context, QScriptEngine *engine);
 QScriptValue scriptFindChildren(QScriptContext *context, QScriptEngine *engine);
+// toString() of the object a script calls it on: its class and object name, as
+// 'Project(name = "project")'; "null" once the object is gone.
+QScriptValue scriptObjectToString(QScriptContext *context, QScriptEngine *engine);

@@ -2,6 +2,8 @@
 // or a clean result, and the program goes on: a survey starts, the worker answers,
 // the project saves and reads back whole.
 #include "script.h"
+#include "scriptrun.h"
+#include "threadproxy.h"
 
 #include "app/devicebridge.h"
 #include "app/model.h"
@@ -85,12 +87,7 @@ void TestHostileScripts::cleanup()
 
 QString TestHostileScripts::run(const QString &program)
 {
-    QScriptEngine *engine = m_script->engine();
-    const QScriptValue value = engine->evaluate(program);
-    if (!engine->hasUncaughtException())
-        return QString();
-    engine->clearExceptions();
-    return value.toString();
+    return exceptionOf(m_script->engine(), program);
 }
 
 void TestHostileScripts::surveyStarts()
@@ -166,7 +163,7 @@ void TestHostileScripts::deletionsEndCleanly()
 
     QCOMPARE(run(setup), QString());
     if (setup.contains(QLatin1String("reserve()"))) {
-        auto *device = qobject_cast<DeviceBridge *>(m_script->engine()->evaluate(QStringLiteral("device")).toQObject());
+        auto *device = qobject_cast<DeviceBridge *>(objectOf(m_script->engine()->evaluate(QStringLiteral("device"))));
         QVERIFY(device);
         QTRY_COMPARE_WITH_TIMEOUT(device->state(), Device::Reserved, 20000);
     }
@@ -206,7 +203,7 @@ void TestHostileScripts::ownRecordsMayBeDeleted()
     QCOMPARE(run(QStringLiteral("var own = new Location(); var copy = sv.project.sites[0].areas[0].createResult();"
                                 "own.deleteLater();")),
              QString());
-    QPointer<QObject> own = m_script->engine()->evaluate(QStringLiteral("own")).toQObject();
+    QPointer<QObject> own = objectOf(m_script->engine()->evaluate(QStringLiteral("own")));
     QVERIFY(own);
     QTRY_VERIFY(!own);
     // Once the program holds it, it is no longer the script's to delete.

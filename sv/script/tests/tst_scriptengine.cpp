@@ -4,6 +4,7 @@
 #include "script.h"
 #include "extensionfolder.h"
 #include "scripttypes.h"
+#include "threadproxy.h"
 
 #include "agentproto/ambclient.h"
 #include "agentproto/ambclientstate.h"
@@ -206,8 +207,12 @@ void TestScriptEngine::svAppMembers_data()
                                   << int(QScriptValue::PropertyGetter | QScriptValue::PropertySetter);
     QTest::newRow("exit") << "exit" << int(QScriptValue::ReadOnly);
     QTest::newRow("import") << "import" << int(QScriptValue::ReadOnly);
-    QTest::newRow("importedExtensions") << "importedExtensions" << int(QScriptValue::PropertyGetter);
-    QTest::newRow("availableExtensions") << "availableExtensions" << int(QScriptValue::PropertyGetter);
+    // Read-only, yet with a setter that refuses: the engine corrupts a property that
+    // has a getter alone when it is assigned.
+    QTest::newRow("importedExtensions") << "importedExtensions"
+                                        << int(QScriptValue::PropertyGetter | QScriptValue::PropertySetter);
+    QTest::newRow("availableExtensions") << "availableExtensions"
+                                         << int(QScriptValue::PropertyGetter | QScriptValue::PropertySetter);
 }
 
 void TestScriptEngine::svAppMembers()
@@ -241,13 +246,13 @@ void TestScriptEngine::describeWalksThePrototypeChain()
 
 void TestScriptEngine::modelRootReachesTheProject()
 {
-    QVERIFY(eval(QStringLiteral("sv")).toQObject() == m_model);
+    QVERIFY(objectOf(eval(QStringLiteral("sv"))) == m_model);
     QCOMPARE(eval(QStringLiteral("sv.version")).toString(), m_model->version());
-    QVERIFY(eval(QStringLiteral("sv.project")).toQObject() == m_model->project());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.project"))) == m_model->project());
     QCOMPARE(eval(QStringLiteral("sv.project.sites.length")).toInt32(), m_model->project()->sites().size());
-    QVERIFY(eval(QStringLiteral("sv.project.sites[0].areas[0]")).toQObject()
+    QVERIFY(objectOf(eval(QStringLiteral("sv.project.sites[0].areas[0]")))
             == m_model->project()->sites().first()->areas().first());
-    QVERIFY(eval(QStringLiteral("sv.survey.activeArea")).toQObject() == m_model->survey()->activeArea());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.survey.activeArea"))) == m_model->survey()->activeArea());
 }
 
 // One value record: a property that tells copies apart, its value and that value
@@ -268,9 +273,9 @@ static void checkValueRecord(QScriptEngine *engine, const ValueCase &c)
     T record;
     QVERIFY(record.setProperty(c.property, c.value));
     const QScriptValue copy = engine->toScriptValue(record);
-    QVERIFY(copy.isQObject());
-    QVERIFY(copy.toQObject() != &record);
-    QVERIFY(qobject_cast<T *>(copy.toQObject()));
+    QVERIFY(objectOf(copy));
+    QVERIFY(objectOf(copy) != &record);
+    QVERIFY(qobject_cast<T *>(objectOf(copy)));
     QCOMPARE(copy.property(QLatin1String(c.property)).toVariant().toString(), c.value.toString());
 
     // From a script: the contents of a wrapped record of the class.
@@ -288,7 +293,7 @@ static void checkValueRecord(QScriptEngine *engine, const ValueCase &c)
     // As a pointer: the object itself, and none for an object of another class.
     T *pointer = &record;
     const QScriptValue wrapped = engine->toScriptValue(pointer);
-    QVERIFY(wrapped.toQObject() == &record);
+    QVERIFY(objectOf(wrapped) == &record);
     QCOMPARE(qscriptvalue_cast<T *>(wrapped), &record);
     QCOMPARE(qscriptvalue_cast<T *>(engine->evaluate(QStringLiteral("sv"))), static_cast<T *>(nullptr));
 }
@@ -343,7 +348,7 @@ void TestScriptEngine::mockDataConvertsBothWays()
     record.load(QStringLiteral("data"));
     QVERIFY(!record.entries().isEmpty());
     const QScriptValue copy = engine->toScriptValue(record);
-    auto *copied = qobject_cast<MockData *>(copy.toQObject());
+    auto *copied = qobject_cast<MockData *>(objectOf(copy));
     QVERIFY(copied && copied != &record);
     QCOMPARE(copied->entries().size(), record.entries().size());
 
@@ -366,7 +371,7 @@ void TestScriptEngine::objectsConvertAsPointers()
                                    m_model->notifications(), m_model->internal()};
     for (QObject *object : objects) {
         const QScriptValue wrapped = engine->toScriptValue(object);
-        QVERIFY2(wrapped.toQObject() == object, object->metaObject()->className());
+        QVERIFY2(objectOf(wrapped) == object, object->metaObject()->className());
         // The engine does not own it.
         QCOMPARE(qscriptvalue_cast<QObject *>(wrapped), object);
     }
@@ -377,8 +382,8 @@ void TestScriptEngine::objectsConvertAsPointers()
     QCOMPARE(qscriptvalue_cast<Area *>(engine->toScriptValue(site)), static_cast<Area *>(nullptr));
     QCOMPARE(qscriptvalue_cast<Project *>(QScriptValue(3)), static_cast<Project *>(nullptr));
     // Properties of these types reach scripts as the objects.
-    QVERIFY(eval(QStringLiteral("sv.project.sites[0]")).toQObject() == site);
-    QVERIFY(eval(QStringLiteral("sv.project.configs[0]")).toQObject() == project->firstConfig());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.project.sites[0]"))) == site);
+    QVERIFY(objectOf(eval(QStringLiteral("sv.project.configs[0]"))) == project->firstConfig());
 }
 
 template <class... L>
@@ -403,14 +408,14 @@ void TestScriptEngine::listsConvertBothWays()
     Result first, second;
     const QScriptValue results = engine->toScriptValue(ResultList{&first, &second});
     QCOMPARE(results.property(QStringLiteral("length")).toInt32(), 2);
-    QVERIFY(results.property(1).toQObject() == &second);
+    QVERIFY(objectOf(results.property(1)) == &second);
     QCOMPARE(qscriptvalue_cast<ResultList>(results), (ResultList{&first, &second}));
 
     Measurement a;
     a.setMetric(QStringLiteral("Noise"));
     const QScriptValue values = engine->toScriptValue(MeasurementValues{a});
     QCOMPARE(values.property(0).property(QStringLiteral("metric")).toString(), QStringLiteral("Noise"));
-    QVERIFY(values.property(0).toQObject() != &a);
+    QVERIFY(objectOf(values.property(0)) != &a);
     const MeasurementValues back = qscriptvalue_cast<MeasurementValues>(
         eval(QStringLiteral("var p = new Measurement(); p.metric = 'PHY Rate'; var q = new Measurement(); "
                             "q.metric = 'SNR'; [p, q]")));
@@ -419,7 +424,7 @@ void TestScriptEngine::listsConvertBothWays()
     QCOMPARE(back.at(1).metric(), QStringLiteral("SNR"));
     const LocationList locations = qscriptvalue_cast<LocationList>(eval(QStringLiteral("var l = new Location(); [l]")));
     QCOMPARE(locations.size(), 1);
-    QVERIFY(locations.first() == eval(QStringLiteral("l")).toQObject());
+    QVERIFY(locations.first() == objectOf(eval(QStringLiteral("l"))));
 }
 
 void TestScriptEngine::constructors_data()
@@ -443,11 +448,12 @@ void TestScriptEngine::constructors()
     QCOMPARE(int(global.propertyFlags(name)), 0);
 
     const QScriptValue made = eval(QStringLiteral("new %1()").arg(name));
-    QVERIFY(made.isQObject());
-    QCOMPARE(QString::fromLatin1(made.toQObject()->metaObject()->className()), name);
-    QVERIFY(!made.toQObject()->parent());
-    // A plain call gives the wrapper the constructor's prototype.
-    QVERIFY(eval(QStringLiteral("%1().__proto__ === %1.prototype").arg(name)).toBool());
+    QVERIFY(objectOf(made));
+    QCOMPARE(QString::fromLatin1(objectOf(made)->metaObject()->className()), name);
+    QVERIFY(!objectOf(made)->parent());
+    // A plain call gives the wrapper the constructor's prototype (scripts see the
+    // wrapper through its write guard, which has the wrapper as prototype).
+    QVERIFY(eval(QStringLiteral("%1.prototype.isPrototypeOf(%1())").arg(name)).toBool());
     QVERIFY(eval(QStringLiteral("(new %1()) instanceof %1").arg(name)).toBool());
 }
 
@@ -466,19 +472,19 @@ void TestScriptEngine::constructorParentAndOwnership()
     Result parent;
     m_script->engine()->globalObject().setProperty(QStringLiteral("owner"), m_script->engine()->newQObject(&parent));
     for (const char *name : {"Quantity", "Location", "Measurement", "AccessPoint"}) {
-        QObject *made = eval(QStringLiteral("new %1(owner)").arg(QLatin1String(name))).toQObject();
+        QObject *made = objectOf(eval(QStringLiteral("new %1(owner)").arg(QLatin1String(name))));
         QVERIFY2(made && made->parent() == &parent, name);
-        QObject *called = eval(QStringLiteral("%1(sv.project)").arg(QLatin1String(name))).toQObject();
+        QObject *called = objectOf(eval(QStringLiteral("%1(sv.project)").arg(QLatin1String(name))));
         QVERIFY2(called && called->parent() == m_model->project(), name);
     }
-    QPointer<QObject> child = eval(QStringLiteral("var c = new Location(owner); c")).toQObject();
+    QPointer<QObject> child = objectOf(eval(QStringLiteral("var c = new Location(owner); c")));
     QVERIFY(child);
     QCOMPARE(child->parent(), &parent);
     // Not an object: no parent.
-    QVERIFY(!eval(QStringLiteral("new Location(5)")).toQObject()->parent());
+    QVERIFY(!objectOf(eval(QStringLiteral("new Location(5)")))->parent());
 
     // Without a parent the engine owns the object and collects it once unreachable.
-    QPointer<QObject> orphan = eval(QStringLiteral("var o = new Location(); o")).toQObject();
+    QPointer<QObject> orphan = objectOf(eval(QStringLiteral("var o = new Location(); o")));
     eval(QStringLiteral("o = null; c = null"));
     m_script->engine()->collectGarbage();
     QTRY_VERIFY(!orphan);
@@ -650,7 +656,7 @@ void TestScriptEngine::otherThreadCallsRunInThatThread()
     QScriptEngine *engine = m_script->engine();
     engine->globalObject().setProperty(QStringLiteral("probe"), engine->toScriptValue(static_cast<QObject *>(probe)));
     // Not the engine's own wrapper: a proxy that calls over.
-    QVERIFY(!eval(QStringLiteral("probe")).isQObject());
+    QVERIFY(ThreadProxyClass::target(eval(QStringLiteral("probe"))));
 
     QCOMPARE(eval(QStringLiteral("probe.twice(21)")).toInt32(), 42);
     QCOMPARE(probe->m_calledIn, &thread);
@@ -698,7 +704,7 @@ void TestScriptEngine::otherThreadSignalsReachScriptFunctions()
 void TestScriptEngine::workerObjectsAreProxies()
 {
     QCOMPARE(eval(QStringLiteral("sv.worker.objectName")).toString(), QStringLiteral("worker"));
-    QVERIFY(!eval(QStringLiteral("sv.worker")).isQObject());
+    QVERIFY(ThreadProxyClass::target(eval(QStringLiteral("sv.worker"))));
     QCOMPARE(eval(QStringLiteral("sv.worker.findChild('manager').objectName")).toString(), QStringLiteral("manager"));
     QCOMPARE(eval(QStringLiteral("sv.worker.findChild('surveyor').objectName")).toString(), QStringLiteral("surveyor"));
     QVERIFY(eval(QStringLiteral("sv.worker.findChildren('manager').length")).toInt32() >= 1);
@@ -709,12 +715,13 @@ void TestScriptEngine::workerObjectsAreProxies()
 // proxies themselves; anything else is no member.
 void TestScriptEngine::modelServicesByName()
 {
-    QVERIFY(eval(QStringLiteral("sv.defaults")).toQObject() == m_model->defaults());
-    QVERIFY(eval(QStringLiteral("sv.%1").arg(m_model->repoBridge()->objectName())).toQObject() == m_model->repoBridge());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.defaults"))) == m_model->defaults());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.%1").arg(m_model->repoBridge()->objectName())))
+            == m_model->repoBridge());
     QVERIFY(m_model->repoBridge()->objectName().startsWith(QLatin1String("repobridge")));
     QCOMPARE(eval(QStringLiteral("sv.defaults.objectName")).toString(), QStringLiteral("defaults"));
     // What already answers by its property keeps doing so.
-    QVERIFY(eval(QStringLiteral("sv.survey")).toQObject() == m_model->survey());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.survey"))) == m_model->survey());
     QVERIFY(eval(QStringLiteral("sv.noSuchService")).isUndefined());
     // Reached by name, still not deletable by scripts.
     QVERIFY(eval(QStringLiteral("try { sv.defaults.deleteLater(); 'deleted' } catch (e) { e.message }"))
@@ -738,7 +745,7 @@ void TestScriptEngine::workerChildrenByName()
     QFETCH(QString, path);
     QFETCH(QString, className);
     const QScriptValue child = eval(path);
-    QVERIFY(!child.isQObject());
+    QVERIFY(ThreadProxyClass::target(child));
     QVERIFY(eval(QStringLiteral("'%1' in sv.worker").arg(path.section('.', 2, 2))).toBool());
     QCOMPARE(eval(path + QStringLiteral(".objectName")).toString(), path.section('.', -1));
     QVERIFY(eval(path + QStringLiteral(".toString()")).toString().startsWith(className + '('));
@@ -751,9 +758,12 @@ void TestScriptEngine::modelRootDevicesAndTheirSlots()
     const DeviceRecordList records = m_model->project()->devices();
     QVERIFY(records.size() >= 2);
     QCOMPARE(eval(QStringLiteral("sv.devices.length")).toInt32(), records.size());
-    QVERIFY(eval(QStringLiteral("sv.devices[0]")).toQObject() == records.first());
+    QVERIFY(objectOf(eval(QStringLiteral("sv.devices[0]"))) == records.first());
     QCOMPARE(eval(QStringLiteral("sv.devices[1].alias")).toString(), records.at(1)->alias());
-    QCOMPARE(eval(QStringLiteral("sv.devices = []; sv.devices.length")).toInt32(), records.size());
+    // A read-only property refuses assignments.
+    QCOMPARE(eval(QStringLiteral("try { sv.devices = []; } catch (e) { String(e) }")).toString(),
+             QStringLiteral("TypeError: SvModel.devices is read-only"));
+    QCOMPARE(eval(QStringLiteral("sv.devices.length")).toInt32(), records.size());
 
     // The agents are not running: reserving tries to reach them, releasing has nothing
     // to release; neither fails the script.

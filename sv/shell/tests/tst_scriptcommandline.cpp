@@ -248,6 +248,14 @@ void TestScriptCommandLine::failuresExitWithOne_data()
         << QByteArray("sv.projectChanged.connect(function () { throw new Error('late'); });\nsv.createProject();\n"
                       "print('went on');\nsvApp.exit(0);\n")
         << QStringList{"Error: late", "Backtrace:"};
+    // Property assignments the program does not take are script errors too, never a crash.
+    QTest::newRow("a read-only property assigned twice")
+        << QByteArray("sv.defaults = null;\nsv.defaults = -1;\n")
+        << QStringList{"TypeError: sv.defaults is read-only", "Backtrace:", "   <global>() at %1:1"};
+    QTest::newRow("an enumeration value out of range")
+        << QByteArray("var agent = sv.project.devices[0];\nagent.role = -1;\n")
+        << QStringList{"RangeError: DeviceBridge.role: -1 is no Role (Survey = 0, Stationary = 1, Ecosystem = 2)",
+                       "Backtrace:", "   <global>() at %1:2"};
     QTest::newRow("unreadable file") << QByteArray() << QStringList{"ERROR: unable to open file %1"};
     // Without a window the notices that explain a refusal go to the error output.
     QTest::newRow("assessment refused")
