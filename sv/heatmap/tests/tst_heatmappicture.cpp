@@ -4,6 +4,7 @@
 #include "legend.h"
 #include "mapitems.h"
 #include "prototypeheatvorngenerator.h"
+#include "testsupport/peakmemory.h"
 
 #include <QImage>
 #include <QtTest>
@@ -22,26 +23,6 @@ Layer *generated(Result *result, const QString &metric, const QString &station)
 }
 
 QStringList g_warnings;
-
-// A value of /proc/self/status in MiB.
-double statusMiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts the peak resident size afresh at the current size.
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
