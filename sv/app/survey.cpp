@@ -1,5 +1,6 @@
 #include "survey.h"
 
+#include "base/notice.h"
 #include "base/trace.h"
 #include "document/feedback.h"
 #include "document/location.h"
@@ -118,6 +119,12 @@ void Survey::measure(Location *location)
 {
     if (!m_active || m_measuring || m_finishing)
         return;
+    if (location && !Location::isPlaceable(location->point())) {
+        Warning() << "The spot (" << QString::number(location->x(), 'g', 15) << ", "
+                  << QString::number(location->y(), 'g', 15) << ") lies too far beside the drawing to be measured: "
+                  << "a location lies " << Location::placeableRange() << " in x and y.";
+        return;
+    }
     emit measuring();
     ++m_cycle;
     m_measuring = true;

@@ -63,7 +63,8 @@ signals:
 
 public slots:
     void start();
-    // The result takes the location.
+    // The result takes the location; one that is not placeable (see Location) starts
+    // no cycle, with a Warning notice.
     void measure(Location *location);
     void cancelMeasurement();
     void removeLastMeasurement();

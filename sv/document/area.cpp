@@ -21,14 +21,19 @@ QString shortNumber(qreal value)
 }
 
 // Scale and radius are read at single precision, as they always were; a value
-// that is no usable length raises an error on the reader and gives `fallback`.
-qreal readStoredLength(QXmlStreamReader &reader, QLatin1String name, qreal fallback)
+// that is no usable length, or is more than `most`, raises an error on the reader
+// and gives `fallback`.
+qreal readStoredLength(QXmlStreamReader &reader, QLatin1String name, qreal fallback, qreal most)
 {
     const QString text = streamAttribute(reader, name, shortNumber(10.0));
     const qreal value = text.toFloat();
-    if (Area::isUsableLength(value))
+    if (!Area::isUsableLength(value))
+        reader.raiseError(QStringLiteral("area %1 \"%2\" is not a finite number above 0").arg(name, text));
+    else if (value > most)
+        reader.raiseError(QStringLiteral("area %1 \"%2\" is more than %3, the largest the Site page sets")
+                              .arg(name, text, shortNumber(most)));
+    else
         return value;
-    reader.raiseError(QStringLiteral("area %1 \"%2\" is not a finite number above 0").arg(name, text));
     return fallback;
 }
 
@@ -68,6 +73,11 @@ Area::Area(QObject *parent) : QObject(parent)
 bool Area::isUsableLength(qreal value)
 {
     return std::isfinite(value) && value > 0;
+}
+
+bool Area::isUsableRadius(qreal value)
+{
+    return isUsableLength(value) && value <= maxRadiusOfInfluence;
 }
 
 Site *Area::site() const
@@ -124,6 +134,11 @@ bool Area::setRadiusOfInfluence(qreal radius)
 {
     if (!isPositiveLength(radius, "Radius of influence"))
         return false;
+    if (radius > maxRadiusOfInfluence) {
+        Error() << "Radius of influence must be at most " << shortNumber(maxRadiusOfInfluence) << ", not "
+                << QString::number(radius, 'g', 15) << '.';
+        return false;
+    }
     if (radius == m_radiusOfInfluence)
         return true;
     m_radiusOfInfluence = radius;
@@ -245,8 +260,8 @@ void Area::parse(QXmlStreamReader &reader, const QString &version)
 {
     setObjectName(streamAttribute(reader, QLatin1String("id"), objectName()));
     setUnitName(streamAttribute(reader, QLatin1String("units"), m_unitName));
-    setDrawingScale(readStoredLength(reader, QLatin1String("scale"), m_drawingScale));
-    setRadiusOfInfluence(readStoredLength(reader, QLatin1String("radius"), m_radiusOfInfluence));
+    setDrawingScale(readStoredLength(reader, QLatin1String("scale"), m_drawingScale, qInf()));
+    setRadiusOfInfluence(readStoredLength(reader, QLatin1String("radius"), m_radiusOfInfluence, maxRadiusOfInfluence));
     if (reader.hasError())
         return;
     m_drawingPath = streamAttribute(reader, QLatin1String("drawing"));

@@ -42,9 +42,14 @@ public:
     qreal drawingScale() const { return m_drawingScale; }
     qreal radiusOfInfluence() const { return m_radiusOfInfluence; }
 
-    // Whether a value can be a drawing's scale or a radius of influence: a finite
-    // number above 0.
+    // Whether a value can be a drawing's scale: a finite number above 0.
     static bool isUsableLength(qreal value);
+    // The largest radius of influence: the Site page's field takes up to 100 in the
+    // area's unit, and Set Scale turns 100 m into 328.08 ft when the unit becomes feet.
+    static constexpr qreal maxRadiusOfInfluence = 330;
+    // Whether a value can be a radius of influence: a usable length of at most
+    // maxRadiusOfInfluence.
+    static bool isUsableRadius(qreal value);
 
     // Why the drawing cannot be saved (its PNG is larger than a project file
     // holds); empty when it can. Encodes the drawing when it has not been yet.
@@ -57,9 +62,9 @@ public:
     void save(QXmlStreamWriter &writer) const;
     // Refuses (raises an error on the reader) a drawing larger than maxDrawingBytes
     // decoded, embedded PNG data cut short, a drawing path that names something
-    // other than a regular file, and a scale or radius that is no usable number.
-    // Embedded data that cannot be read as PNG, and a drawing read from the drawing
-    // path instead of the file, are told in a warning notice.
+    // other than a regular file, a scale that is no usable length and a radius that
+    // is no usable radius. Embedded data that cannot be read as PNG, and a drawing
+    // read from the drawing path instead of the file, are told in a warning notice.
     void parse(QXmlStreamReader &reader, const QString &version);
 
 signals:
@@ -88,7 +93,7 @@ public slots:
     void setDrawingName(const QString &name);
     void setUnitName(const QString &units);
     // Refuse (false, with an Error notice) zero, negative, NaN and infinite values,
-    // which leave the stored value as it was.
+    // and radii above maxRadiusOfInfluence, which leave the stored value as it was.
     bool setDrawingScale(qreal scale);
     bool setRadiusOfInfluence(qreal radius);
 

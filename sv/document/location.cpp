@@ -1,5 +1,6 @@
 #include "location.h"
 
+#include "base/notice.h"
 #include "base/xmlnumber.h"
 #include "base/xmlstream.h"
 
@@ -21,6 +22,41 @@ Location &Location::operator=(const Location &other)
     return *this;
 }
 
+bool Location::isPlaceable(qreal coordinate)
+{
+    return std::isfinite(coordinate) && std::fabs(coordinate) <= maxCoordinate;
+}
+
+bool Location::isPlaceable(const QPointF &point)
+{
+    return isPlaceable(point.x()) && isPlaceable(point.y());
+}
+
+QString Location::placeableRange()
+{
+    return QStringLiteral("from %1 to %2").arg(-maxCoordinate, 0, 'f', 0).arg(maxCoordinate, 0, 'f', 0);
+}
+
+void Location::setPoint(const QPointF &point)
+{
+    if (isPlaceable(point)) {
+        m_point = point;
+        return;
+    }
+    Error() << "A location must lie " << placeableRange() << " in x and y, not at (" << QString::number(point.x(), 'g', 15)
+            << ", " << QString::number(point.y(), 'g', 15) << ").";
+}
+
+void Location::setX(qreal x)
+{
+    setPoint(QPointF(x, m_point.y()));
+}
+
+void Location::setY(qreal y)
+{
+    setPoint(QPointF(m_point.x(), y));
+}
+
 void Location::save(QXmlStreamWriter &writer) const
 {
     if (isNull())
@@ -31,7 +67,7 @@ void Location::save(QXmlStreamWriter &writer) const
 
 void Location::parse(QXmlStreamReader &reader, const QString &)
 {
-    // Both coordinates or neither: a number that is not finite refuses the file.
+    // Both coordinates or neither: a number that is not placeable refuses the file.
     QPointF point = m_point;
     QString refusal;
     {
@@ -42,8 +78,9 @@ void Location::parse(QXmlStreamReader &reader, const QString &)
             if (text.isEmpty())
                 continue;
             const double value = text.toDouble();
-            if (!std::isfinite(value)) {
-                refusal = QStringLiteral("location %1 \"%2\" is not a finite number").arg(QLatin1String(name), text);
+            if (!isPlaceable(value)) {
+                refusal = QStringLiteral("location %1 \"%2\" is not a number %3")
+                              .arg(QLatin1String(name), text, placeableRange());
                 break;
             }
             (name[0] == 'x' ? point.rx() : point.ry()) = value;

@@ -431,10 +431,11 @@ Measurement *Measurement::read(QXmlStreamReader &reader, const QString &)
 bool Measurement::readElement(QXmlStreamReader &reader)
 {
     const bool timeGiven = readAttributes(reader.attributes());
-    if (!std::isfinite(m_point.x()) || !std::isfinite(m_point.y())) {
-        reader.raiseError(QStringLiteral("measurement location (%1, %2) is not a pair of finite numbers")
+    if (!Location::isPlaceable(m_point)) {
+        reader.raiseError(QStringLiteral("measurement location (%1, %2) is not a pair of numbers %3")
                               .arg(m_point.x())
-                              .arg(m_point.y()));
+                              .arg(m_point.y())
+                              .arg(Location::placeableRange()));
         return timeGiven;
     }
 

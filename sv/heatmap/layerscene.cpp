@@ -35,7 +35,7 @@ void LayerScene::setImage(const QPixmap &picture, Layer *layer, Result *result)
 
     const Area *area = result->area();
     const double r = area ? area->radiusOfInfluence() * area->drawingScale() : 0.0;
-    m_elements = new ElementsItem(layer, r, layer->origin());
+    m_elements = new ElementsItem(layer, r, layer->origin(), QRectF(QPointF(0, 0), QSizeF(picture.size())));
     m_elements->setResult(result);
     // Queued: the removal rebuilds the layer tree, this scene and this item with it.
     connect(m_elements, &ElementsItem::removed, result, &Result::removeMeasurement, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "mapitems.h"
 
 #include "layer.h"
+#include "mapbounds.h"
 
 #include "document/result.h"
 
@@ -167,18 +168,26 @@ void CycleMarksItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *op
     }
 }
 
-ElementsItem::ElementsItem(Layer *layer, double r, const QPointF &origin)
-    : m_layer(layer), m_r(r), m_cellSize(std::max(r, 1.0))
+ElementsItem::ElementsItem(Layer *layer, double r, const QPointF &origin, const QRectF &shown)
+    : m_layer(layer)
 {
     const ElementList elements = layer->elements();
+    QVector<QPointF> centres;
+    centres.reserve(elements.size());
+    for (const Element *element : elements)
+        centres.append(element->point() + origin);
+    m_r = MapBounds::radius(r, shown, centres);
+    m_cellSize = std::max(m_r, 1.0);
     m_circles.reserve(elements.size());
     for (int i = 0; i < elements.size(); ++i) {
         const Element *element = elements.at(i);
         const bool missing = element->isMissing();
-        const Circle circle{element->point() + origin, missing ? 0.1 * r : r, element->index(), i, missing,
+        const Circle circle{centres.at(i), missing ? 0.1 * m_r : m_r, element->index(), i, missing,
                             1000.0 - qBound(-1e6, element->quality(), 1e6)};
-        m_bounds |= QRectF(circle.centre.x() - circle.radius, circle.centre.y() - circle.radius, 2 * circle.radius,
-                           2 * circle.radius);
+        const QRectF rect(circle.centre.x() - circle.radius, circle.centre.y() - circle.radius, 2 * circle.radius,
+                          2 * circle.radius);
+        // A grey dot is drawn where it lies; a circle only catches the pointer.
+        m_bounds |= missing ? rect : rect & shown;
         const QPoint cell = cellOf(circle.centre);
         m_cells[cellKey(cell.x(), cell.y())].append(m_circles.size());
         m_circles.append(circle);

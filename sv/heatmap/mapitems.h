@@ -81,12 +81,14 @@ private:
 // Over a circle the element's text is the tool tip and a dot marks its centre; the
 // context menu offers to remove its cycle. Where circles overlap, the worse element
 // lies above the better one. An element without value is a small grey dot instead.
+// The circles catch the pointer only over the picture they are shown on (`shown`, in
+// the item's coordinates), and are no larger than it needs (see MapBounds).
 class ElementsItem : public QGraphicsObject
 {
     Q_OBJECT
 
 public:
-    ElementsItem(Layer *layer, double r, const QPointF &origin);
+    ElementsItem(Layer *layer, double r, const QPointF &origin, const QRectF &shown);
 
     struct Circle
     {
@@ -134,10 +136,10 @@ private:
 
     QPointer<Layer> m_layer;
     QPointer<Result> m_result;
-    double m_r;
+    double m_r = 0.0;
     QVector<Circle> m_circles;
     QHash<quint64, QVector<int>> m_cells; // circles by the cell of their centre
-    double m_cellSize;
+    double m_cellSize = 1.0;
     QRectF m_bounds;
     const Circle *m_hovered = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "layer.h"
 #include "layerscene.h"
 #include "legend.h"
+#include "mapbounds.h"
 #include "mesh.h"
 
 #include "document/area.h"
@@ -74,9 +75,14 @@ HeatMapSketch PrototypeHeatVornGenerator::sketch(const Layer *layer, Result *res
 
 HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
 {
-    Mesh mesh(sketch.points, sketch.radius);
     const QImage &drawing = sketch.drawing;
-    const QRectF united = QRectF(0, 0, drawing.width(), drawing.height()).united(mesh.bounds());
+    const QRectF limit = MapBounds::limit(drawing.size());
+    QVector<QPointF> centres;
+    centres.reserve(sketch.points.size());
+    for (const MeshPoint &point : sketch.points)
+        centres.append(point.point);
+    Mesh mesh(sketch.points, MapBounds::radius(sketch.radius, limit, centres));
+    const QRectF united = QRectF(0, 0, drawing.width(), drawing.height()).united(mesh.bounds()).intersected(limit);
     const double band = united.height() / 15.0;
     const QRectF frame(united.x(), united.y(), united.width(), united.height() + band);
     // A picture of no pixels cannot be painted on: it keeps at least one.

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -67,6 +68,9 @@ void fillOddEvenTiled(QPainter *painter, const QVector<TiledFill> &fills)
     // Tiles in device pixels, so each pixel belongs to one tile: each tile takes the
     // fills in turn, and the tiles are painted side by side.
     const QTransform toDevice = painter->transform();
+    // Only the tiles of the device: loops may reach far beyond it.
+    const QPaintDevice *device = painter->device();
+    const double lastX = device->width() - 1.0, lastY = device->height() - 1.0;
     QHash<QPair<int, int>, QVector<QVector<int>>> loopsOfTile;
     QVector<QVector<QPolygonF>> deviceLoops(fills.size());
     for (int f = 0; f < fills.size(); ++f) {
@@ -75,8 +79,10 @@ void fillOddEvenTiled(QPainter *painter, const QVector<TiledFill> &fills)
         for (int i = 0; i < loops.size(); ++i) {
             deviceLoops[f].append(toDevice.map(loops.at(i)));
             const QRectF bounds = deviceLoops[f].last().boundingRect();
-            const int x0 = int(std::floor(bounds.left() / tileSize)), x1 = int(std::floor(bounds.right() / tileSize));
-            const int y0 = int(std::floor(bounds.top() / tileSize)), y1 = int(std::floor(bounds.bottom() / tileSize));
+            const int x0 = int(std::floor(std::max(bounds.left(), 0.0) / tileSize));
+            const int x1 = int(std::floor(std::min(bounds.right(), lastX) / tileSize));
+            const int y0 = int(std::floor(std::max(bounds.top(), 0.0) / tileSize));
+            const int y1 = int(std::floor(std::min(bounds.bottom(), lastY) / tileSize));
             for (int ty = y0; ty <= y1; ++ty) {
                 for (int tx = x0; tx <= x1; ++tx) {
                     QVector<QVector<int>> &byFill = loopsOfTile[qMakePair(tx, ty)];

@@ -2,6 +2,8 @@
 
 #include "positivenumber.h"
 
+#include "document/area.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,12 +52,14 @@ void MappingEditorDialog::onOk()
 {
     const std::optional<qreal> scale = positiveNumber(m_scaleEdit->text());
     const std::optional<qreal> radius = positiveNumber(m_radiusEdit->text());
-    if (!scale || !radius) {
-        const QLineEdit *wrong = scale ? m_radiusEdit : m_scaleEdit;
-        const QString what = scale ? QStringLiteral("radius of influence") : QStringLiteral("drawing scale");
-        QMessageBox::warning(this, QStringLiteral("Mapping"),
-                             QStringLiteral("The %1 \"%2\" is not a number above 0; please enter another.")
-                                 .arg(what, wrong->text()));
+    QString refused;
+    if (!scale)
+        refused = QStringLiteral("The drawing scale \"%1\" is not a number above 0").arg(m_scaleEdit->text());
+    else if (!radius || !Area::isUsableRadius(*radius))
+        refused = QStringLiteral("The radius of influence \"%1\" is not a number above 0 and at most %2")
+                      .arg(m_radiusEdit->text(), QString::number(Area::maxRadiusOfInfluence));
+    if (!refused.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Mapping"), refused + QStringLiteral("; please enter another."));
         return;
     }
     m_scale = *scale;

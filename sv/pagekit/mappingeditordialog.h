@@ -5,7 +5,8 @@
 class QLineEdit;
 
 // Asks for the drawing scale (pixels per unit) and the radius of influence (units)
-// as typed numbers. OK refuses anything but a finite number above 0.
+// as typed numbers. OK refuses anything but a finite number above 0, and a radius
+// larger than an area takes.
 class MappingEditorDialog : public QDialog
 {
     Q_OBJECT

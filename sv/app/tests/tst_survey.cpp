@@ -21,6 +21,7 @@ private slots:
     void failedStartThenAnotherResult();
     void startRequestCarriesCopies();
     void secondMeasureIgnored();
+    void spotBeyondTheBoundStartsNoCycle();
     void removeLastMeasurement();
     void removeWithoutCycleDoesNothing();
     void finishTwiceSendsOnce();
@@ -151,6 +152,23 @@ void TestSurvey::secondMeasureIgnored()
     QCOMPARE(sent.count(), 1);
     QCOMPARE(m_survey->result()->locations().size(), 1);
     delete ignored;
+}
+
+// A click far beside the drawing (the view zoomed far out) would save a location no
+// file may hold: it starts no cycle, and the next one on the drawing does.
+void TestSurvey::spotBeyondTheBoundStartsNoCycle()
+{
+    startActive();
+    QSignalSpy sent(m_survey, &Survey::z_measure);
+    auto *beside = new Location(QPointF(2000001, 10), nullptr);
+    m_survey->measure(beside);
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(m_survey->cycle(), 0);
+    QVERIFY(m_survey->result()->locations().isEmpty());
+    delete beside;
+    m_survey->measure(new Location(QPointF(2000000, 10), nullptr));
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(m_survey->result()->locations().size(), 1);
 }
 
 void TestSurvey::removeLastMeasurement()

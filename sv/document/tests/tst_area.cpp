@@ -29,6 +29,7 @@ private slots:
     void unreadableDrawingChangesNothing();
     void scaleAndRadiusRefuseWhatIsNoLength_data();
     void scaleAndRadiusRefuseWhatIsNoLength();
+    void radiusBeyondTheLargestIsRefused();
     void writtenAndReadBack();
     void numbersAreWrittenShort();
     void drawingFallbacks_data();
@@ -241,6 +242,23 @@ void TestArea::scaleAndRadiusRefuseWhatIsNoLength()
     QCOMPARE(area.drawingScale(), 2.5);
     QVERIFY(area.setDrawingScale(0.001));
     QCOMPARE(area.drawingScale(), 0.001);
+}
+
+// A radius beyond the largest the Site page sets is refused however it is set, as by
+// a script through the property; the largest itself is kept.
+void TestArea::radiusBeyondTheLargestIsRefused()
+{
+    Area area;
+    area.setRadiusOfInfluence(4.0);
+    QSignalSpy radius(&area, &Area::radiusChanged);
+    QVERIFY(!area.setRadiusOfInfluence(330.5));
+    area.setProperty("radiusOfInfluence", 1e4);
+    QCOMPARE(area.radiusOfInfluence(), 4.0);
+    QCOMPARE(radius.count(), 0);
+    QCOMPARE(m_notices, (QStringList{QStringLiteral("Radius of influence must be at most 330, not 330.5."),
+                                     QStringLiteral("Radius of influence must be at most 330, not 10000.")}));
+    QVERIFY(area.setRadiusOfInfluence(330));
+    QCOMPARE(area.radiusOfInfluence(), 330.0);
 }
 
 void TestArea::writtenAndReadBack()

@@ -59,6 +59,19 @@ QByteArray withSites(const QByteArray &sites)
     return projectOf(sites, QByteArray(), QByteArray());
 }
 
+// An area of the given radius of influence holding an assessment of one location
+// at (x, y) and one measurement placed at (measuredX, measuredY).
+QByteArray placed(const QByteArray &radius, const QByteArray &x, const QByteArray &y, const QByteArray &measuredX,
+                  const QByteArray &measuredY)
+{
+    return withSites("<site><areas><area units=\"m\" scale=\"25\" radius=\"" + radius
+                     + "\"><results><result name=\"walk\"><locations><location x=\"" + x + "\" y=\"" + y
+                     + "\"/></locations><measurements><measurement cycle=\"1\" metric=\"Signal Strength\" "
+                       "client=\"A\" value=\"-50\" units=\"RSSI\" location_x=\""
+                     + measuredX + "\" location_y=\"" + measuredY
+                     + "\"/></measurements></result></results></area></areas></site>");
+}
+
 QByteArray withConfig(const QByteArray &content, const QByteArray &attributes = QByteArray())
 {
     return projectOf(QByteArray(), "<config " + attributes + ">" + content + "</config>", QByteArray());
@@ -192,6 +205,21 @@ void TestHostileProjectFile::refused_data()
     for (const auto &number : numbers)
         QTest::newRow(number.name) << number.bytes << QString::fromLatin1(number.cause);
 
+    // A radius of influence beyond what the Site page sets sized every heat map by its
+    // square; locations far off the drawing sized the Analysis page's view.
+    QTest::newRow("radius 330.5") << placed("330.5", "1", "1", "1", "1")
+                                  << "area radius \"330.5\" is more than 330, the largest the Site page sets";
+    QTest::newRow("radius 10000") << placed("10000", "1", "1", "1", "1") << "area radius \"10000\" is more than 330";
+    QTest::newRow("location x 2000001") << placed("3", "2000001", "1", "1", "1")
+                                        << "location x \"2000001\" is not a number from -2000000 to 2000000";
+    QTest::newRow("location y -1e20") << placed("3", "1", "-1e20", "1", "1")
+                                      << "location y \"-1e20\" is not a number from -2000000 to 2000000";
+    QTest::newRow("measured at 1e308, -1e308")
+        << placed("3", "1", "1", "1e308", "-1e308")
+        << "measurement location (1e+308, -1e+308) is not a pair of numbers from -2000000 to 2000000";
+    QTest::newRow("measured at 3e9") << placed("3", "1", "1", "3e9", "1")
+                                     << "measurement location (3e+09, 1) is not a pair of numbers";
+
     // Device records the Devices page would not have made.
     QTest::newRow("address ::::") << withDevices(device("a", "::::")) << "device \"a\" has the address \"::::\"";
     QTest::newRow("address 999.999.999.999") << withDevices(device("a", "999.999.999.999"))
@@ -231,6 +259,9 @@ void TestHostileProjectFile::accepted_data()
                       "<signalSla minRfSignal=\"-100\" targetRfSignal=\"0\"/>"
                       "<ecosystems><ecosystem name=\"Generic\"><detail power=\"0\" targetClient=\"64\"/>"
                       "</ecosystem></ecosystems>");
+    // 100 m become 328.084 ft when Set Scale changes the unit.
+    QTest::newRow("radius and locations at the limits") << placed("330", "2000000", "-2000000", "-2000000", "2000000");
+    QTest::newRow("largest radius the Site page sets") << placed("328.084", "1", "1", "1", "1");
     QTest::newRow("addresses the dialog takes")
         << withDevices(device("a", "") + device("b", "host.example") + device("c", QByteArray(63, 'h'))
                        + device("d", "192.168.1.2", "Stationary"));

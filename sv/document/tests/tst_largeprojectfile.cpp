@@ -8,6 +8,7 @@
 #include "drawingimage.h"
 #include "project.h"
 #include "site.h"
+#include "testsupport/peakmemory.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -28,26 +29,6 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
-
-// A value of /proc/self/status in MiB.
-static double statusMiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Starts the peak resident size afresh at the current size.
-static bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // Writes `head`, then `filler` until the file holds at least `bytes`, then `tail`,
 // without holding the file in memory.

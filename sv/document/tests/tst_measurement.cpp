@@ -1,4 +1,5 @@
 #include "location.h"
+#include "base/notice.h"
 #include "measurement.h"
 #include "quantity.h"
 
@@ -21,6 +22,8 @@ private slots:
     void emptyTagValueRemovesTag();
     void debugTexts();
     void locationElement();
+    void locationsLieWithinTheirBound_data();
+    void locationsLieWithinTheirBound();
     void writtenAndReadBack_data();
     void writtenAndReadBack();
     void nullQuantitySurvivesTheFile();
@@ -140,6 +143,47 @@ void TestMeasurement::locationElement()
     Location empty;
     parseFrom(empty, element("<location/>"), "1.2");
     QVERIFY(empty.isNull());
+}
+
+void TestMeasurement::locationsLieWithinTheirBound_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("placeable");
+    QTest::newRow("at the bound") << 2e6 << -2e6 << true;
+    QTest::newRow("x beyond") << 2000000.5 << 1.0 << false;
+    QTest::newRow("y beyond") << 1.0 << -2000001.0 << false;
+    QTest::newRow("1e20") << 1e20 << -1e20 << false;
+    QTest::newRow("NaN") << qQNaN() << 1.0 << false;
+    QTest::newRow("infinity") << 1.0 << qInf() << false;
+}
+
+// A location's coordinates lie within the bound however they are set, as a script
+// sets them through the properties; a refused one leaves the location as it was.
+void TestMeasurement::locationsLieWithinTheirBound()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, placeable);
+    Notifications notifications;
+    NoticeRouter router(&notifications);
+    router.install();
+    QStringList notices;
+    connect(&notifications, &Notifications::notify, this, [&](const Notice &notice) { notices << notice.message(); });
+
+    QCOMPARE(Location::isPlaceable(QPointF(x, y)), placeable);
+    const QPointF start(3, 4);
+    Location set(start, nullptr);
+    set.setPoint(QPointF(x, y));
+    QCOMPARE(set.point(), placeable ? QPointF(x, y) : start);
+    Location byProperty(start, nullptr);
+    byProperty.setProperty("x", x);
+    byProperty.setProperty("y", y);
+    const bool xPlaceable = Location::isPlaceable(x), yPlaceable = Location::isPlaceable(y);
+    QCOMPARE(byProperty.point(), QPointF(xPlaceable ? x : start.x(), yPlaceable ? y : start.y()));
+    QCOMPARE(notices.size(), int(!placeable) + int(!xPlaceable) + int(!yPlaceable));
+    for (const QString &notice : notices)
+        QVERIFY2(notice.startsWith("A location must lie from -2000000 to 2000000 in x and y, not at ("), qPrintable(notice));
 }
 
 void TestMeasurement::writtenAndReadBack_data()
@@ -471,7 +515,7 @@ void TestMeasurement::numbersThatAreNotFiniteAreNeverKept()
              qPrintable(text));
     Location location;
     QCOMPARE(refusal(QStringLiteral("<location x='%1' y='2'/>").arg(text), location),
-             QStringLiteral("location x \"%1\" is not a finite number").arg(text));
+             QStringLiteral("location x \"%1\" is not a number from -2000000 to 2000000").arg(text));
     QVERIFY(location.isNull());
 }
 

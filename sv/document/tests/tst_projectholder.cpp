@@ -355,14 +355,14 @@ void TestProjectHolder::hostileFilesAreRefused_data()
                               "%1</result></results></area></areas></site></sites></project>";
     QTest::newRow("location not a number")
         << QByteArray(result).replace("%1", "<locations><location x=\"nan\" y=\"2\"/></locations>")
-        << "location x \"nan\" is not a finite number";
+        << "location x \"nan\" is not a number from -2000000 to 2000000";
     QTest::newRow("location infinite")
         << QByteArray(result).replace("%1", "<locations><location x=\"1\" y=\"-inf\"/></locations>")
-        << "location y \"-inf\" is not a finite number";
+        << "location y \"-inf\" is not a number from -2000000 to 2000000";
     QTest::newRow("measurement location not a number")
         << QByteArray(result).replace("%1", "<measurements><measurement value=\"1\" location_x=\"nan\" "
                                             "location_y=\"2\"/></measurements>")
-        << "measurement location (nan, 2) is not a pair of finite numbers";
+        << "measurement location (nan, 2) is not a pair of numbers from -2000000 to 2000000";
     QTest::newRow("declared, cut short")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project><sites><site id=\"site1\">")
         << "Premature end of document";

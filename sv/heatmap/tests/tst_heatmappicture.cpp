@@ -1,7 +1,10 @@
 #include "heatmapfixture.h"
 #include "layer.h"
+#include "layerscene.h"
 #include "legend.h"
+#include "mapitems.h"
 #include "prototypeheatvorngenerator.h"
+#include "testsupport/peakmemory.h"
 
 #include <QImage>
 #include <QPainter>
@@ -51,6 +54,8 @@ private slots:
     void missingElementsGetNoColour();
     void circlesBeyondTheDrawingMoveTheOrigin_data();
     void circlesBeyondTheDrawingMoveTheOrigin();
+    void mapOfAnyRadiusStaysWithinTheDrawing_data();
+    void mapOfAnyRadiusStaysWithinTheDrawing();
     void legendTexts();
     void pictureOfNothingKeepsOnePixel();
     void narrowLegendKeepsAFont();
@@ -216,6 +221,63 @@ void TestHeatMapPicture::circlesBeyondTheDrawingMoveTheOrigin()
     const QImage picture = layer->image();
     QCOMPARE(layer->origin(), origin);
     QCOMPARE(picture.size(), size);
+}
+
+void TestHeatMapPicture::mapOfAnyRadiusStaysWithinTheDrawing_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("farSpot"); // a spot measured besides those on the drawing
+    // The sample's ward: 1000 x 560 pixels at 25 a metre.
+    QTest::newRow("100 m, the Site page's largest") << 100.0 << 25.0 << QPointF(500, 280);
+    QTest::newRow("330, the largest a file holds") << 330.0 << 25.0 << QPointF(500, 280);
+    QTest::newRow("330 at a million pixels a unit") << 330.0 << 1e6 << QPointF(500, 280);
+    QTest::newRow("a spot at the locations' bound") << 330.0 << 1e6 << QPointF(2e6, -2e6);
+}
+
+// Circles of influence far larger than the drawing paint a picture no larger than the
+// drawing with half its width and height on each side (and the legend band below),
+// coloured all over, within a few times its pixels of memory; the circles of the
+// scene catch the pointer only over that picture.
+void TestHeatMapPicture::mapOfAnyRadiusStaysWithinTheDrawing()
+{
+    QFETCH(double, radius);
+    QFETCH(double, scale);
+    QFETCH(QPointF, farSpot);
+    Area *area = Fixture::area(this, QSize(1000, 560));
+    QImage clear(1000, 560, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    area->setDrawing(clear);
+    QVERIFY(area->setDrawingScale(scale));
+    QVERIFY(area->setRadiusOfInfluence(radius));
+    Result *result = Fixture::result(area);
+    const QString c = QStringLiteral("c");
+    result->addStation(Fixture::station(c, QStringLiteral("Laptop"), QStringLiteral("Ward"), QString()));
+    int snr = 0;
+    for (const QPointF &spot : {QPointF(100, 100), QPointF(900, 120), QPointF(300, 450), QPointF(800, 500), farSpot})
+        Fixture::addCycle(result, spot, {Fixture::measurement(c, QStringLiteral("SNR"), Quantity(5 + 8 * snr++, Quantity::CCI))});
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), c));
+
+    LayerScene scene;
+    const double before = statusMiB("VmRSS:");
+    QVERIFY(resetPeakMemory());
+    const QImage picture = layer->paint(&scene).convertToFormat(QImage::Format_ARGB32);
+    const double peak = statusMiB("VmHWM:") - before;
+    // 2000 x 1120, with a band of 1120 / 15 below.
+    QCOMPARE(picture.size(), QSize(2000, 1195));
+    QCOMPARE(layer->origin(), QPointF(500, 280));
+    // The picture takes 9 MiB; as many again for the mask, a copy of each and the tiles.
+    QVERIFY2(peak < 100, qPrintable(QStringLiteral("peak %1 MiB above the size before").arg(peak)));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1999, 0), QPoint(0, 1119), QPoint(1999, 1119)})
+        QVERIFY2(qAlpha(picture.pixel(corner)) > 0, qPrintable(QStringLiteral("(%1, %2)").arg(corner.x()).arg(corner.y())));
+    // The best spot in the top stop's colour, the worst in the background's.
+    QVERIFY(near(picture.pixel(QPoint(800, 500) + QPoint(500, 280)), QColor(31, 255, 0, 165)));
+    QVERIFY(near(picture.pixel(QPoint(100, 100) + QPoint(500, 280)), QColor(255, 0, 0, 165)));
+
+    const QRectF shown(QPointF(0, 0), QSizeF(picture.size()));
+    ElementsItem *circles = scene.elementsItem();
+    QVERIFY(shown.adjusted(-1, -1, 1, 1).contains(circles->boundingRect())); // a pixel for the dots' rims
+    QVERIFY(circles->circleAt(QPointF(1, 1)));
 }
 
 void TestHeatMapPicture::legendTexts()

@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("negative radius") << "10" << "-1" << "radius of influence \"-1\"";
         QTest::newRow("radius NaN") << "10" << "nan" << "radius of influence \"nan\"";
         QTest::newRow("radius infinite") << "10" << "1e400" << "radius of influence \"1e400\"";
+        QTest::newRow("radius beyond the largest") << "10" << "330.5" << "radius of influence \"330.5\"";
     }
 
     // OK keeps the dialog open with a message naming the field; the area is unchanged.

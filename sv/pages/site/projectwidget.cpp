@@ -170,6 +170,16 @@ void ProjectWidget::runScaleDialog()
         return;
     // The radius of influence is a length in the area's unit: it keeps its size on the floor.
     const qreal radius = convertedLength(area->radiusOfInfluence(), area->unitName(), dialog.unit());
+    if (!Area::isUsableRadius(radius)) {
+        // Only a radius no editor gives (from a file or a script) grows beyond the largest.
+        QMessageBox::warning(this, QStringLiteral("Set Scale"),
+                             QStringLiteral("The radius of influence of %1 %2 would be %3 %4, more than %5: the scale "
+                                            "and unit stay as they were. Enter a smaller radius first.")
+                                 .arg(QString::number(area->radiusOfInfluence(), 'g', 6), area->unitName(),
+                                      QString::number(radius, 'g', 6), dialog.unit(),
+                                      QString::number(Area::maxRadiusOfInfluence, 'g', 6)));
+        return;
+    }
     area->setDrawingScale(pixels / dialog.length());
     area->setUnitName(dialog.unit());
     area->setRadiusOfInfluence(radius);

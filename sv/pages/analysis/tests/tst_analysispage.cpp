@@ -379,6 +379,49 @@ private slots:
         QVERIFY(ticksWhileComputing > 0);
     }
 
+    // The sample with its first cycle at the farthest a file may place a location, and
+    // its radius of influence at the largest: the page shows the assessment with a map
+    // no larger than the drawing allows, and its view paints, scroll bars included,
+    // fitted and zoomed in and out.
+    void locationAtTheBoundIsShown()
+    {
+        QFile sample(examplePath);
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        QByteArray bytes = sample.readAll();
+        QCOMPARE(bytes.count("<location x=\"50\" y=\"280\"/>"), 1);
+        bytes.replace("<location x=\"50\" y=\"280\"/>", "<location x=\"2000000\" y=\"-2000000\"/>");
+        bytes.replace("location_x=\"50\" location_y=\"280\"", "location_x=\"2000000\" location_y=\"-2000000\"");
+        bytes.replace(" radius=\"3\"", " radius=\"330\"");
+        QTemporaryDir dir;
+        QFile far(dir.filePath(QStringLiteral("far.svProject")));
+        QVERIFY(far.open(QIODevice::WriteOnly) && far.write(bytes) == bytes.size());
+        far.close();
+        m_model->openProject(far.fileName());
+        Area *area = m_model->project()->sites().first()->areas().first();
+        QCOMPARE(area->radiusOfInfluence(), 330.0);
+        Result *result = area->results().first();
+        QCOMPARE(result->locations().first()->point(), QPointF(2e6, -2e6));
+
+        m_page->resultsView()->defaultSelection();
+        QTRY_VERIFY(m_page->shownScene());
+        const QImage picture = shownPicture(m_page->shownScene());
+        const QSize drawing = area->drawing().size();
+        QCOMPARE(picture.width(), 2 * drawing.width());
+        QVERIFY(picture.height() <= 2 * drawing.height() * 16 / 15 + 1);
+        const QPointF farMark = m_page->shownScene()->cycleMarksItem()->marks().first().at;
+        QVERIFY(m_page->shownScene()->sceneRect().contains(farMark));
+
+        AreaWidget *view = m_page->drawingView();
+        QAction *zoomAll = SvApplication::controller()->findAction(QStringLiteral("zoomAllAction"));
+        QAction *zoomIn = SvApplication::controller()->findAction(QStringLiteral("zoomInAction"));
+        QAction *zoomOut = SvApplication::controller()->findAction(QStringLiteral("zoomOutAction"));
+        for (QAction *step : {zoomAll, zoomIn, zoomIn, zoomIn, zoomIn, zoomOut, zoomOut, zoomOut, zoomOut, zoomOut}) {
+            step->trigger();
+            QVERIFY(!view->grab().isNull());
+        }
+        QVERIFY(view->mapToScene(view->viewport()->rect()).boundingRect().contains(farMark));
+    }
+
     void cycleAndPathSwitches()
     {
         QAction *cycles = SvApplication::controller()->findAction(QStringLiteral("showCycleAction"));

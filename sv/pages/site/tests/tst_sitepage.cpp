@@ -254,6 +254,42 @@ private slots:
         QCOMPARE(influenceEdit()->text(), QStringLiteral("10"));
     }
 
+    // The largest radius the field sets, 100 m, is 328.084 ft after a change of unit,
+    // which an area holds. A radius no editor sets (read from a file or set by a
+    // script) that a change of unit would take beyond the largest keeps the scale,
+    // the unit and the radius as they were, and says why.
+    void unitChangeAtTheLargestRadius()
+    {
+        answerScale("25", "m");
+        drawLine({50, 60}, {250, 60});
+        QTRY_COMPARE(m_area->unitName(), QStringLiteral("m"));
+        typeInfluence("100");
+        QCOMPARE(m_area->radiusOfInfluence(), 100.0);
+        answerScale("50", "ft");
+        drawLine({50, 100}, {250, 100});
+        QTRY_COMPARE(m_area->unitName(), QStringLiteral("ft"));
+        QCOMPARE(m_area->radiusOfInfluence(), 100 / 0.3048);
+        QCOMPARE(influenceEdit()->text(), QStringLiteral("328.084"));
+
+        answerScale("25", "m");
+        drawLine({50, 140}, {250, 140});
+        QTRY_COMPARE(m_area->unitName(), QStringLiteral("m"));
+        QVERIFY(m_area->setRadiusOfInfluence(200));
+        QString message;
+        answerNextDialog([&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("scaleEdit")->setText("50");
+            dialog->findChild<QComboBox *>("unitsCombo")->setCurrentText("ft");
+            QTest::mouseClick(pushButtonNamed(dialog, "Set Scale"), Qt::LeftButton);
+            answerMessageBox(QMessageBox::Ok, &message);
+        });
+        drawLine({50, 180}, {250, 180});
+        QTRY_VERIFY2(message.contains("The radius of influence of 200 m would be 656.168 ft, more than 330"),
+                     qPrintable(message));
+        QCOMPARE(m_area->unitName(), QStringLiteral("m"));
+        QCOMPARE(m_area->drawingScale(), 8.0);
+        QCOMPARE(m_area->radiusOfInfluence(), 200.0);
+    }
+
     void completedLineEndsTheSetScaleMode()
     {
         answerScale("20", "ft");
