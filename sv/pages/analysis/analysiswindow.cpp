@@ -306,7 +306,7 @@ void AnalysisWindow::slasChanged()
     if (HeatVorn *heatVorn = analysis ? analysis->find(result) : nullptr) {
         analysis->setActive(heatVorn);
         m_layersView->layersModel()->clear();
-        analysis->regenerate();
+        analysis->regenerateInSteps();
     }
     activateHeatVorn(result);
 }
