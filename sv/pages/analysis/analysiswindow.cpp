@@ -240,6 +240,8 @@ void AnalysisWindow::showLayer(Layer *layer)
         m_drawingView->setCursor(Qt::BusyCursor);
         return;
     }
+    if (layer)
+        watchPaintInputs(layer);
     if (layer && !layer->paintedScene()) {
         m_drawingView->setCursor(Qt::BusyCursor);
         m_painter.request(layer);
@@ -273,6 +275,29 @@ void AnalysisWindow::showScene(Layer *layer, LayerScene *scene)
         connect(path, &QAction::triggered, m_scene, &LayerScene::setVisiblePath);
         m_scene->setVisiblePath(path->isChecked());
     }
+}
+
+void AnalysisWindow::watchPaintInputs(Layer *layer)
+{
+    // A change of the assessment's values or SLAs rebuilds its tree, and the layers
+    // take their maps along; the area's drawing, scale, unit and radius are watched here.
+    Result *result = layer->result();
+    Area *area = result ? result->area() : nullptr;
+    if (!area)
+        return;
+    connect(area, &Area::drawingChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+    connect(area, &Area::scaleChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+    connect(area, &Area::unitNameChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+    connect(area, &Area::radiusChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+}
+
+void AnalysisWindow::paintInputsChanged()
+{
+    m_scenes.clear();
+    m_painter.restart();
+    // A layer still to be computed, or one on its way, is painted from the new inputs anyway.
+    if (m_layer && !m_awaited && !m_painter.isBusy())
+        showLayer(m_layer);
 }
 
 void AnalysisWindow::clearLayer()

@@ -70,6 +70,10 @@ private:
     // The layer if it has still to be computed, asked for first.
     bool awaitComputed(Layer *layer);
     void showScene(Layer *layer, LayerScene *scene);
+    // Drops the kept maps when anything the layer's map is painted from changes.
+    void watchPaintInputs(Layer *layer);
+    // Paints the layer on show anew: no map painted before the change stays.
+    void paintInputsChanged();
 
     AreaWidget *m_drawingView;
     ResultsView *m_resultsView;

@@ -43,6 +43,10 @@
 
 #include <functional>
 
+// A change of what a heat map is painted from.
+using Change = std::function<void(Area *, Result *)>;
+Q_DECLARE_METATYPE(Change)
+
 namespace {
 
 const QString examplePath = Fixture::exampleProjectPath();
@@ -504,6 +508,68 @@ private slots:
         QCOMPARE(m_page->layersView()->layersModel()->rowCount(), 0);
     }
 
+    // A kept map is shown again only while what it was painted from is unchanged; the
+    // map on show follows a change too. Unchanged, going back is served from the cache.
+    void keptMapIsShownOnlyWhileWhatItIsPaintedFromIsUnchanged_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("paintedAnew");
+        QTest::newRow("nothing") << Change([](Area *, Result *) {}) << false;
+        QTest::newRow("drawing name") << Change([](Area *area, Result *) { area->setDrawingName("Ward 8"); }) << false;
+        QTest::newRow("radius of influence")
+            << Change([](Area *area, Result *) { area->setRadiusOfInfluence(2 * area->radiusOfInfluence()); }) << true;
+        QTest::newRow("drawing")
+            << Change([](Area *area, Result *) { area->setDrawing(area->drawing().mirrored(true, false)); }) << true;
+        QTest::newRow("scale")
+            << Change([](Area *area, Result *) { area->setDrawingScale(1.5 * area->drawingScale()); }) << true;
+        QTest::newRow("unit") << Change([](Area *area, Result *) { area->setUnitName("ft"); }) << true;
+        QTest::newRow("a value of the assessment") << Change([](Area *, Result *result) { result->removeMeasurement(1); })
+                                                   << true;
+        QTest::newRow("its SLAs") << Change([](Area *, Result *result) {
+            result->config()->signalSla()->setTargetRfSignal(QStringLiteral("-30"));
+        }) << true;
+    }
+
+    void keptMapIsShownOnlyWhileWhatItIsPaintedFromIsUnchanged()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, paintedAnew);
+        m_page->resultsView()->defaultSelection();
+        const QString client = QStringLiteral("Laptop - ") + m_sample->clients().first();
+        const QStringList a{"Client", client, "RF Signals", "Signal Strength for SSID clinic"};
+        const QStringList b{"Network", "RF Signals", "Signal Strength", "clinic"};
+        choose(a);
+        const QPointer<LayerScene> keptA = m_page->shownScene();
+        QVERIFY(keptA);
+        choose(b);
+        const QPointer<LayerScene> shownB = m_page->shownScene();
+        QVERIFY(m_page->sceneCache().layers().size() == 2);
+
+        change(m_area, m_sample);
+        QTRY_VERIFY(m_page->shownScene() && !m_page->isPainting());
+        QCOMPARE(m_page->shownScene() == shownB, !paintedAnew);
+        checkMapPaintedNow(b);
+
+        choose(a);
+        QCOMPARE(m_page->shownScene() == keptA, !paintedAnew);
+        QCOMPARE(bool(keptA), !paintedAnew);
+        checkMapPaintedNow(a);
+    }
+
+    // A map on its way when the radius changes was sketched before: it is painted again.
+    void mapOnItsWayIsPaintedAgainAfterAChange()
+    {
+        m_page->resultsView()->defaultSelection();
+        QTRY_VERIFY(m_page->shownScene() && !m_page->isPainting());
+        const QStringList path{"Network", "RF Signals", "Signal Strength", "clinic"};
+        m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
+                                                        QItemSelectionModel::ClearAndSelect);
+        QVERIFY(m_page->isPainting());
+        m_area->setRadiusOfInfluence(2 * m_area->radiusOfInfluence());
+        QTRY_VERIFY(m_page->shownLayer() && m_page->shownLayer()->name() == path.last() && !m_page->isPainting());
+        checkMapPaintedNow(path);
+    }
+
     void drawingNameFollowsTheWatchedArea()
     {
         m_page->resultsView()->defaultSelection();
@@ -657,6 +723,37 @@ private:
         QTRY_COMPARE(m_page->shownLayer(), layer);
         QCOMPARE(m_page->shownScene(), layer->scene());
         QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
+    }
+
+    Layer *layerAt(const QStringList &path)
+    {
+        const QModelIndex index = layerIndex(m_page->layersView()->layersModel(), path);
+        return index.isValid() ? static_cast<Layer *>(index.internalPointer()) : nullptr;
+    }
+
+    // Chooses the layer in the view and waits for its map.
+    void choose(const QStringList &path)
+    {
+        Layer *layer = layerAt(path);
+        QVERIFY2(layer, qPrintable(path.join(" / ")));
+        m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
+                                                        QItemSelectionModel::ClearAndSelect);
+        QTRY_VERIFY(m_page->shownLayer() == layer && m_page->shownScene() && !m_page->isPainting());
+    }
+
+    // The map on show is the layer's as painted now: the picture and the circles' radius.
+    void checkMapPaintedNow(const QStringList &path)
+    {
+        Layer *layer = layerAt(path);
+        QVERIFY2(layer, qPrintable(path.join(" / ")));
+        QCOMPARE(m_page->shownLayer(), layer);
+        LayerScene *scene = m_page->shownScene();
+        QCOMPARE(m_page->drawingView()->scene(), scene);
+        QVERIFY(Fixture::differingShare(shownPicture(scene), layer->image(), 0) == 0.0);
+        const double r = m_area->radiusOfInfluence() * m_area->drawingScale();
+        QVERIFY(!scene->elementsItem()->circles().isEmpty());
+        for (const ElementsItem::Circle &circle : scene->elementsItem()->circles())
+            QCOMPARE(circle.radius, r);
     }
 
     double meanQuality(const QStringList &path)
