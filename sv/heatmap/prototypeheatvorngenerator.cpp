@@ -11,10 +11,15 @@
 #include "document/qualitycolor.h"
 #include "document/result.h"
 
+#include "base/trace.h"
+
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 
 #include <future>
+
+static int traceLevel = 1;
 
 namespace {
 
@@ -78,6 +83,8 @@ HeatMapSketch PrototypeHeatVornGenerator::sketch(const Layer *layer, Result *res
 
 HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
 {
+    QElapsedTimer timer;
+    timer.start();
     Mesh mesh(sketch.points, sketch.radius);
     const QImage &drawing = sketch.drawing;
     const QRectF united = QRectF(0, 0, drawing.width(), drawing.height()).united(mesh.bounds());
@@ -111,5 +118,6 @@ HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
         painter.drawImage(QPointF(0, 0), drawing);
     }
+    SV_TRACE_DEBUG.noquote() << QStringLiteral("Elapsed: %1ms").arg(timer.elapsed());
     return {picture, shift};
 }

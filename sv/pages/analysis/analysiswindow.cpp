@@ -19,10 +19,12 @@
 #include "pages/results/resultsmodel.h"
 #include "pages/results/resultsview.h"
 #include "pages/slas/sladialogs.h"
+#include "resultmergewizard.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,6 +51,11 @@ QPushButton *button(const QString &text, const QString &toolTip, QWidget *parent
     auto *push = new QPushButton(text, parent);
     push->setToolTip(toolTip);
     return push;
+}
+
+QIcon applicationSlaIcon()
+{
+    return themeIcon(QStringLiteral("applications-internet"));
 }
 
 QAction *controllerAction(const char *name)
@@ -126,8 +133,7 @@ void AnalysisWindow::createAssessmentsDock()
 void AnalysisWindow::createHeatVornDock()
 {
     auto *row = new QHBoxLayout;
-    auto *traffic = new QPushButton(themeIcon(QStringLiteral("applications-internet")),
-                                    QStringLiteral("Change Application SLA"), this);
+    auto *traffic = new QPushButton(applicationSlaIcon(), QStringLiteral("Change Application SLA"), this);
     auto *signal = new QPushButton(themeIcon(QStringLiteral("network-cellular-connected")),
                                    QStringLiteral("Change Signal SLA"), this);
     connect(traffic, &QPushButton::released, this, &AnalysisWindow::showTrafficSlaDialog);
@@ -221,6 +227,25 @@ void AnalysisWindow::regenerate()
 {
     if (m_activeResult)
         activateHeatVorn(m_activeResult);
+}
+
+void AnalysisWindow::launchMergeWizard()
+{
+    ResultMergeWizard wizard(this);
+    wizard.exec();
+}
+
+void AnalysisWindow::showResultsActionsMenu(Result *result, const QPoint &point)
+{
+    if (!result)
+        return;
+    activateHeatVorn(result);
+    QMenu menu(this);
+    menu.addAction(applicationSlaIcon(), QStringLiteral("Show Application SLAs"), this,
+                   &AnalysisWindow::showTrafficSlaDialog);
+    menu.addAction(QStringLiteral("Rename"), this, &AnalysisWindow::renameResult);
+    menu.addAction(QStringLiteral("Remove"), this, &AnalysisWindow::removeResult);
+    menu.exec(m_resultsView->mapToGlobal(point));
 }
 
 bool AnalysisWindow::awaitComputed(Layer *layer)

@@ -50,6 +50,11 @@ public slots:
     void updateDrawingName(const QString &name);
     void surveyFinished();
     void regenerate();
+    // Runs the merge wizard modally.
+    void launchMergeWizard();
+    // Makes the assessment the active one and offers its actions in a menu at the
+    // point, in the results view's coordinates.
+    void showResultsActionsMenu(Result *result, const QPoint &point);
     void showTrafficSlaDialog();
     void showSignalSlaDialog();
     void showMergeResultsDialog();

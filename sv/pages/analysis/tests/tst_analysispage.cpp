@@ -17,6 +17,7 @@
 #include "heatmapfixture.h"
 #include "pagekit/areawidget.h"
 #include "pages/analysis/analysiswindow.h"
+#include "pages/analysis/resultmergewizard.h"
 #include "pages/results/layersmodel.h"
 #include "pages/results/layersview.h"
 #include "pages/results/resultsmodel.h"
@@ -31,6 +32,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSet>
 #include <QPushButton>
@@ -120,6 +122,21 @@ QImage shownPicture(const LayerScene *scene)
             return picture->pixmap().toImage();
     }
     return QImage();
+}
+
+// Answers the next menu that pops up.
+void answerNextMenu(std::function<void(QMenu *menu)> answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(menu);
+    });
+    poll->start(20);
 }
 
 // Types the value into the cell's editor and leaves it with Return (or Escape).
@@ -444,6 +461,90 @@ private slots:
             QVERIFY(!m_page->shownScene());
             QCOMPARE(m_page->layersView()->layersModel()->rowCount(), 0);
         }
+    }
+
+    void mergeWizardHasFourPagesAndRunsModally()
+    {
+        int pages = -1;
+        bool modal = false;
+        answerNextDialog([&](QWidget *dialog) {
+            auto *wizard = qobject_cast<ResultMergeWizard *>(dialog);
+            QVERIFY(wizard);
+            pages = wizard->pageIds().size();
+            modal = wizard->isModal();
+            wizard->reject();
+        });
+        m_page->launchMergeWizard();
+        QCOMPARE(pages, 4);
+        QVERIFY(modal);
+    }
+
+    // The menu at the point of the results view: it makes its assessment the active one;
+    // "Rename" and "Remove" act on the selection, as the buttons do.
+    void resultsActionsMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Show Application SLAs") << "Show Application SLAs";
+        QTest::newRow("Rename") << "Rename";
+        QTest::newRow("Remove") << "Remove";
+    }
+
+    void resultsActionsMenu()
+    {
+        QFETCH(QString, entry);
+        const QList<Result *> results = threeAssessments();
+        selectResults({results.at(0)});
+        QCOMPARE(m_page->activeResult(), results.at(0));
+        Result *chosen = results.at(1);
+        const QPoint point(12, 7);
+
+        QStringList entries;
+        QPoint shownAt;
+        bool iconed = false;
+        Result *activeInMenu = nullptr;
+        answerNextMenu([&](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                entries << action->text();
+            shownAt = menu->pos();
+            iconed = !menu->actions().first()->icon().isNull();
+            activeInMenu = m_page->activeResult();
+            QAction *action = menu->actions().value(entries.indexOf(entry));
+            QVERIFY(action);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QString slaTitle;
+        auto asked = QSharedPointer<QList<Asked>>::create();
+        if (entry == QLatin1String("Show Application SLAs")) {
+            answerNextDialog([&](QWidget *dialog) {
+                slaTitle = dialog->windowTitle();
+                QTest::mouseClick(buttonNamed(dialog, QStringLiteral("&Cancel")), Qt::LeftButton);
+            });
+        } else {
+            answerInTurn({entry == QLatin1String("Rename") ? QStringLiteral("&Rename:x") : QStringLiteral("&Remove")},
+                         asked);
+        }
+        m_page->showResultsActionsMenu(chosen, point);
+
+        QCOMPARE(entries, (QStringList{"Show Application SLAs", "Rename", "Remove"}));
+        QCOMPARE(shownAt, m_page->resultsView()->mapToGlobal(point));
+        QVERIFY(iconed);
+        QCOMPARE(activeInMenu, chosen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (Result *result : m_area->results())
+            names << result->name();
+        if (entry == QLatin1String("Show Application SLAs")) {
+            QCOMPARE(slaTitle, QStringLiteral("Application SLAs for Assessment <B>"));
+            QCOMPARE(names, (QStringList{"A", "B", "C"}));
+        } else if (entry == QLatin1String("Rename")) {
+            QCOMPARE(asked->size(), 1);
+            QCOMPARE(names, (QStringList{"x", "B", "C"}));
+        } else {
+            QCOMPARE(asked->size(), 1);
+            QCOMPARE(asked->first().message, QStringLiteral("Are you sure you wish to remove A?"));
+            QCOMPARE(names, (QStringList{"B", "C"}));
+        }
+        QCOMPARE(m_page->activeResult(), chosen);
     }
 
     void runningAssessmentIsNotRemoved()
