@@ -85,7 +85,8 @@ void Analysis::regenerateInSteps()
     }
     m_announceWhenComplete = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
         disconnect(m_announceWhenComplete);
-        emit regenerated(heatVorn);
+        if (m_active == heatVorn)
+            emit regenerated(heatVorn);
     });
 }
 

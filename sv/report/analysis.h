@@ -22,7 +22,8 @@ public:
     HeatVorn *active() const { return m_active; }
     void setActive(HeatVorn *heatVorn);
     // As regenerate, a large assessment's tree in steps (HeatVorn::regenerateInSteps), the
-    // window's way: regenerated() follows once the tree is complete.
+    // window's way: regenerated() follows once the tree is complete, if it is still the
+    // active one.
     void regenerateInSteps();
 
 signals:

@@ -206,6 +206,14 @@ void TestAnalysis::regeneratedAnnouncesOnlyAWholeTree()
     QCOMPARE(elementCount(heatVorn), whole);
     QTest::qWait(50);
     QCOMPARE(announced, (QList<int>{whole, whole, whole}));
+
+    // A tree no longer active when it is complete is not announced.
+    m_analysis->regenerateInSteps();
+    QVERIFY(heatVorn->isGenerating());
+    m_analysis->setActive(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+    QTest::qWait(50);
+    QCOMPARE(announced.size(), 3);
     delete area;
 }
 
