@@ -36,6 +36,17 @@ void BackgroundPainter::cancel()
     ++m_ticket;
 }
 
+void BackgroundPainter::restart()
+{
+    const bool paintingWanted = m_painting && m_ticket == m_paintingTicket;
+    Layer *wanted = m_waiting ? m_waiting.data() : paintingWanted ? m_requested.data() : nullptr;
+    // Not wanted again as it is: it waits for a painting of its own.
+    m_requested = nullptr;
+    cancel();
+    if (wanted)
+        request(wanted);
+}
+
 void BackgroundPainter::start(Layer *layer)
 {
     m_requested = layer;

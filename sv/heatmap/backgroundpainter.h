@@ -24,6 +24,9 @@ public:
     void request(Layer *layer);
     // Drops the waiting request and any picture on its way.
     void cancel();
+    // What maps are painted from has changed: the picture wanted is painted again from a
+    // new sketch, and the one on its way, sketched before the change, is dropped.
+    void restart();
     bool isBusy() const { return m_painting || m_waiting; }
 
 signals:

@@ -253,6 +253,12 @@ void HeatVorn::computeFirst(Layer *layer)
 void HeatVorn::regenerate()
 {
     if (m_result)
+        generate(m_result);
+}
+
+void HeatVorn::regenerateInSteps()
+{
+    if (m_result)
         generateInSteps(m_result);
 }
 

@@ -31,6 +31,8 @@ public:
     bool isPending(const Layer *layer) const;
     // A generation in steps computes this layer, and the layers its grades are made of, next.
     void computeFirst(Layer *layer);
+    // As regenerate, a large assessment's tree in steps (generateInSteps): the window's way.
+    void regenerateInSteps();
 
     // Assessments of this many cycles and more are computed in steps.
     static constexpr int stepwiseFromCycles = 1000;
@@ -48,7 +50,7 @@ signals:
 public slots:
     void clear();
     void generate(Result *result);
-    // Builds the tree of the same assessment again, a large one in steps.
+    // Builds the tree of the same assessment again; it is complete when this returns.
     void regenerate();
     // As generate, but a large assessment's layers are computed a few at a time from
     // the event loop, so that the window goes on painting; generated() tells when the

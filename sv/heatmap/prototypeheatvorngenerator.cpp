@@ -12,10 +12,15 @@
 #include "document/qualitycolor.h"
 #include "document/result.h"
 
+#include "base/trace.h"
+
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 
 #include <future>
+
+static int traceLevel = 1;
 
 namespace {
 
@@ -75,6 +80,8 @@ HeatMapSketch PrototypeHeatVornGenerator::sketch(const Layer *layer, Result *res
 
 HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
 {
+    QElapsedTimer timer;
+    timer.start();
     const QImage &drawing = sketch.drawing;
     const QRectF limit = MapBounds::limit(drawing.size());
     QVector<QPointF> centres;
@@ -113,5 +120,6 @@ HeatMapPicture PrototypeHeatVornGenerator::paint(const HeatMapSketch &sketch)
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
         painter.drawImage(QPointF(0, 0), drawing);
     }
+    SV_TRACE_DEBUG.noquote() << QStringLiteral("Elapsed: %1ms").arg(timer.elapsed());
     return {picture, shift};
 }

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include <future>
 #include <numeric>
 
-static int traceLevel = 0;
+static int traceLevel = 1;
 
 namespace {
 
@@ -183,12 +184,29 @@ QVector<QPolygonF> Mesh::traceOutlines(double level) const
 
 void Mesh::setGradient(const QGradientStops &stops)
 {
-    // The levels are traced side by side: each only reads the mesh.
-    std::vector<std::future<QVector<QPolygonF>>> traced;
-    for (const QGradientStop &stop : stops)
-        traced.push_back(std::async(std::launch::async, [this, level = stop.first] { return traceOutlines(level); }));
-    for (int i = 0; i < stops.size(); ++i)
-        m_levels.append({stops.at(i).first, stops.at(i).second, traced[size_t(i)].get()});
+    // The levels are traced side by side: each only reads the mesh, and times itself.
+    struct Traced
+    {
+        QVector<QPolygonF> outlines;
+        qint64 ms;
+    };
+    std::vector<std::future<Traced>> traced;
+    for (const QGradientStop &stop : stops) {
+        traced.push_back(std::async(std::launch::async, [this, level = stop.first] {
+            QElapsedTimer timer;
+            timer.start();
+            QVector<QPolygonF> outlines = traceOutlines(level);
+            return Traced{std::move(outlines), timer.elapsed()};
+        }));
+    }
+    for (int i = 0; i < stops.size(); ++i) {
+        const double level = stops.at(i).first;
+        Traced done = traced[size_t(i)].get();
+        m_levels.append({level, stops.at(i).second, std::move(done.outlines)});
+        SV_TRACE_DEBUG.noquote() << QStringLiteral("Level %1: %2ms")
+                                        .arg(QString::number(level, 'g', QLocale::FloatingPointShortest))
+                                        .arg(done.ms);
+    }
 }
 
 void Mesh::paint(QPainter *painter) const

@@ -57,16 +57,37 @@ HeatVorn *Analysis::prepare(Result *result)
         return existing;
     auto *heatVorn = new HeatVorn(this);
     heatVorn->generateInSteps(result);
-    connect(result, &Result::changed, heatVorn, &HeatVorn::regenerate);
+    // A large assessment's tree follows its changes in steps, so the window goes on.
+    connect(result, &Result::changed, heatVorn, &HeatVorn::regenerateInSteps);
     return heatVorn;
 }
 
 void Analysis::regenerate()
 {
-    if (!m_active)
+    HeatVorn *heatVorn = m_active;
+    if (!heatVorn)
         return;
-    m_active->regenerate();
-    emit regenerated(m_active);
+    disconnect(m_announceWhenComplete);
+    heatVorn->regenerate();
+    emit regenerated(heatVorn);
+}
+
+void Analysis::regenerateInSteps()
+{
+    HeatVorn *heatVorn = m_active;
+    if (!heatVorn)
+        return;
+    disconnect(m_announceWhenComplete);
+    heatVorn->regenerateInSteps();
+    if (!heatVorn->isGenerating()) {
+        emit regenerated(heatVorn);
+        return;
+    }
+    m_announceWhenComplete = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
+        disconnect(m_announceWhenComplete);
+        if (m_active == heatVorn)
+            emit regenerated(heatVorn);
+    });
 }
 
 void Analysis::exportActive() {}

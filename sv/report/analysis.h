@@ -21,6 +21,10 @@ public:
     HeatVornList heatVorns() const;
     HeatVorn *active() const { return m_active; }
     void setActive(HeatVorn *heatVorn);
+    // As regenerate, a large assessment's tree in steps (HeatVorn::regenerateInSteps), the
+    // window's way: regenerated() follows once the tree is complete, if it is still the
+    // active one.
+    void regenerateInSteps();
 
 signals:
     void activeChanged(HeatVorn *heatVorn);
@@ -34,6 +38,7 @@ public slots:
     // The assessment's tree, a new one of a large assessment still being computed in
     // steps (HeatVorn::generateInSteps): wait for its generated() while isGenerating().
     HeatVorn *prepare(Result *result);
+    // Rebuilds the active tree; regenerated() follows with the tree complete.
     void regenerate();
     void exportActive();
     // Both refuse while the assessment is being measured.
@@ -42,4 +47,6 @@ public slots:
 
 private:
     QPointer<HeatVorn> m_active;
+    // A tree computed in steps, announced once it is complete.
+    QMetaObject::Connection m_announceWhenComplete;
 };

@@ -1,5 +1,6 @@
 // Maps painted on another thread: the picture is the one painted at once, only the
-// newest request is answered, and a layer that goes or a cancel drops its picture.
+// newest request is answered, a layer that goes or a cancel drops its picture, and a
+// restart paints what is still wanted again.
 #include "backgroundpainter.h"
 #include "heatmapfixture.h"
 #include "heatvorn.h"
@@ -75,6 +76,42 @@ private slots:
         QTRY_VERIFY(!painter.isBusy());
         QTest::qWait(50);
         QCOMPARE(painted.count(), 0);
+    }
+
+    // After a change of the radius, only what is still wanted is painted, from the new radius.
+    void restartPaintsTheWantedMapAgain_data()
+    {
+        QTest::addColumn<QList<int>>("requested");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("answered");
+        QTest::newRow("on its way") << QList<int>{2} << false << 2;
+        QTest::newRow("waiting") << QList<int>{2, 3} << false << 3;
+        QTest::newRow("cancelled") << QList<int>{2} << true << -1;
+        QTest::newRow("idle") << QList<int>{} << false << -1;
+    }
+
+    void restartPaintsTheWantedMapAgain()
+    {
+        QFETCH(QList<int>, requested);
+        QFETCH(bool, cancelled);
+        QFETCH(int, answered);
+        BackgroundPainter painter;
+        QSignalSpy painted(&painter, &BackgroundPainter::painted);
+        for (int i : requested)
+            painter.request(m_layers.at(i));
+        if (cancelled)
+            painter.cancel();
+        m_area->setRadiusOfInfluence(2 * m_area->radiusOfInfluence());
+        painter.restart();
+        QTRY_VERIFY(!painter.isBusy());
+        QTest::qWait(50);
+        if (answered < 0) {
+            QCOMPARE(painted.count(), 0);
+            return;
+        }
+        QCOMPARE(painted.count(), 1);
+        QCOMPARE(painted.first().at(0).value<Layer *>(), m_layers.at(answered));
+        QCOMPARE(painted.first().at(1).value<HeatMapPicture>().image, m_layers.at(answered)->image());
     }
 
 private:

@@ -6,8 +6,13 @@
 #include "prototypeheatvorngenerator.h"
 #include "testsupport/peakmemory.h"
 
+#include "base/debuglog.h"
+
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -62,6 +67,7 @@ private slots:
     void legendTextStaysInsideItsBand_data();
     void legendTextStaysInsideItsBand();
     void nothingStrayAlongThePictureEdge();
+    void paintingTracesItsStages();
 };
 
 void TestHeatMapPicture::gradientStops_data()
@@ -407,6 +413,35 @@ void TestHeatMapPicture::nothingStrayAlongThePictureEdge()
         for (int x = 0; x < 100; ++x)
             QVERIFY2(qAlpha(picture.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1 at %2,%3").arg(picture.pixel(x, y), 8, 16).arg(x).arg(y)));
     }
+}
+
+// One painting writes the time of the mesh, of each of its nine levels and of the
+// whole picture into the debug log.
+void TestHeatMapPicture::paintingTracesItsStages()
+{
+    Area *area = Fixture::area(this);
+    Result *result = Fixture::wardAssessment(area);
+    std::unique_ptr<Layer> layer(generated(result, QStringLiteral("SNR"), QStringLiteral("laptop-1")));
+    QVERIFY(!layer->elements().isEmpty());
+    QTemporaryDir logs;
+    qunsetenv("SV_DEBUG");
+    installDebugLog(logs.path(), QStringLiteral("1.2.0"));
+    QVERIFY(!layer->image().isNull());
+    removeDebugLog();
+
+    QFile file(logs.filePath(QStringLiteral("sv-debug.log")));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpression stage(QStringLiteral(R"(^T\d\d:\d\d:\d\d\.\d{3} (PROTOTYPEMESH|PROTOTYPEHEATVORNGENERATOR) (.*): \d+ms$)"));
+    QStringList stages;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = stage.match(line);
+        if (match.hasMatch())
+            stages << match.captured(1) + QLatin1Char(' ') + match.captured(2);
+    }
+    QCOMPARE(stages, (QStringList{"PROTOTYPEMESH Mesh ctor", "PROTOTYPEMESH Level 0", "PROTOTYPEMESH Level 0.125",
+                                  "PROTOTYPEMESH Level 0.25", "PROTOTYPEMESH Level 0.375", "PROTOTYPEMESH Level 0.5",
+                                  "PROTOTYPEMESH Level 0.625", "PROTOTYPEMESH Level 0.75", "PROTOTYPEMESH Level 0.875",
+                                  "PROTOTYPEMESH Level 1", "PROTOTYPEHEATVORNGENERATOR Elapsed"}));
 }
 
 QTEST_MAIN(TestHeatMapPicture)

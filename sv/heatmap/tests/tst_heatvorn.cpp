@@ -401,16 +401,26 @@ void TestHeatVorn::finishGenerationCompletesAStepwiseTree()
     QTest::qWait(50);
     QCOMPARE(generated.count(), 1);
 
-    // A regeneration of a large tree starts over in steps, and is complete once.
+    // A regeneration in steps of a large tree starts over in steps, and is complete once.
     heatVorn.generateInSteps(result);
     QVERIFY(heatVorn.isGenerating());
-    heatVorn.regenerate();
+    heatVorn.regenerateInSteps();
     QVERIFY(heatVorn.isGenerating());
     QCOMPARE(generated.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(generated.count(), 2, 120000);
     QTest::qWait(50);
     QCOMPARE(generated.count(), 2);
     QCOMPARE(gradedLayers(heatVorn.tree()), gradedLayers(atOnce.tree()));
+
+    // A regeneration midway leaves the whole tree when it returns (what a script reads).
+    heatVorn.regenerateInSteps();
+    QVERIFY(heatVorn.isGenerating());
+    heatVorn.regenerate();
+    QVERIFY(!heatVorn.isGenerating());
+    QCOMPARE(generated.count(), 3);
+    QCOMPARE(gradedLayers(heatVorn.tree()), gradedLayers(atOnce.tree()));
+    QTest::qWait(50);
+    QCOMPARE(generated.count(), 3);
     delete area;
 }
 

@@ -19,10 +19,12 @@
 #include "pages/results/resultsmodel.h"
 #include "pages/results/resultsview.h"
 #include "pages/slas/sladialogs.h"
+#include "resultmergewizard.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,6 +51,11 @@ QPushButton *button(const QString &text, const QString &toolTip, QWidget *parent
     auto *push = new QPushButton(text, parent);
     push->setToolTip(toolTip);
     return push;
+}
+
+QIcon applicationSlaIcon()
+{
+    return themeIcon(QStringLiteral("applications-internet"));
 }
 
 QAction *controllerAction(const char *name)
@@ -126,8 +133,7 @@ void AnalysisWindow::createAssessmentsDock()
 void AnalysisWindow::createHeatVornDock()
 {
     auto *row = new QHBoxLayout;
-    auto *traffic = new QPushButton(themeIcon(QStringLiteral("applications-internet")),
-                                    QStringLiteral("Change Application SLA"), this);
+    auto *traffic = new QPushButton(applicationSlaIcon(), QStringLiteral("Change Application SLA"), this);
     auto *signal = new QPushButton(themeIcon(QStringLiteral("network-cellular-connected")),
                                    QStringLiteral("Change Signal SLA"), this);
     connect(traffic, &QPushButton::released, this, &AnalysisWindow::showTrafficSlaDialog);
@@ -223,6 +229,25 @@ void AnalysisWindow::regenerate()
         activateHeatVorn(m_activeResult);
 }
 
+void AnalysisWindow::launchMergeWizard()
+{
+    ResultMergeWizard wizard(this);
+    wizard.exec();
+}
+
+void AnalysisWindow::showResultsActionsMenu(Result *result, const QPoint &point)
+{
+    if (!result)
+        return;
+    activateHeatVorn(result);
+    QMenu menu(this);
+    menu.addAction(applicationSlaIcon(), QStringLiteral("Show Application SLAs"), this,
+                   &AnalysisWindow::showTrafficSlaDialog);
+    menu.addAction(QStringLiteral("Rename"), this, &AnalysisWindow::renameResult);
+    menu.addAction(QStringLiteral("Remove"), this, &AnalysisWindow::removeResult);
+    menu.exec(m_resultsView->mapToGlobal(point));
+}
+
 bool AnalysisWindow::awaitComputed(Layer *layer)
 {
     HeatVorn *heatVorn = m_layersView->layersModel()->heatVorn();
@@ -240,6 +265,8 @@ void AnalysisWindow::showLayer(Layer *layer)
         m_drawingView->setCursor(Qt::BusyCursor);
         return;
     }
+    if (layer)
+        watchPaintInputs(layer);
     if (layer && !layer->paintedScene()) {
         m_drawingView->setCursor(Qt::BusyCursor);
         m_painter.request(layer);
@@ -275,6 +302,29 @@ void AnalysisWindow::showScene(Layer *layer, LayerScene *scene)
     }
 }
 
+void AnalysisWindow::watchPaintInputs(Layer *layer)
+{
+    // A change of the assessment's values or SLAs rebuilds its tree, and the layers
+    // take their maps along; the area's drawing, scale, unit and radius are watched here.
+    Result *result = layer->result();
+    Area *area = result ? result->area() : nullptr;
+    if (!area)
+        return;
+    connect(area, &Area::drawingChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+    connect(area, &Area::scaleChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+    connect(area, &Area::unitNameChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+    connect(area, &Area::radiusChanged, this, &AnalysisWindow::paintInputsChanged, Qt::UniqueConnection);
+}
+
+void AnalysisWindow::paintInputsChanged()
+{
+    m_scenes.clear();
+    m_painter.restart();
+    // A layer still to be computed, or one on its way, is painted from the new inputs anyway.
+    if (m_layer && !m_awaited && !m_painter.isBusy())
+        showLayer(m_layer);
+}
+
 void AnalysisWindow::clearLayer()
 {
     showLayer(nullptr);
@@ -306,7 +356,7 @@ void AnalysisWindow::slasChanged()
     if (HeatVorn *heatVorn = analysis ? analysis->find(result) : nullptr) {
         analysis->setActive(heatVorn);
         m_layersView->layersModel()->clear();
-        analysis->regenerate();
+        analysis->regenerateInSteps();
     }
     activateHeatVorn(result);
 }

@@ -50,6 +50,11 @@ public slots:
     void updateDrawingName(const QString &name);
     void surveyFinished();
     void regenerate();
+    // Runs the merge wizard modally.
+    void launchMergeWizard();
+    // Makes the assessment the active one and offers its actions in a menu at the
+    // point, in the results view's coordinates.
+    void showResultsActionsMenu(Result *result, const QPoint &point);
     void showTrafficSlaDialog();
     void showSignalSlaDialog();
     void showMergeResultsDialog();
@@ -70,6 +75,10 @@ private:
     // The layer if it has still to be computed, asked for first.
     bool awaitComputed(Layer *layer);
     void showScene(Layer *layer, LayerScene *scene);
+    // Drops the kept maps when anything the layer's map is painted from changes.
+    void watchPaintInputs(Layer *layer);
+    // Paints the layer on show anew: no map painted before the change stays.
+    void paintInputsChanged();
 
     AreaWidget *m_drawingView;
     ResultsView *m_resultsView;

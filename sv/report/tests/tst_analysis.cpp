@@ -1,5 +1,7 @@
 #include "analysis.h"
 
+#include "heatmapfixture.h"
+
 #include "document/area.h"
 #include "document/result.h"
 
@@ -23,6 +25,14 @@ Result *assessment(Area *area)
     return result;
 }
 
+int elementCount(const HeatVorn *heatVorn)
+{
+    int count = 0;
+    for (const Layer *layer : Fixture::allLayers(heatVorn->tree()))
+        count += layer->elements().size();
+    return count;
+}
+
 } // namespace
 
 // The keeper of one layer tree per assessment and of the active one.
@@ -39,6 +49,7 @@ private slots:
     void setActive();
     void clearSignalsOnlyWithAnActiveTree();
     void regenerateTheActiveTree();
+    void regeneratedAnnouncesOnlyAWholeTree();
     void removeByResultOrTree();
     void removeIsRefusedWhileMeasuring();
     void destroyedResultTakesItsTree();
@@ -145,6 +156,65 @@ void TestAnalysis::regenerateTheActiveTree()
     QCOMPARE(cleared.count(), 1);
     QCOMPARE(regenerated.count(), 1);
     QCOMPARE(regenerated.first().first().value<HeatVorn *>(), heatVorn);
+}
+
+// A large assessment too: regenerate() leaves the whole tree when it returns, and
+// regenerated() never tells of a tree still being computed, in steps or not.
+void TestAnalysis::regeneratedAnnouncesOnlyAWholeTree()
+{
+    Area *area = Fixture::area(this, QSize(1000, 600));
+    Result *result = Fixture::walkAssessment(area, 2 * HeatVorn::stepwiseFromCycles);
+    HeatVorn atOnce;
+    atOnce.generate(result);
+    const int whole = elementCount(&atOnce);
+    QVERIFY(whole > 0);
+
+    // The page's way in: a tree computed in steps.
+    HeatVorn *heatVorn = m_analysis->prepare(result);
+    QVERIFY(heatVorn->isGenerating());
+    m_analysis->setActive(heatVorn);
+    QList<int> announced;
+    connect(m_analysis, &Analysis::regenerated, this, [&](HeatVorn *tree) {
+        QCOMPARE(tree, heatVorn);
+        QVERIFY(!tree->isGenerating());
+        announced << elementCount(tree);
+    });
+
+    m_analysis->regenerate();
+    QVERIFY(!heatVorn->isGenerating());
+    QCOMPARE(elementCount(heatVorn), whole);
+    QCOMPARE(announced, QList<int>{whole});
+
+    // Its own change rebuilds the tree in steps, unannounced.
+    result->setName(QStringLiteral("renamed"));
+    QVERIFY(heatVorn->isGenerating());
+    QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+    QCOMPARE(announced.size(), 1);
+
+    // In steps on request: announced once, when complete.
+    m_analysis->regenerateInSteps();
+    QVERIFY(heatVorn->isGenerating());
+    QCOMPARE(announced.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+    QTest::qWait(50);
+    QCOMPARE(announced, (QList<int>{whole, whole}));
+
+    // A whole regeneration midway ends the steps and is announced once.
+    m_analysis->regenerateInSteps();
+    QVERIFY(heatVorn->isGenerating());
+    m_analysis->regenerate();
+    QCOMPARE(elementCount(heatVorn), whole);
+    QTest::qWait(50);
+    QCOMPARE(announced, (QList<int>{whole, whole, whole}));
+
+    // A tree no longer active when it is complete is not announced.
+    m_analysis->regenerateInSteps();
+    QVERIFY(heatVorn->isGenerating());
+    m_analysis->setActive(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+    QTest::qWait(50);
+    QCOMPARE(announced.size(), 3);
+    delete area;
 }
 
 void TestAnalysis::removeByResultOrTree()

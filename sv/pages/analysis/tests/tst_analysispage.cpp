@@ -17,6 +17,7 @@
 #include "heatmapfixture.h"
 #include "pagekit/areawidget.h"
 #include "pages/analysis/analysiswindow.h"
+#include "pages/analysis/resultmergewizard.h"
 #include "pages/results/layersmodel.h"
 #include "pages/results/layersview.h"
 #include "pages/results/resultsmodel.h"
@@ -31,6 +32,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSet>
 #include <QPushButton>
@@ -42,6 +44,10 @@
 #include <QTimer>
 
 #include <functional>
+
+// A change of what a heat map is painted from.
+using Change = std::function<void(Area *, Result *)>;
+Q_DECLARE_METATYPE(Change)
 
 namespace {
 
@@ -116,6 +122,21 @@ QImage shownPicture(const LayerScene *scene)
             return picture->pixmap().toImage();
     }
     return QImage();
+}
+
+// Answers the next menu that pops up.
+void answerNextMenu(std::function<void(QMenu *menu)> answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(menu);
+    });
+    poll->start(20);
 }
 
 // Types the value into the cell's editor and leaves it with Return (or Escape).
@@ -533,6 +554,90 @@ private slots:
         }
     }
 
+    void mergeWizardHasFourPagesAndRunsModally()
+    {
+        int pages = -1;
+        bool modal = false;
+        answerNextDialog([&](QWidget *dialog) {
+            auto *wizard = qobject_cast<ResultMergeWizard *>(dialog);
+            QVERIFY(wizard);
+            pages = wizard->pageIds().size();
+            modal = wizard->isModal();
+            wizard->reject();
+        });
+        m_page->launchMergeWizard();
+        QCOMPARE(pages, 4);
+        QVERIFY(modal);
+    }
+
+    // The menu at the point of the results view: it makes its assessment the active one;
+    // "Rename" and "Remove" act on the selection, as the buttons do.
+    void resultsActionsMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Show Application SLAs") << "Show Application SLAs";
+        QTest::newRow("Rename") << "Rename";
+        QTest::newRow("Remove") << "Remove";
+    }
+
+    void resultsActionsMenu()
+    {
+        QFETCH(QString, entry);
+        const QList<Result *> results = threeAssessments();
+        selectResults({results.at(0)});
+        QCOMPARE(m_page->activeResult(), results.at(0));
+        Result *chosen = results.at(1);
+        const QPoint point(12, 7);
+
+        QStringList entries;
+        QPoint shownAt;
+        bool iconed = false;
+        Result *activeInMenu = nullptr;
+        answerNextMenu([&](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                entries << action->text();
+            shownAt = menu->pos();
+            iconed = !menu->actions().first()->icon().isNull();
+            activeInMenu = m_page->activeResult();
+            QAction *action = menu->actions().value(entries.indexOf(entry));
+            QVERIFY(action);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QString slaTitle;
+        auto asked = QSharedPointer<QList<Asked>>::create();
+        if (entry == QLatin1String("Show Application SLAs")) {
+            answerNextDialog([&](QWidget *dialog) {
+                slaTitle = dialog->windowTitle();
+                QTest::mouseClick(buttonNamed(dialog, QStringLiteral("&Cancel")), Qt::LeftButton);
+            });
+        } else {
+            answerInTurn({entry == QLatin1String("Rename") ? QStringLiteral("&Rename:x") : QStringLiteral("&Remove")},
+                         asked);
+        }
+        m_page->showResultsActionsMenu(chosen, point);
+
+        QCOMPARE(entries, (QStringList{"Show Application SLAs", "Rename", "Remove"}));
+        QCOMPARE(shownAt, m_page->resultsView()->mapToGlobal(point));
+        QVERIFY(iconed);
+        QCOMPARE(activeInMenu, chosen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (Result *result : m_area->results())
+            names << result->name();
+        if (entry == QLatin1String("Show Application SLAs")) {
+            QCOMPARE(slaTitle, QStringLiteral("Application SLAs for Assessment <B>"));
+            QCOMPARE(names, (QStringList{"A", "B", "C"}));
+        } else if (entry == QLatin1String("Rename")) {
+            QCOMPARE(asked->size(), 1);
+            QCOMPARE(names, (QStringList{"x", "B", "C"}));
+        } else {
+            QCOMPARE(asked->size(), 1);
+            QCOMPARE(asked->first().message, QStringLiteral("Are you sure you wish to remove A?"));
+            QCOMPARE(names, (QStringList{"B", "C"}));
+        }
+        QCOMPARE(m_page->activeResult(), chosen);
+    }
+
     void runningAssessmentIsNotRemoved()
     {
         m_page->resultsView()->defaultSelection();
@@ -593,6 +698,68 @@ private slots:
         heatVorn->clear();
         QVERIFY(!m_page->shownScene());
         QCOMPARE(m_page->layersView()->layersModel()->rowCount(), 0);
+    }
+
+    // A kept map is shown again only while what it was painted from is unchanged; the
+    // map on show follows a change too. Unchanged, going back is served from the cache.
+    void keptMapIsShownOnlyWhileWhatItIsPaintedFromIsUnchanged_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("paintedAnew");
+        QTest::newRow("nothing") << Change([](Area *, Result *) {}) << false;
+        QTest::newRow("drawing name") << Change([](Area *area, Result *) { area->setDrawingName("Ward 8"); }) << false;
+        QTest::newRow("radius of influence")
+            << Change([](Area *area, Result *) { area->setRadiusOfInfluence(2 * area->radiusOfInfluence()); }) << true;
+        QTest::newRow("drawing")
+            << Change([](Area *area, Result *) { area->setDrawing(area->drawing().mirrored(true, false)); }) << true;
+        QTest::newRow("scale")
+            << Change([](Area *area, Result *) { area->setDrawingScale(1.5 * area->drawingScale()); }) << true;
+        QTest::newRow("unit") << Change([](Area *area, Result *) { area->setUnitName("ft"); }) << true;
+        QTest::newRow("a value of the assessment") << Change([](Area *, Result *result) { result->removeMeasurement(1); })
+                                                   << true;
+        QTest::newRow("its SLAs") << Change([](Area *, Result *result) {
+            result->config()->signalSla()->setTargetRfSignal(QStringLiteral("-30"));
+        }) << true;
+    }
+
+    void keptMapIsShownOnlyWhileWhatItIsPaintedFromIsUnchanged()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, paintedAnew);
+        m_page->resultsView()->defaultSelection();
+        const QString client = QStringLiteral("Laptop - ") + m_sample->clients().first();
+        const QStringList a{"Client", client, "RF Signals", "Signal Strength for SSID clinic"};
+        const QStringList b{"Network", "RF Signals", "Signal Strength", "clinic"};
+        choose(a);
+        const QPointer<LayerScene> keptA = m_page->shownScene();
+        QVERIFY(keptA);
+        choose(b);
+        const QPointer<LayerScene> shownB = m_page->shownScene();
+        QVERIFY(m_page->sceneCache().layers().size() == 2);
+
+        change(m_area, m_sample);
+        QTRY_VERIFY(m_page->shownScene() && !m_page->isPainting());
+        QCOMPARE(m_page->shownScene() == shownB, !paintedAnew);
+        checkMapPaintedNow(b);
+
+        choose(a);
+        QCOMPARE(m_page->shownScene() == keptA, !paintedAnew);
+        QCOMPARE(bool(keptA), !paintedAnew);
+        checkMapPaintedNow(a);
+    }
+
+    // A map on its way when the radius changes was sketched before: it is painted again.
+    void mapOnItsWayIsPaintedAgainAfterAChange()
+    {
+        m_page->resultsView()->defaultSelection();
+        QTRY_VERIFY(m_page->shownScene() && !m_page->isPainting());
+        const QStringList path{"Network", "RF Signals", "Signal Strength", "clinic"};
+        m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
+                                                        QItemSelectionModel::ClearAndSelect);
+        QVERIFY(m_page->isPainting());
+        m_area->setRadiusOfInfluence(2 * m_area->radiusOfInfluence());
+        QTRY_VERIFY(m_page->shownLayer() && m_page->shownLayer()->name() == path.last() && !m_page->isPainting());
+        checkMapPaintedNow(path);
     }
 
     void drawingNameFollowsTheWatchedArea()
@@ -748,6 +915,37 @@ private:
         QTRY_COMPARE(m_page->shownLayer(), layer);
         QCOMPARE(m_page->shownScene(), layer->scene());
         QCOMPARE(m_page->drawingView()->scene(), m_page->shownScene());
+    }
+
+    Layer *layerAt(const QStringList &path)
+    {
+        const QModelIndex index = layerIndex(m_page->layersView()->layersModel(), path);
+        return index.isValid() ? static_cast<Layer *>(index.internalPointer()) : nullptr;
+    }
+
+    // Chooses the layer in the view and waits for its map.
+    void choose(const QStringList &path)
+    {
+        Layer *layer = layerAt(path);
+        QVERIFY2(layer, qPrintable(path.join(" / ")));
+        m_page->layersView()->selectionModel()->select(layerIndex(m_page->layersView()->layersModel(), path),
+                                                        QItemSelectionModel::ClearAndSelect);
+        QTRY_VERIFY(m_page->shownLayer() == layer && m_page->shownScene() && !m_page->isPainting());
+    }
+
+    // The map on show is the layer's as painted now: the picture and the circles' radius.
+    void checkMapPaintedNow(const QStringList &path)
+    {
+        Layer *layer = layerAt(path);
+        QVERIFY2(layer, qPrintable(path.join(" / ")));
+        QCOMPARE(m_page->shownLayer(), layer);
+        LayerScene *scene = m_page->shownScene();
+        QCOMPARE(m_page->drawingView()->scene(), scene);
+        QVERIFY(Fixture::differingShare(shownPicture(scene), layer->image(), 0) == 0.0);
+        const double r = m_area->radiusOfInfluence() * m_area->drawingScale();
+        QVERIFY(!scene->elementsItem()->circles().isEmpty());
+        for (const ElementsItem::Circle &circle : scene->elementsItem()->circles())
+            QCOMPARE(circle.radius, r);
     }
 
     double meanQuality(const QStringList &path)

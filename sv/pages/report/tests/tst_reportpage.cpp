@@ -148,7 +148,7 @@ private slots:
     }
 
     // A large assessment's summary waits for its tree, on choosing it and on a new
-    // grading alike, and the page shows nothing stale meanwhile.
+    // grading in steps alike; a whole regeneration shows it at once.
     void largeAssessmentSummaryWaitsForItsTree()
     {
         Result *large = Fixture::walkAssessment(m_area, HeatVorn::stepwiseFromCycles);
@@ -161,10 +161,17 @@ private slots:
         QVERIFY(summary.contains(QStringLiteral("Signal Strength")));
         QCOMPARE(m_page->document()->toPlainText(), summary);
 
-        m_model->analysis()->regenerate();
+        QSignalSpy regenerated(m_model->analysis(), &Analysis::regenerated);
+        m_model->analysis()->regenerateInSteps();
         QVERIFY(heatVorn->isGenerating());
-        QVERIFY(m_page->document()->isEmpty());
+        QCOMPARE(regenerated.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+        QCOMPARE(regenerated.count(), 1);
+        QCOMPARE(m_page->document()->toPlainText(), summary);
+
+        m_page->document()->clear();
+        m_model->analysis()->regenerate();
+        QVERIFY(!heatVorn->isGenerating());
         QCOMPARE(m_page->document()->toPlainText(), summary);
     }
 
