@@ -95,19 +95,33 @@ void ReportModeWindow::select(Result *result)
 
 void ReportModeWindow::regenerated(HeatVorn *heatVorn)
 {
-    if (heatVorn)
+    // A rebuild of the tree shown is followed already: its summary is up or on its way.
+    if (heatVorn && heatVorn != m_shown)
         showComplianceWhenGenerated(heatVorn);
 }
 
 void ReportModeWindow::showComplianceWhenGenerated(HeatVorn *heatVorn)
 {
-    disconnect(m_waitForTree);
-    if (!heatVorn->isGenerating()) {
-        showCompliance(heatVorn);
+    disconnect(m_followTree);
+    m_shown = heatVorn;
+    // Whatever rebuilds the tree (new SLAs, a removed measurement), the summary of the
+    // old layers goes with them.
+    m_followTree = connect(heatVorn, &HeatVorn::cleared, this, [this, heatVorn] {
+        m_document->clear();
+        showComplianceOnceGenerated(heatVorn);
+    });
+    if (heatVorn->isGenerating()) {
+        m_document->clear();
+        showComplianceOnceGenerated(heatVorn);
         return;
     }
-    // A large assessment's tree is still being computed: its summary follows.
-    m_document->clear();
+    disconnect(m_waitForTree);
+    showCompliance(heatVorn);
+}
+
+void ReportModeWindow::showComplianceOnceGenerated(HeatVorn *heatVorn)
+{
+    disconnect(m_waitForTree);
     m_waitForTree = connect(heatVorn, &HeatVorn::generated, this, [this, heatVorn] {
         disconnect(m_waitForTree);
         Analysis *analysis = PageModel::analysis();

@@ -36,8 +36,10 @@ public slots:
 private:
     void createReportDock();
     void showCompliance(HeatVorn *heatVorn);
-    // At once, or once a tree computed in steps is complete.
+    // At once, or once a tree computed in steps is complete; and again after each
+    // rebuild of that tree, with nothing shown meanwhile.
     void showComplianceWhenGenerated(HeatVorn *heatVorn);
+    void showComplianceOnceGenerated(HeatVorn *heatVorn);
 
     QTextEdit *m_textView;
     QTextDocument *m_document;
@@ -45,4 +47,7 @@ private:
     QPointer<Result> m_selected;
     QPointer<Area> m_area;
     QMetaObject::Connection m_waitForTree;
+    QMetaObject::Connection m_followTree;
+    // The tree whose summary the page shows, or waits for.
+    QPointer<HeatVorn> m_shown;
 };

@@ -147,11 +147,12 @@ private slots:
         QCOMPARE(m_results->rowCount(), 0);
     }
 
-    // A large assessment's summary waits for its tree, on choosing it and on a new
-    // grading in steps alike; a whole regeneration shows it at once.
+    // A large assessment's summary waits for its tree, on choosing it, on a new grading
+    // in steps and on a change of the assessment alike, and the page shows nothing stale
+    // meanwhile; a whole regeneration shows it at once.
     void largeAssessmentSummaryWaitsForItsTree()
     {
-        Result *large = Fixture::walkAssessment(m_area, HeatVorn::stepwiseFromCycles);
+        Result *large = Fixture::walkAssessment(m_area, HeatVorn::stepwiseFromCycles + 1);
         m_page->resultsView()->select(large);
         HeatVorn *heatVorn = m_model->analysis()->active();
         QVERIFY(heatVorn && heatVorn->isGenerating());
@@ -164,6 +165,7 @@ private slots:
         QSignalSpy regenerated(m_model->analysis(), &Analysis::regenerated);
         m_model->analysis()->regenerateInSteps();
         QVERIFY(heatVorn->isGenerating());
+        QVERIFY(m_page->document()->isEmpty());
         QCOMPARE(regenerated.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
         QCOMPARE(regenerated.count(), 1);
@@ -173,6 +175,12 @@ private slots:
         m_model->analysis()->regenerate();
         QVERIFY(!heatVorn->isGenerating());
         QCOMPARE(m_page->document()->toPlainText(), summary);
+
+        large->removeLastMeasurement();
+        QVERIFY(heatVorn->isGenerating());
+        QVERIFY(m_page->document()->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!heatVorn->isGenerating(), 120000);
+        QCOMPARE(m_page->document()->toPlainText(), Compliance(heatVorn).generate().toPlainText());
     }
 
     void assessmentInformationIsStoredAndSaved()
