@@ -6,6 +6,7 @@
 #include "document/qualitycolor.h"
 #include "document/result.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace Legend {
@@ -40,6 +41,15 @@ Texts textsOf(const Layer *layer, Result *result)
             QStringLiteral("Green: %1 or more").arg(at(config.target()))};
 }
 
+QFont textFont(QFont font, int largestPixels, qreal lineHeight)
+{
+    int pixels = qMax(1, largestPixels);
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetricsF(font).height() > lineHeight)
+        font.setPixelSize(--pixels);
+    return font;
+}
+
 void paint(QPainter *painter, const QRectF &band, const QGradientStops &stops, const Texts &texts)
 {
     if (texts.left.isEmpty() && texts.right.isEmpty())
@@ -65,10 +75,7 @@ void paint(QPainter *painter, const QRectF &band, const QGradientStops &stops, c
     for (int k = 1; k <= n; ++k)
         painter->fillRect(QRectF(a + k * boxWidth, t, boxWidth, d / 2.0), stops.at(k - 1).second);
 
-    QFont font = painter->font();
-    // A band too small for text still gets a font of one pixel.
-    font.setPixelSize(qMax(1, qMin(c / 30, d / 2)));
-    painter->setFont(font);
+    painter->setFont(textFont(painter->font(), qMin(c / 30, d / 2), d / 2.0));
     painter->setPen(Qt::black);
     const QRectF left(a, t + d / 2.0, c / 2.0, d / 2.0);
     painter->drawText(left, Qt::AlignLeft | Qt::AlignVCenter, texts.left);

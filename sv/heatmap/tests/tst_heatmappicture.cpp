@@ -64,6 +64,8 @@ private slots:
     void legendTexts();
     void pictureOfNothingKeepsOnePixel();
     void narrowLegendKeepsAFont();
+    void legendFontFitsItsLine_data();
+    void legendFontFitsItsLine();
     void legendTextStaysInsideItsBand_data();
     void legendTextStaysInsideItsBand();
     void nothingStrayAlongThePictureEdge();
@@ -350,6 +352,36 @@ void TestHeatMapPicture::narrowLegendKeepsAFont()
     qInstallMessageHandler(previous);
     QCOMPARE(picture.size(), QSize(20, 160));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+}
+
+void TestHeatMapPicture::legendFontFitsItsLine_data()
+{
+    QTest::addColumn<int>("largestPixels");
+    QTest::addColumn<qreal>("lineHeight");
+    // The sample's legend: a font as high as the line would lose its descenders.
+    QTest::newRow("as high as the line") << 16 << qreal(16);
+    QTest::newRow("a report map's band") << 23 << qreal(40.5);
+    // Narrow legends: the width keeps the font small enough already.
+    QTest::newRow("width limits") << 3 << qreal(16);
+    QTest::newRow("no room") << 0 << qreal(0.5);
+}
+
+// The texts' font is the largest up to the limit whose line, descenders included,
+// fits the half of the legend below the boxes.
+void TestHeatMapPicture::legendFontFitsItsLine()
+{
+    QFETCH(int, largestPixels);
+    QFETCH(qreal, lineHeight);
+    const QFont font = Legend::textFont(QFont(), largestPixels, lineHeight);
+    const int pixels = font.pixelSize();
+    QVERIFY(pixels >= 1 && pixels <= qMax(1, largestPixels));
+    if (pixels > 1)
+        QVERIFY2(QFontMetricsF(font).height() <= lineHeight, qPrintable(QString::number(QFontMetricsF(font).height())));
+    if (pixels < largestPixels) {
+        QFont larger = font;
+        larger.setPixelSize(pixels + 1);
+        QVERIFY(QFontMetricsF(larger).height() > lineHeight);
+    }
 }
 
 void TestHeatMapPicture::legendTextStaysInsideItsBand_data()
