@@ -46,6 +46,13 @@ void AreaWidget::setDrawingName(const QString &name)
     m_fitPending = true;
 }
 
+void AreaWidget::showScene(QGraphicsScene *scene)
+{
+    setScene(scene);
+    if (scene && m_fitPending)
+        fitInView(sceneRect(), Qt::KeepAspectRatio);
+}
+
 void AreaWidget::zoomAll()
 {
     fitInView(sceneRect(), Qt::KeepAspectRatio);
@@ -63,11 +70,13 @@ void AreaWidget::showEvent(QShowEvent *event)
 
 void AreaWidget::zoomIn()
 {
+    m_fitPending = false;
     scale(zoomStep, zoomStep);
 }
 
 void AreaWidget::zoomOut()
 {
+    m_fitPending = false;
     scale(1 / zoomStep, 1 / zoomStep);
 }
 

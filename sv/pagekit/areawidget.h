@@ -18,6 +18,9 @@ public:
     ~AreaWidget() override;
 
     QString drawingNameLabel() const;
+    // Shows the scene, fitted to the view while the engineer has chosen no zoom since
+    // the drawing was last fitted: a map painted after the drawing came up fits too.
+    void showScene(QGraphicsScene *scene);
     // The area of the view's scene, or none.
     Area *sceneArea() const;
     void scrollBy(const QPoint &delta) override;

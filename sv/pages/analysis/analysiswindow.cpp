@@ -289,7 +289,7 @@ void AnalysisWindow::showScene(Layer *layer, LayerScene *scene)
     }
     m_layer = layer;
     m_scene = scene;
-    m_drawingView->setScene(m_scene);
+    m_drawingView->showScene(m_scene);
     if (!m_scene)
         return;
     if (cycles) {

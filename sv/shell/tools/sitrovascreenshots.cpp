@@ -15,6 +15,7 @@
 #include "document/result.h"
 #include "pagekit/mode.h"
 #include "pages/advanced/advancedwindow.h"
+#include "pages/analysis/analysiswindow.h"
 #include "pages/networks/editnetworkdialog.h"
 #include "pages/results/resultsview.h"
 #include "shell/mainwindow.h"
@@ -227,10 +228,13 @@ int main(int argc, char *argv[])
                     window->stack()->setCurrentIndex(i);
                 else
                     modes.at(i)->action->trigger();
-                // The Analysis and Report pages show the first assessment.
+                // The Analysis and Report pages show the first assessment, its map
+                // painted on a thread of its own.
                 if (i == 3) {
                     if (auto *results = modes.at(i)->window->findChild<ResultsView *>())
                         results->defaultSelection();
+                    if (auto *analysis = qobject_cast<AnalysisWindow *>(modes.at(i)->window))
+                        waitFor([analysis] { return analysis->shownScene() != nullptr; }, 15000);
                 }
                 if (names.at(i) == QLatin1String("agents"))
                     connectAll(window, model);

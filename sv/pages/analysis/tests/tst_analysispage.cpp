@@ -307,6 +307,29 @@ private slots:
         }
     }
 
+    // The first map of a chosen assessment comes up fitted to the view, though it is
+    // painted after the drawing was fitted; a zoom the engineer chose stays.
+    void firstMapComesUpFitted()
+    {
+        m_page->resize(500, 400);
+        QApplication::processEvents();
+        m_page->resultsView()->defaultSelection();
+        QTRY_VERIFY(m_page->shownScene());
+        QApplication::processEvents();
+        AreaWidget *view = m_page->drawingView();
+        const QRect shown = view->mapFromScene(m_page->shownScene()->sceneRect()).boundingRect();
+        QVERIFY2(view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QVERIFY(view->transform().m11() < 1.0);
+
+        SvApplication::controller()->findAction(QStringLiteral("zoomInAction"))->trigger();
+        const QTransform zoomed = view->transform();
+        Layer *first = m_page->shownLayer();
+        m_page->layersView()->setCurrentIndex(m_page->layersView()->model()->index(1, 0));
+        QTRY_VERIFY(m_page->shownScene() && m_page->shownLayer() != first);
+        QCOMPARE(view->transform(), zoomed);
+    }
+
     // A large assessment's layers are computed in steps: the loop keeps running, the
     // progress counts the layers, then the first layer comes up; looking at every layer
     // in turn keeps the page's scenes within its budget.
