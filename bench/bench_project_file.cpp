@@ -14,6 +14,7 @@
 #include "document/result.h"
 #include "document/site.h"
 #include "document/station.h"
+#include "testsupport/peakmemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,27 +85,6 @@ static void fillAssessment(Project &project, int measurements)
 static double seconds(QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e9;
-}
-
-// A value of /proc/self/status in MiB ("VmHWM": the peak resident size).
-static double statusMiB(const char *key)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-// Starts a new peak: the kernel sets the peak resident size to the current one.
-static void resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // The minor page faults so far, of the process (RUSAGE_SELF) or of this thread.
@@ -220,7 +200,7 @@ static int readingRun(const QString &fileName)
     const double readBefore = seconds(timer);
 
     const double before = statusMiB("VmRSS:");
-    resetPeak();
+    resetPeakMemory();
     const long faultsBefore = minorFaults(RUSAGE_SELF);
     const long threadFaultsBefore = minorFaults(RUSAGE_THREAD);
     timer.restart();

@@ -12,10 +12,10 @@
 #include "heatmap/heatvorn.h"
 #include "heatmapfixture.h"
 #include "report/report.h"
+#include "testsupport/peakmemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,24 +26,10 @@
 
 namespace {
 
-// The peak resident memory since the last reset, in MiB (the kernel's VmHWM).
+// The peak resident memory since the last reset, in whole MiB.
 long peakMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    return qRound(statusMiB("VmHWM:"));
 }
 
 // LibreOffice converting the file to PDF in `folder`, with a profile of its own; the time
@@ -94,7 +80,7 @@ int main(int argc, char **argv)
     qint64 previous = 0;
     int previousCycles = 0;
     for (int cycles : sizes) {
-        resetPeak();
+        resetPeakMemory();
         qint64 tree = 0, full = 0, pdf = 0, libreOffice = -1;
         long treePeak = 0, reportPeak = 0;
         {

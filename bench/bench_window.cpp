@@ -25,6 +25,7 @@
 #include "shell/reportwindow.h"
 #include "shell/sitrovamain.h"
 #include "shell/userinterface.h"
+#include "testsupport/peakmemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,19 +49,6 @@
 namespace {
 
 const char sampleProject[] = SV_SOURCE_DIR "/examples/clinic-ward.svProject";
-
-// The peak resident memory of this process so far, in MiB.
-long peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    }
-    return -1;
-}
 
 // Writes the sample project with n cycles: its cycles repeated in turn, placed along a
 // walk over the drawing row by row, or at random spots.
@@ -303,7 +291,7 @@ int runProject(const QString &project)
             figure("select_stall_ms", selectStall, "ms");
             figure("layer_switch_stall_ms", heartbeat.longest(), "ms");
             figure("longest_stall_ms", qMax(selectStall, heartbeat.longest()), "ms");
-            figure("peak_rss_mb", peakRssMb(), "MiB");
+            figure("peak_rss_mb", statusMiB("VmHWM:"), "MiB");
 
             if (!qEnvironmentVariableIsSet("SV_BENCH_NO_REPORT")) {
                 QAction *report = ui->findAction(QStringLiteral("generateReportAction"));
@@ -316,7 +304,7 @@ int runProject(const QString &project)
                 clock.restart();
                 figure("report_view_ms", untilLaidOut(ui->reportWindow()->view(), clock), "ms");
                 figure("report_view_stall_ms", heartbeat.longest(), "ms");
-                figure("peak_rss_after_report_mb", peakRssMb(), "MiB");
+                figure("peak_rss_after_report_mb", statusMiB("VmHWM:"), "MiB");
             }
             QApplication::exit(0);
         });

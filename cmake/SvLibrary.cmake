@@ -29,8 +29,11 @@ endfunction()
 
 # sv_add_test_support(<name> [LIBS <targets...>])
 #   a folder of test fixtures (tests/support) as a library; tests that link it include
-#   its headers by bare name.
+#   its headers by bare name. A fuzz build has no tests and makes none.
 function(sv_add_test_support name)
+  if(SV_FUZZ)
+    return()
+  endif()
   cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.h)

@@ -307,22 +307,17 @@ void Result::removeMeasurement(int cycle)
 
 QString Result::saveRefusal() const
 {
-    QString why = assessmentNameRefusal(m_name);
-    if (why.isEmpty())
-        why = configRefusal(*m_config);
     // In the order of the file.
-    for (const Station *station : stations()) {
-        if (why.isEmpty())
-            why = stationRefusal(*station);
-    }
+    QStringList refusals{assessmentNameRefusal(m_name), configRefusal(*m_config)};
+    for (const Station *station : stations())
+        refusals << stationRefusal(*station);
     for (const QString &bssid : m_bssids) {
-        for (const AccessPoint *accessPoint : m_accessPoints.value(bssid)) {
-            if (why.isEmpty())
-                why = accessPointRefusal(*accessPoint);
-        }
+        for (const AccessPoint *accessPoint : m_accessPoints.value(bssid))
+            refusals << accessPointRefusal(*accessPoint);
     }
-    if (!why.isEmpty())
-        return why;
+    refusals.removeAll(QString());
+    if (!refusals.isEmpty())
+        return refusals.first();
     // The reader takes the highest cycle measured as the count of cycles.
     int highest = 0;
     for (const Measurement *measurement : m_measurements)

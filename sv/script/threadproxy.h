@@ -11,9 +11,9 @@ class QScriptContext;
 // a property, calling a slot or invokable method, and findChild/findChildren run in
 // the object's own thread while the script waits for the answer (blocking-queued
 // invocation); never as a direct call across threads. A write passes the checks of
-// propertywrite.h first. A direct child is reached by its
-// object name, as on the engine's own wrappers (sv.worker.manager). A signal's connect() and
-// disconnect() join a script function to it through a queued connection.
+// propertywrite.h first. A direct child is reached by its object name, as on the
+// engine's own wrappers (sv.worker.manager). A signal's connect() and disconnect()
+// join a script function to it through a queued connection.
 class ThreadProxyClass : public QObject, public QScriptClass
 {
     Q_OBJECT

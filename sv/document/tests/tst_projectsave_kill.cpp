@@ -1,9 +1,7 @@
-#include "area.h"
 #include "config.h"
 #include "project.h"
 #include "projectfile.h"
-#include "result.h"
-#include "site.h"
+#include "signalstrengths.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -34,18 +32,7 @@ static void fillProject(Project &project, const QString &testedBy, int measureme
 {
     project.create();
     project.firstConfig()->setTestedBy(testedBy);
-    Result *result = project.sites().first()->areas().first()->createResult();
-    result->setConfig(project.firstConfig());
-    MeasurementValues values;
-    for (int i = 0; i < measurements; ++i) {
-        Measurement measurement;
-        measurement.setCycle(1 + i / 10);
-        measurement.setMetric("Signal Strength");
-        measurement.setPrimaryClient("Mobile Agent [127.0.0.1:18100]");
-        measurement.setQuantity(Quantity(-40 - i % 50, Quantity::RSSI));
-        values.append(measurement);
-    }
-    result->addMeasurements(values);
+    addSignalStrengths(project, measurements);
 }
 
 // The writer: saves a reference copy, says "ready", then saves over the file until killed.

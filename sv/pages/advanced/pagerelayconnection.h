@@ -7,8 +7,8 @@ class QTcpSocket;
 
 // One connection of the device pages' network access, relayed to a device: the SOCKS 5
 // handshake with the relay's password that names the device, then bytes both ways, a
-// piece at a time. The device's
-// answer is cut (both sides closed) once its header or the whole of it passes its limit.
+// piece at a time. The device's answer is cut (both sides closed) once its header or the
+// whole of it passes its limit.
 class PageRelayConnection : public QObject
 {
     Q_OBJECT

@@ -4,15 +4,12 @@
 
 #include "app/model.h"
 #include "base/notice.h"
-#include "document/area.h"
 #include "document/config.h"
-#include "document/measurement.h"
 #include "document/project.h"
-#include "document/result.h"
-#include "document/site.h"
 #include "pagekit/svapplication.h"
 #include "shell/autosavefile.h"
 #include "shell/userinterface.h"
+#include "signalstrengths.h"
 #include "testsupport/smalldisk.h"
 
 #include <QAction>
@@ -47,18 +44,7 @@ private:
 static void fill(Project &project, const QString &location)
 {
     project.firstConfig()->setSiteLocation(location);
-    Result *result = project.sites().first()->areas().first()->createResult();
-    result->setConfig(project.firstConfig());
-    MeasurementValues values;
-    for (int i = 0; i < 900; ++i) {
-        Measurement measurement;
-        measurement.setCycle(1 + i / 10);
-        measurement.setMetric("Signal Strength");
-        measurement.setPrimaryClient("Mobile Agent [127.0.0.1:18100]");
-        measurement.setQuantity(Quantity(-40 - i % 50, Quantity::RSSI));
-        values.append(measurement);
-    }
-    result->addMeasurements(values);
+    addSignalStrengths(project, 900);
 }
 
 static bool writeProject(const QString &fileName, const QString &location)
